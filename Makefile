@@ -1,0 +1,54 @@
+# Qvr: the two set-up commands are `make run` and `make test`; both first
+# install whatever Debian packages are missing.
+
+BUILD    ?= build
+SANITIZE ?= build-sanitize
+FUZZ     ?= build-fuzz
+JOBS     ?= $(shell nproc)
+GAME     := $(BUILD)/game
+ARGS     ?=
+
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all setup build data run test bench sanitize fuzz clean
+
+all: build
+
+setup:
+	@sh scripts/setup.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The default data set, generated into the game folder beside the binary.
+data: build
+	cmake --build $(BUILD) --target data -j $(JOBS)
+
+run: data
+	$(GAME)/qvr $(ARGS)
+
+test: data
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: setup
+	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVR_SANITIZE=ON
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cmake --build $(SANITIZE) --target data -j $(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+# libFuzzer targets; they need clang.
+fuzz:
+	@sh scripts/setup.sh clang libclang-rt-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVR_FUZZ=ON
+	cmake --build $(FUZZ) --target fuzzers -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZ)
