@@ -1,0 +1,54 @@
+#include "shell/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/globals.h"
+
+namespace qvr {
+
+MessageLog g_log;
+bool g_logToStderr = false;
+
+MessageLog::~MessageLog() { Clear(); }
+
+void MessageLog::DropOldest() {
+    std::free(lines_[0]);
+    for (int i = 1; i < count_; ++i) {
+        lines_[i - 1] = lines_[i];
+        times_[i - 1] = times_[i];
+    }
+    --count_;
+    lines_[count_] = nullptr;
+}
+
+void MessageLog::Add(const char* text) {
+    char* copy = strdup(text);
+    if (!copy) return;
+    if (count_ == kMaxLines) DropOldest();
+    lines_[count_] = copy;
+    times_[count_] = g_now;
+    ++count_;
+    if (g_logToStderr) std::fprintf(stderr, "log: %s\n", text);
+}
+
+void MessageLog::Clear() {
+    for (int i = 0; i < count_; ++i) {
+        std::free(lines_[i]);
+        lines_[i] = nullptr;
+    }
+    count_ = 0;
+}
+
+void LogPrintf(MessageLog* log, const char* format, ...) {
+    char buf[MessageLog::kLineBytes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    log->Add(buf);
+}
+
+}  // namespace qvr

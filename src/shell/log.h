@@ -1,0 +1,43 @@
+// The message log: the twenty latest diagnostic lines, each with the tick at
+// which it was written. Every subsystem writes to it through LogPrintf.
+#pragma once
+
+#include <cstdint>
+
+namespace qvr {
+
+class MessageLog {
+public:
+    static constexpr int kMaxLines = 20;
+    static constexpr int kLineBytes = 256;
+
+    MessageLog() = default;
+    virtual ~MessageLog();
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    void Add(const char* text);
+    void Clear();
+    // Drops the lines older than 3000 ms and draws the rest on the screen.
+    void Draw();
+
+    int Count() const { return count_; }
+    const char* Line(int i) const { return lines_[i]; }
+    uint32_t Time(int i) const { return times_[i]; }
+
+private:
+    void DropOldest();
+
+    char* lines_[kMaxLines] = {};
+    uint8_t count_ = 0;
+    uint32_t times_[kMaxLines] = {};
+};
+
+extern MessageLog g_log;
+// When set, every line is also written to stderr (the test harness sets it).
+extern bool g_logToStderr;
+
+// Formats one line (truncated to 255 bytes) and adds it to `log`.
+void LogPrintf(MessageLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace qvr
