@@ -33,7 +33,10 @@ static bool Exists(const std::string& path) {
 // The entry of `folder` whose name equals `name` without regard to case,
 // or `name` itself when there is none.
 static std::string MatchEntry(const std::string& folder, const std::string& name) {
-    if (name == "." || name == ".." || Exists(folder + "/" + name)) return name;
+    std::string direct = folder;
+    direct.push_back('/');
+    direct.append(name);
+    if (name == "." || name == ".." || Exists(direct)) return name;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return name;
     std::string found = name;
@@ -57,7 +60,11 @@ std::string ResolvePath(const char* gamePath) {
         size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
         std::string part = path.substr(pos, end - pos);
-        if (!part.empty()) result += "/" + MatchEntry(result.empty() ? "/" : result, part);
+        if (!part.empty()) {
+            std::string entry = MatchEntry(result.empty() ? "/" : result, part);
+            result.push_back('/');
+            result.append(entry);
+        }
         pos = end + 1;
     }
     return result.empty() ? "/" : result;
