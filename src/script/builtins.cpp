@@ -424,11 +424,16 @@ LispObj Digstr(LispObj args) {
     GcRefGuard g(&args);
     int32_t n = NumberArg(args, 0);
     int32_t width = NumberArg(args, 1);
-    std::string digits = n == 0 ? "" : std::to_string(n < 0 ? -int64_t{n} : int64_t{n});
-    std::string sign = n < 0 ? "-" : "";
-    int64_t pad = int64_t{width} - static_cast<int64_t>(sign.size() + digits.size());
+    char digits[16] = "";
+    if (n != 0) std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n < 0 ? -int64_t{n} : n));
+    int64_t length = static_cast<int64_t>(std::strlen(digits)) + (n < 0 ? 1 : 0);
+    int64_t pad = width > length ? width - length : 0;
     if (pad > int64_t{g_spaceSize[g_currentSpace]}) LispError("digstr : width %d too large\n", width);
-    return NewLispString((sign + std::string(pad > 0 ? static_cast<size_t>(pad) : 0, '0') + digits).c_str());
+    std::string text(static_cast<size_t>(pad + length), '0');
+    size_t at = 0;
+    if (n < 0) text[at++] = '-';
+    std::memcpy(&text[at + static_cast<size_t>(pad)], digits, std::strlen(digits));
+    return NewLispString(text.c_str());
 }
 
 LispObj Search(LispObj args) {

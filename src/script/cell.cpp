@@ -88,7 +88,7 @@ bool CreateSpaces(uint32_t permSize, uint32_t tmpSize) {
 }
 
 void FreeSpaces() {
-    for (int s = SPACE_PERM; s <= SPACE_USER; ++s) {
+    for (int s = SPACE_PERM; s <= SPACE_GC; ++s) {
         FreeBlock(g_spaceBase[s], g_spaceSize[s]);
         g_spaceBase[s] = g_spaceFree[s] = 0;
         g_spaceSize[s] = 0;

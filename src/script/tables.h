@@ -248,4 +248,10 @@ extern uint16_t g_soundSetCount;
 extern Sound* g_sounds[kSoundCount];
 extern uint16_t g_soundCount;
 
+// Frees what the tables own (names, animation blocks, frame maps, footprint
+// masks, sound slots, sprite images, icon file names, sounds) and zero-fills
+// every table and counter. Surfaces and palettes belong to their loaders and
+// are only forgotten.
+void ClearGameTables();
+
 }  // namespace qvr
