@@ -79,8 +79,9 @@ int32_t ListLength(LispObj list) {
 
 LispObj NewLispArray(uint32_t length, LispObj options) {
     if (length < 1 || length > 65535) LispError("bad array size %d\n", static_cast<int>(length));
+    GcRefGuard g1(&options);
     LispObj array = NewArrayCell(length);
-    GcRefGuard g1(&options), g2(&array);
+    GcRefGuard g2(&array);
     if (!IsCons(options)) return array;
     LispObj option = LispEval(Car(options));
     if (option == g_symbolInitialContents) {

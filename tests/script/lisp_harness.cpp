@@ -64,7 +64,7 @@ ScriptRun RunScript(const std::string& text, const RunOptions& options) {
     g_lispHost.showBox = Box;
     g_lispHost.onExit = Exit;
     try {
-        LispInit(5120000, 5120000);
+        LispInit(options.spaceBytes, options.spaceBytes);
         run.out.clear();  // the start line
         if (LoadScriptFile("main.lisp") && options.resolveDeferred) ResolveDeferredScriptValues();
     } catch (const ExitSignal& e) {

@@ -2,6 +2,7 @@
 // they print, with message boxes and the program's exit in the same record.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qvr::test {
@@ -21,6 +22,7 @@ struct RunOptions {
     bool showDebugBoxes = false;  // write "DEBUG" boxes as [DEBUG:text] too
     bool keepTables = false;      // leave the game tables as the script left them
     bool resolveDeferred = false; // run the deferred pass after the load
+    uint32_t spaceBytes = 5120000;  // perm and tmp space each
 };
 
 // Writes `text` to a file in a fresh folder and loads it with
