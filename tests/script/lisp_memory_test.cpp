@@ -29,14 +29,15 @@ TEST_F(LispMemory, ExactFitDoesNotCollectOneMoreByteDoes) {
 }
 
 TEST_F(LispMemory, CollectionKeepsSharedCyclicAndNestedStructure) {
-    LispObj shared = ReadText("(1 \"two\" (3 #\\a) 4)");
-    LispObj other = shared;
-    LispObj cycle = NewCons(NewLispNumber(7), kNil);
+    LispObj shared = kNil, other = kNil, cycle = kNil, array = kNil;
+    GcRefGuard g1(&shared), g2(&other), g3(&cycle), g4(&array);
+    shared = ReadText("(1 \"two\" (3 #\\a) 4)");
+    other = shared;
+    cycle = NewCons(NewLispNumber(7), kNil);
     SetCdr(cycle, cycle);
-    LispObj array = NewArrayCell(2);
+    array = NewArrayCell(2);
     SetArrayElement(array, 0, array);
     SetArrayElement(array, 1, shared);
-    GcRefGuard g1(&shared), g2(&other), g3(&cycle), g4(&array);
     LispObj oldShared = shared;
     CollectSpace(SPACE_TMP);
     EXPECT_NE(shared, oldShared);
@@ -51,16 +52,16 @@ TEST_F(LispMemory, CollectionKeepsSharedCyclicAndNestedStructure) {
 TEST_F(LispMemory, OtherSpaceCellsPointingIntoTheCollectedSpaceAreUpdated) {
     // Perm cells of every kind that holds references, one of them cyclic,
     // pointing at tmp cells.
-    LispObj tmpValue = NewLispString("in tmp");
-    GcRefGuard g0(&tmpValue);
+    LispObj tmpValue = kNil, list = kNil, array = kNil, function = kNil;
+    GcRefGuard g0(&tmpValue), g1(&list), g2(&array), g3(&function);
+    tmpValue = NewLispString("in tmp");
     g_currentSpace = SPACE_PERM;
-    LispObj list = NewCons(tmpValue, kNil);
+    list = NewCons(tmpValue, kNil);
     SetCdr(list, list);
-    LispObj array = NewArrayCell(1);
+    array = NewArrayCell(1);
     SetArrayElement(array, 0, tmpValue);
-    LispObj function = NewUserFunction(kNil, NewCons(tmpValue, kNil));
+    function = NewUserFunction(kNil, NewCons(tmpValue, kNil));
     g_currentSpace = SPACE_TMP;
-    GcRefGuard g1(&list), g2(&array), g3(&function);
     LispObj permList = list;
     CollectSpace(SPACE_TMP);
     EXPECT_EQ(list, permList);  // perm cells stay where they are
