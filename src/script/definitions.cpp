@@ -189,7 +189,9 @@ public:
     LispObj Key() const { return key_; }
     LispObj Values() const { return LispCdr(clause_); }
     LispObj Clause() const { return clause_; }
-    bool Is(const char* keyword) const { return key_ == InternSymbol(keyword); }
+    // Keywords are compared by identity; looking them up allocates nothing,
+    // so the values already taken stay where they are.
+    bool Is(const char* keyword) const { return key_ && key_ == FindSymbol(keyword); }
 
 private:
     LispObj rest_;
@@ -655,7 +657,7 @@ void BindRecordSymbol(LispObj symbol, int32_t number, const BindTexts& texts, co
 
 int SoundSlot(LispObj key) {
     for (int s = 0; s < kSoundSlots; ++s)
-        if (key == InternSymbol(g_soundSlotNames[s])) return s;
+        if (key && key == FindSymbol(g_soundSlotNames[s])) return s;
     return -1;
 }
 
