@@ -515,11 +515,9 @@ Surface* LoadWallPiece(const char* file, uint16_t* height) {
     Surface* s = g_scriptBitmapLoaders.bitmap(file);
     if (!s) return nullptr;
     g_scriptBitmapLoaders.colourKey(s, 0);
-    if (height) {
-        uint32_t w = 0, h = 0;
-        g_scriptBitmapLoaders.size(s, &w, &h);
-        *height = static_cast<uint16_t>(h);
-    }
+    uint32_t w = 0, h = 0;
+    g_scriptBitmapLoaders.size(s, &w, &h);
+    *height = static_cast<uint16_t>(h);
     return s;
 }
 
@@ -533,24 +531,30 @@ LispObj DefineWall(LispObj args) {
             continue;
         }
         WallType& w = g_wallTypes[cur.id];
+        // The records are packed, so the pieces are written bytewise.
         struct Piece {
             const char* key;
-            Surface** surface;
-            uint16_t* height;
-        } pieces[] = {
-            {"top", &w.top, nullptr},
-            {"left", &w.left, &w.leftHeight},
-            {"back_left", &w.back_left, &w.backLeftHeight},
-            {"crenel_left", &w.crenel_left, &w.crenelLeftHeight},
-            {"right", &w.right, &w.rightHeight},
-            {"back_right", &w.back_right, &w.backRightHeight},
-            {"crenel_right", &w.crenel_right, &w.crenelRightHeight},
+            size_t surface;
+            size_t height;  // 0: none
+        };
+        static const Piece kPieces[] = {
+            {"top", offsetof(WallType, top), 0},
+            {"left", offsetof(WallType, left), offsetof(WallType, leftHeight)},
+            {"back_left", offsetof(WallType, back_left), offsetof(WallType, backLeftHeight)},
+            {"crenel_left", offsetof(WallType, crenel_left), offsetof(WallType, crenelLeftHeight)},
+            {"right", offsetof(WallType, right), offsetof(WallType, rightHeight)},
+            {"back_right", offsetof(WallType, back_right), offsetof(WallType, backRightHeight)},
+            {"crenel_right", offsetof(WallType, crenel_right), offsetof(WallType, crenelRightHeight)},
         };
         bool piece = false;
-        for (const Piece& p : pieces) {
+        for (const Piece& p : kPieces) {
             if (!c.Is(p.key)) continue;
             cur.Need();
-            *p.surface = LoadWallPiece(Text(First(v)), p.height);
+            uint16_t height = 0;
+            Surface* surface = LoadWallPiece(Text(First(v)), &height);
+            uint8_t* record = reinterpret_cast<uint8_t*>(&w);
+            std::memcpy(record + p.surface, &surface, sizeof surface);
+            if (p.height) std::memcpy(record + p.height, &height, sizeof height);
             piece = true;
         }
         if (piece) continue;

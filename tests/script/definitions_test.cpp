@@ -14,6 +14,13 @@
 namespace qvr::test {
 namespace {
 
+// The records are packed: fields are compared as copies, never bound to
+// references.
+template <typename T>
+T F(T value) {
+    return value;
+}
+
 // Bitmaps and palettes stand in as fake pointers with known sizes.
 struct FakeBitmap {
     uint32_t width, height;
@@ -71,20 +78,20 @@ TEST_F(Definitions, UnitDefaults) {
     ScriptRun run = Run("(define_unit (id 3))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& t = g_objectTypes[3];
-    EXPECT_EQ(t.terrain, nullptr);
-    EXPECT_EQ(t.menu, 65535);
-    EXPECT_EQ(t.sounds, 65535);
-    EXPECT_EQ(t.ai_type, 255);
-    EXPECT_EQ(t.options, 0);
-    EXPECT_EQ(t.build_time, 10);
-    EXPECT_EQ(t.damage, 5);
-    EXPECT_EQ(t.portrait, nullptr);
-    EXPECT_EQ(t.icon, 0);
-    EXPECT_EQ(t.min_range, 1);
-    EXPECT_EQ(t.max_range, 1);
-    EXPECT_EQ(t.weapon1, 0);
-    EXPECT_EQ(t.weapon2, 0);
-    EXPECT_EQ(t.radius, 12);
+    EXPECT_EQ(F(t.terrain), nullptr);
+    EXPECT_EQ(F(t.menu), 65535);
+    EXPECT_EQ(F(t.sounds), 65535);
+    EXPECT_EQ(F(t.ai_type), 255);
+    EXPECT_EQ(F(t.options), 0);
+    EXPECT_EQ(F(t.build_time), 10);
+    EXPECT_EQ(F(t.damage), 5);
+    EXPECT_EQ(F(t.portrait), nullptr);
+    EXPECT_EQ(F(t.icon), 0);
+    EXPECT_EQ(F(t.min_range), 1);
+    EXPECT_EQ(F(t.max_range), 1);
+    EXPECT_EQ(F(t.weapon1), 0);
+    EXPECT_EQ(F(t.weapon2), 0);
+    EXPECT_EQ(F(t.radius), 12);
 }
 
 TEST_F(Definitions, RedefinitionResetsOnlyTheDefaultedFields) {
@@ -93,16 +100,16 @@ TEST_F(Definitions, RedefinitionResetsOnlyTheDefaultedFields) {
         "(define_building (id 4) (icon 1))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& t = g_objectTypes[4];
-    EXPECT_STREQ(t.name, "a");
-    EXPECT_EQ(t.options, 9);
-    EXPECT_EQ(t.build_time, 50);
-    EXPECT_EQ(t.damage, 7);
-    EXPECT_EQ(t.radius, 3);
-    EXPECT_EQ(t.armor, 30);
-    EXPECT_EQ(t.menu, 65535);
-    EXPECT_EQ(t.icon, 1);
+    EXPECT_STREQ(F(t.name), "a");
+    EXPECT_EQ(F(t.options), 9);
+    EXPECT_EQ(F(t.build_time), 50);
+    EXPECT_EQ(F(t.damage), 7);
+    EXPECT_EQ(F(t.radius), 3);
+    EXPECT_EQ(F(t.armor), 30);
+    EXPECT_EQ(F(t.menu), 65535);
+    EXPECT_EQ(F(t.icon), 1);
     run = Run("(define_unit (id 4))");  // the tables were cleared: a fresh record
-    EXPECT_EQ(g_objectTypes[4].name, nullptr);
+    EXPECT_EQ(F(g_objectTypes[4].name), nullptr);
 }
 
 TEST_F(Definitions, ClauseWays) {
@@ -112,31 +119,31 @@ TEST_F(Definitions, ClauseWays) {
         " (sounds 3) (grp \"unit.spr\") (palette \"p.p24\") (portrait \"icon.bmp\"))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& t = g_objectTypes[5];
-    EXPECT_EQ(t.min_range, 6);
-    EXPECT_EQ(t.max_range, 65);
-    EXPECT_EQ(t.weapon1, 7);
-    EXPECT_EQ(t.build_time, 4);
-    EXPECT_EQ(t.ai_type, 8);
-    EXPECT_EQ(t.speed, 25);
-    EXPECT_EQ(t.price1 + t.price2 + t.price3, 60);
-    EXPECT_EQ(t.view, 7);
-    EXPECT_EQ(t.size, 2);
-    EXPECT_EQ(t.directions, 5);
-    EXPECT_EQ(t.sounds, 3);
-    EXPECT_NE(t.grp, nullptr);
-    EXPECT_EQ(t.spriteWidth, 60);
-    EXPECT_EQ(t.spriteHeight, 70);
-    EXPECT_EQ(t.palette, reinterpret_cast<Palette*>(g_paletteBytes));
-    EXPECT_NE(t.portrait, nullptr);
+    EXPECT_EQ(F(t.min_range), 6);
+    EXPECT_EQ(F(t.max_range), 65);
+    EXPECT_EQ(F(t.weapon1), 7);
+    EXPECT_EQ(F(t.build_time), 4);
+    EXPECT_EQ(F(t.ai_type), 8);
+    EXPECT_EQ(F(t.speed), 25);
+    EXPECT_EQ(F(t.price1 + t.price2 + t.price3), 60);
+    EXPECT_EQ(F(t.view), 7);
+    EXPECT_EQ(F(t.size), 2);
+    EXPECT_EQ(F(t.directions), 5);
+    EXPECT_EQ(F(t.sounds), 3);
+    EXPECT_NE(F(t.grp), nullptr);
+    EXPECT_EQ(F(t.spriteWidth), 60);
+    EXPECT_EQ(F(t.spriteHeight), 70);
+    EXPECT_EQ(F(t.palette), reinterpret_cast<Palette*>(g_paletteBytes));
+    EXPECT_NE(F(t.portrait), nullptr);
 }
 
 TEST_F(Definitions, AnimationRowsWithSeq) {
     ScriptRun run = Run("(define_unit (id 6) (directions 5) (animation 0 2 1 (seq 4 6) 9))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const AnimRow& row = g_objectTypes[6].animation[0][2];
-    ASSERT_EQ(row.count, 5);
+    ASSERT_EQ(F(row.count), 5);
     EXPECT_EQ(std::vector<int>(row.frames, row.frames + 5), (std::vector<int>{0, 3, 4, 5, 8}));
-    EXPECT_EQ(g_objectTypes[6].animation[0][0].count, 0);  // the block starts zeroed
+    EXPECT_EQ(F(g_objectTypes[6].animation[0][0].count), 0);  // the block starts zeroed
 }
 
 TEST_F(Definitions, UnitMirrorMapPairsOppositeRows) {
@@ -145,27 +152,27 @@ TEST_F(Definitions, UnitMirrorMapPairsOppositeRows) {
         " (animation 1 3 10 11 12) (animation 1 4 13 14 15))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& t = g_objectTypes[7];
-    ASSERT_EQ(t.mirrorFrameCount, 15);
-    EXPECT_EQ(t.mirrorFrameMap[0], 12);
-    EXPECT_EQ(t.mirrorFrameMap[6], 6);
-    EXPECT_EQ(t.mirrorFrameMap[14], 2);
+    ASSERT_EQ(F(t.mirrorFrameCount), 15);
+    EXPECT_EQ(F(t.mirrorFrameMap[0]), 12);
+    EXPECT_EQ(F(t.mirrorFrameMap[6]), 6);
+    EXPECT_EQ(F(t.mirrorFrameMap[14]), 2);
 }
 
 TEST_F(Definitions, MirrorAnimationReverses) {
     ScriptRun run = Run("(define_unit (id 8) (mirror_animation) (directions 1) (animation 0 0 (seq 1 10)))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& t = g_objectTypes[8];
-    ASSERT_EQ(t.mirrorFrameCount, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(t.mirrorFrameMap[i], 9 - i);
+    ASSERT_EQ(F(t.mirrorFrameCount), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(F(t.mirrorFrameMap[i]), 9 - i);
 }
 
 TEST_F(Definitions, MirrorMapSkipsShorterMirrorRows) {
     ScriptRun run = Run("(define_unit (id 9) (directions 2) (animation 0 0 1 2 3) (animation 0 1 4))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& t = g_objectTypes[9];
-    EXPECT_EQ(t.mirrorFrameMap[0], 3);
-    EXPECT_EQ(t.mirrorFrameMap[1], 1);  // no partner: itself
-    EXPECT_EQ(t.mirrorFrameMap[3], 0);
+    EXPECT_EQ(F(t.mirrorFrameMap[0]), 3);
+    EXPECT_EQ(F(t.mirrorFrameMap[1]), 1);  // no partner: itself
+    EXPECT_EQ(F(t.mirrorFrameMap[3]), 0);
 }
 
 TEST_F(Definitions, MoreDirectionsOnRedefinitionGetALargerBlock) {
@@ -174,9 +181,9 @@ TEST_F(Definitions, MoreDirectionsOnRedefinitionGetALargerBlock) {
         "(define_unit (id 10) (directions 8) (animation 0 7 5))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const AnimRow* block = g_objectTypes[10].animation[0];
-    EXPECT_EQ(block[0].count, 2);
-    EXPECT_EQ(block[7].count, 1);
-    EXPECT_EQ(block[7].frames[0], 4);
+    EXPECT_EQ(F(block[0].count), 2);
+    EXPECT_EQ(F(block[7].count), 1);
+    EXPECT_EQ(F(block[7].frames[0]), 4);
 }
 
 TEST_F(Definitions, BuildingFootprintAndFrameMap) {
@@ -186,11 +193,11 @@ TEST_F(Definitions, BuildingFootprintAndFrameMap) {
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const ObjectType& b = g_objectTypes[400];
     EXPECT_EQ(std::vector<int>(b.terrain, b.terrain + 6), (std::vector<int>{0, 1, 3, 3, 3, 3}));
-    ASSERT_EQ(b.mirrorFrameCount, 5);
+    ASSERT_EQ(F(b.mirrorFrameCount), 5);
     EXPECT_EQ(std::vector<int>(b.mirrorFrameMap, b.mirrorFrameMap + 5), (std::vector<int>{0, 1, 3, 2, 4}));
-    EXPECT_EQ(b.smokeType, 380);
-    EXPECT_EQ(b.smokeX, -5);
-    EXPECT_EQ(b.smokeHeight, 7);
+    EXPECT_EQ(F(b.smokeType), 380);
+    EXPECT_EQ(F(b.smokeX), -5);
+    EXPECT_EQ(F(b.smokeHeight), 7);
     const ObjectType& small = g_objectTypes[401];
     EXPECT_EQ(std::vector<int>(small.mirrorFrameMap, small.mirrorFrameMap + 3), (std::vector<int>{0, 1, 2}));
 }
@@ -202,13 +209,13 @@ TEST_F(Definitions, WallsTreesAndGadgets) {
         "(define_gadget (id 21) (size_x 2) (size_y 2) (terrain 1 0 0))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const WallType& w = g_wallTypes[2];
-    EXPECT_NE(w.top, nullptr);
-    EXPECT_EQ(w.leftHeight, 45);
-    EXPECT_EQ(w.height, 11);
-    EXPECT_STREQ(w.name, "w");
+    EXPECT_NE(F(w.top), nullptr);
+    EXPECT_EQ(F(w.leftHeight), 45);
+    EXPECT_EQ(F(w.height), 11);
+    EXPECT_STREQ(F(w.name), "w");
     ASSERT_EQ(g_keys.size(), 2u);
     EXPECT_EQ(g_keys[0].second, 0u);  // black
-    EXPECT_NE(g_decorTypes[3].grp, nullptr);
+    EXPECT_NE(F(g_decorTypes[3].grp), nullptr);
     const DecorType& g = g_decorTypes[21];
     EXPECT_EQ(std::vector<int>(g.terrain, g.terrain + 4), (std::vector<int>{1, 0, 0, 3}));
 }
@@ -220,16 +227,16 @@ TEST_F(Definitions, FailedLoadsShowTwoBoxesAndGoOn) {
     EXPECT_EQ(run.out,
               "[archer:missing.spr][archer:NULL GRP][archer:missing.p24][archer:NULL palette]"
               "[archer:short.spr][archer:NULL GRP]");
-    EXPECT_EQ(g_objectTypes[11].grp, nullptr);
-    EXPECT_EQ(g_objectTypes[11].armor, 4);
+    EXPECT_EQ(F(g_objectTypes[11].grp), nullptr);
+    EXPECT_EQ(F(g_objectTypes[11].armor), 4);
 }
 
 TEST_F(Definitions, ClausesBeforeTheIdFillRecordZero) {
     ScriptRun run = Run("(define_unit (icon 2) (name \"early\") (id 12) (name \"late\"))");
     EXPECT_EQ(run.out, "[ERROR:You must declare first an ID]");
-    EXPECT_STREQ(g_objectTypes[0].name, "early");
-    EXPECT_EQ(g_objectTypes[0].icon, 2);
-    EXPECT_STREQ(g_objectTypes[12].name, "late");
+    EXPECT_STREQ(F(g_objectTypes[0].name), "early");
+    EXPECT_EQ(F(g_objectTypes[0].icon), 2);
+    EXPECT_STREQ(F(g_objectTypes[12].name), "late");
 }
 
 TEST_F(Definitions, MenuButtonPositionsAndSizes) {
@@ -239,18 +246,18 @@ TEST_F(Definitions, MenuButtonPositionsAndSizes) {
         " (button) (button) (button (state 3) (type 1)))");
     ASSERT_EQ(run.exitCode, -1) << run.error;
     const CommandMenu& m = g_commandMenus[0];
-    ASSERT_EQ(m.buttonCount, 10u);
-    EXPECT_EQ(m.buttons[0].x, 624u);
-    EXPECT_EQ(m.buttons[0].y, 512u);
-    EXPECT_EQ(m.buttons[0].width, 53u);
-    EXPECT_EQ(m.buttons[0].height, 53u);
-    EXPECT_EQ(m.buttons[1].x, 570u);
-    EXPECT_EQ(m.buttons[1].y, 400u);
-    EXPECT_EQ(m.buttons[8].x, 624u);
-    EXPECT_EQ(m.buttons[8].y, 512u);
-    EXPECT_EQ(m.buttons[9].x, 0u);
-    EXPECT_EQ(m.buttons[9].state, 3);
-    EXPECT_EQ(m.buttons[9].type, 1);
+    ASSERT_EQ(F(m.buttonCount), 10u);
+    EXPECT_EQ(F(m.buttons[0].x), 624u);
+    EXPECT_EQ(F(m.buttons[0].y), 512u);
+    EXPECT_EQ(F(m.buttons[0].width), 53u);
+    EXPECT_EQ(F(m.buttons[0].height), 53u);
+    EXPECT_EQ(F(m.buttons[1].x), 570u);
+    EXPECT_EQ(F(m.buttons[1].y), 400u);
+    EXPECT_EQ(F(m.buttons[8].x), 624u);
+    EXPECT_EQ(F(m.buttons[8].y), 512u);
+    EXPECT_EQ(F(m.buttons[9].x), 0u);
+    EXPECT_EQ(F(m.buttons[9].state), 3);
+    EXPECT_EQ(F(m.buttons[9].type), 1);
     EXPECT_EQ(g_iconCount, 1);
     EXPECT_STREQ(g_icons[0].fileName, "icon.bmp");
     ASSERT_EQ(g_keys.size(), 1u);
@@ -266,12 +273,12 @@ TEST_F(Definitions, DeferredPassResolvesLaterDefinitionsAndKeptClauses) {
         "(perm-space) (setf soldier 8) (setf trail 380) (setf impact 381) (gc) (tmp-space)",
         true);
     ASSERT_EQ(run.exitCode, -1) << run.error;
-    EXPECT_EQ(g_commandMenus[0].buttons[0].value, 8);
-    EXPECT_EQ(g_commandMenus[0].buttons[1].value, 0);  // not a command that needs a value
-    EXPECT_EQ(g_objectTypes[351].size_x, 380);
-    EXPECT_EQ(g_objectTypes[351].size_y, 382);
+    EXPECT_EQ(F(g_commandMenus[0].buttons[0].value), 8);
+    EXPECT_EQ(F(g_commandMenus[0].buttons[1].value), 0);  // not a command that needs a value
+    EXPECT_EQ(F(g_objectTypes[351].size_x), 380);
+    EXPECT_EQ(F(g_objectTypes[351].size_y), 382);
     EXPECT_EQ(g_objectTypeInfo[351].info1, kNil);  // let go after the pass
-    EXPECT_EQ(g_commandMenus[0].buttons[0].arg, kNil);
+    EXPECT_EQ(F(g_commandMenus[0].buttons[0].arg), kNil);
 }
 
 TEST_F(Definitions, SoundSetsAndSounds) {
