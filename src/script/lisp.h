@@ -136,5 +136,8 @@ extern const uint16_t g_atanTable[1662];
 // Loading.
 bool LoadScriptFile(const char* name);
 LispObj LoadFile(LispObj args);  // compile-file, load, local_load
+// Reads and evaluates every top-level form of a NUL-terminated text, with
+// tmp space reset after each form, as a loaded file is.
+void EvalScriptText(const char* text);
 
 }  // namespace qvr

@@ -72,7 +72,12 @@ LispObj LoadFile(LispObj args) {
         DepthGuard() { ++g_loadDepth; }
         ~DepthGuard() { --g_loadDepth; }
     } depth;
-    const char* cursor = text.get();
+    EvalScriptText(text.get());
+    return name;
+}
+
+void EvalScriptText(const char* text) {
+    const char* cursor = text;
     while (!AtEnd(cursor)) {
         uint32_t noted = SpaceInUse(SPACE_TMP);
         uint32_t collections = g_tmpCollections;
@@ -81,7 +86,6 @@ LispObj LoadFile(LispObj args) {
         LispEval(form);
         ResetTmpSpace(noted, collections);
     }
-    return name;
 }
 
 bool LoadScriptFile(const char* name) {

@@ -24,7 +24,7 @@ void Box(const char* text, const char* caption) {
         g_run->out += text;
         return;
     }
-    g_run->out += "[" + std::string(caption) + ":" + text + "]";
+    g_run->out.append("[").append(caption).append(":").append(text).append("]");
     if (std::string(caption) == "ERROR") g_run->error = text;
 }
 
