@@ -53,8 +53,13 @@ LispObj SymbolValue(LispObj symbol);
 void SetSymbolValue(LispObj symbol, LispObj value);
 void SetSymbolNumber(LispObj symbol, int32_t value);
 LispObj SymbolFunction(LispObj symbol);
-LispObj SymbolValueOrError(LispObj symbol);
 inline LispObj SymValue(LispObj s) { return CellWord(s, kSymValue); }
+[[noreturn]] void NoValueError(LispObj symbol);
+inline LispObj SymbolValueOrError(LispObj s) {
+    LispObj v = SymValue(s);
+    if (v == g_undefinedSymbol) NoValueError(s);
+    return v;
+}
 inline void SetSymbolValueRaw(LispObj s, LispObj v) { SetCellWord(s, kSymValue, v); }
 inline LispObj SymFunction(LispObj s) { return CellWord(s, kSymFunction); }
 inline void SetSymFunction(LispObj s, LispObj f) { SetCellWord(s, kSymFunction, f); }
@@ -69,7 +74,8 @@ LispObj add_external_lisp_function(const char* name, int16_t min, int16_t max, i
 LispObj add_c_object(LispObj symbol, int16_t index);
 
 // Checked accessors; each prints the offending cell before its fatal error.
-int32_t LispNumberValue(LispObj cell);
+int32_t LispNumberConvert(LispObj cell);  // the kinds other than numbers
+inline int32_t LispNumberValue(LispObj cell) { return IsNumber(cell) ? NumberOf(cell) : LispNumberConvert(cell); }
 int32_t LispFixedValue(LispObj cell);
 const char* LispStringValue(LispObj cell);
 uint16_t LispCharValue(LispObj cell);
