@@ -1,5 +1,7 @@
 // Script loading: a whole file read into memory, then read and evaluated one
 // top-level form after the other, with tmp space reset after each form.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,9 +24,13 @@ struct FreeDeleter {
 using Buffer = std::unique_ptr<char, FreeDeleter>;
 
 // Reads a whole file and terminates it with a NUL byte.
+// Only a regular file has a size to measure; a folder or a device is
+// refused like a failed size query.
 Buffer ReadWholeFile(FILE* file, const char* name) {
+    struct stat st;
     long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         LispError("Unable to read script file %s\n", name);

@@ -2,6 +2,7 @@
 // printed before it, and the exit code 1.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -121,6 +122,13 @@ TEST(FatalError, ResizeTmpLargerEndsWithCode1) {
     ScriptRun run = RunScript("(resize-tmp 6000000)");
     EXPECT_EQ(run.out, "Only smaller resizes allowed for now.\n");
     EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(FatalError, LoadingAFolderIsAReadError) {
+    mkdir((ScriptFolder() + "/folder").c_str(), 0700);
+    ScriptRun run = RunScript("(load \"folder\")");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.error, "Unable to read script file folder\n");
 }
 
 TEST(FatalError, QuitEndsWithCode0) {
