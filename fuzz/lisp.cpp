@@ -40,12 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Ended&) {
     }
     LispShutdown();
-    SetOutputFile(nullptr);
-    g_userStackCount = 0;
-    g_gcRefStackCount = 0;
-    g_traceLevel = 0;
-    g_traceMaxDepth = 1000;
-    g_printDepth = 0;
-    g_lispStepBudget = 0;
+    LispResetState();
     return 0;
 }

@@ -201,6 +201,33 @@ public:
     GcRefGuard& operator=(const GcRefGuard&) = delete;
 };
 
+// Builds a list front to back in the current space; both ends stay
+// registered while it is built.
+class ListBuilder {
+public:
+    ListBuilder() : guardFirst_(&first_), guardLast_(&last_) {}
+    ListBuilder(const ListBuilder&) = delete;
+    ListBuilder& operator=(const ListBuilder&) = delete;
+
+    void Append(LispObj value) {
+        LispObj cell = NewCons(value, kNil);
+        if (first_)
+            SetCdr(last_, cell);
+        else
+            first_ = cell;
+        last_ = cell;
+    }
+    // Ends the list with a tail other than nil (a dotted list).
+    void SetTail(LispObj tail) { SetCdr(last_, tail); }
+    bool Empty() const { return !first_; }
+    LispObj List() const { return first_; }
+
+private:
+    LispObj first_ = kNil;
+    LispObj last_ = kNil;
+    GcRefGuard guardFirst_, guardLast_;
+};
+
 // Compacts a space (0 or 1) by copying its live cells into a fresh block.
 void CollectSpace(int space);
 

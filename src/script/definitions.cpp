@@ -95,20 +95,13 @@ LispObj CopyToPerm(LispObj x) {
     if (!x || !InSpace(x, SPACE_TMP)) return x;
     switch (CellWord(x, 0)) {
         case CELL_CONS: {
-            LispObj first = kNil, last = kNil;
-            GcRefGuard g1(&first), g2(&last);
+            ListBuilder copy;
             for (; IsCons(x) && InSpace(x, SPACE_TMP); x = Cdr(x)) {
                 CountStep();
-                LispObj cell = NewCons(CopyToPerm(Car(x)), kNil);
-                if (first)
-                    SetCdr(last, cell);
-                else
-                    first = cell;
-                last = cell;
+                copy.Append(CopyToPerm(Car(x)));
             }
-            LispObj tail = CopyToPerm(x);
-            SetCdr(last, tail);
-            return first;
+            copy.SetTail(CopyToPerm(x));
+            return copy.List();
         }
         case CELL_NUMBER:
             return NewLispNumber(NumberOf(x));

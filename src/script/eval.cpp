@@ -67,21 +67,6 @@ void CheckArity(LispObj f, LispObj fn, LispObj args) {
     LispError("%s", text);
 }
 
-// The evaluated arguments as a fresh list, for the host's number functions.
-LispObj EvaluatedList(LispObj args) {
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g1(&args), g2(&first), g3(&last);
-    for (; IsCons(args); args = Cdr(args)) {
-        LispObj cell = NewCons(LispEval(Car(args)), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
-    }
-    return first;
-}
-
 LispObj EvalUserFunction(LispObj f, LispObj args) {
     LispObj fn = SymFunction(f);
     if (KindOf(fn) != CELL_USER_FUNCTION || !fn) {
@@ -121,6 +106,16 @@ LispObj EvalUserFunction(LispObj f, LispObj args) {
 }
 
 }  // namespace
+
+void LispResetState() {
+    SetOutputFile(nullptr);
+    g_userStackCount = 0;
+    g_gcRefStackCount = 0;
+    g_traceLevel = 0;
+    g_traceMaxDepth = 1000;
+    g_printDepth = 0;
+    g_lispStepBudget = 0;
+}
 
 namespace {
 
@@ -395,8 +390,9 @@ LispObj FormMapcar(LispObj args) {
         UserPush(list);
     }
     uint32_t count = g_userStackCount - base;
-    LispObj first = kNil, last = kNil, call = kNil;
-    GcRefGuard g1(&first), g2(&last), g3(&call);
+    ListBuilder results;
+    LispObj call = kNil;
+    GcRefGuard gc(&call);
     while (count && !empty) {
         call = kNil;
         for (uint32_t i = count; i-- > 0;) {
@@ -405,15 +401,10 @@ LispObj FormMapcar(LispObj args) {
             list = Cdr(g_userStack[base + i]);
             empty |= !IsCons(g_userStack[base + i]);
         }
-        LispObj cell = NewCons(EvalFunction(f, call), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
+        results.Append(EvalFunction(f, call));
     }
     g_userStackCount = base;
-    return first;
+    return results.List();
 }
 
 // --- templates
@@ -424,23 +415,18 @@ LispObj Expand(LispObj x) {
     CheckNativeStack();
     if (!IsCons(x)) return x;
     if (Car(x) == g_symbolComma) return LispEval(Second(x));
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g1(&x), g2(&first), g3(&last);
-    for (bool head = true; IsCons(x); x = Cdr(x), head = false) {
+    GcRefGuard g(&x);
+    ListBuilder copy;
+    for (; IsCons(x); x = Cdr(x)) {
         CountStep();
-        if (!head && Car(x) == g_symbolComma) {
-            SetCdr(last, LispEval(Second(x)));
-            return first;
+        if (!copy.Empty() && Car(x) == g_symbolComma) {
+            copy.SetTail(LispEval(Second(x)));
+            return copy.List();
         }
-        LispObj cell = NewCons(Expand(Car(x)), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
+        copy.Append(Expand(Car(x)));
     }
-    if (x) SetCdr(last, x);
-    return first;
+    if (x) copy.SetTail(x);
+    return copy.List();
 }
 
 }  // namespace

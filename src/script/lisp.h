@@ -120,6 +120,11 @@ extern int32_t g_printDepth;
 void SetOutputFile(void* file);  // a FILE*, or null for standard output
 void* OutputFile();
 
+// Clears what an evaluation ended through the host's onExit leaves behind:
+// the stacks' counts, tracing, the print depth, the output file and the
+// step budget. For hosts that go on after such an end (tests, fuzzing).
+void LispResetState();
+
 // Evaluator.
 extern int32_t g_traceLevel;
 extern int32_t g_traceMaxDepth;
@@ -135,6 +140,8 @@ LispObj EvalSysFunction(LispObj function, LispObj args);
 bool Eql(LispObj a, LispObj b);
 bool Equal(LispObj a, LispObj b);
 int32_t ListLength(LispObj list);
+// The values of the arguments, evaluated left to right, as a fresh list.
+LispObj EvaluatedList(LispObj args);
 LispObj NewLispArray(uint32_t length, LispObj options);
 extern const int32_t g_sinTable[360];
 extern const uint16_t g_atanTable[1662];

@@ -62,13 +62,7 @@ LispSession::LispSession(ScriptRun* run, const RunOptions& options) : run_(run) 
 
 LispSession::~LispSession() {
     LispShutdown();
-    SetOutputFile(nullptr);
-    g_userStackCount = 0;
-    g_gcRefStackCount = 0;
-    g_traceLevel = 0;
-    g_traceMaxDepth = 1000;
-    g_printDepth = 0;
-    g_lispStepBudget = 0;
+    LispResetState();
     g_lispHost = LispHost{};
     g_run = nullptr;
 }
