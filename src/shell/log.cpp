@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "shell/globals.h"
+#include "shell/init_order.h"
 
 namespace qvr {
 
-MessageLog g_log;
+MessageLog g_log QVR_INIT_ORDER(kInitLog);
 bool g_logToStderr = false;
 
 MessageLog::~MessageLog() { Clear(); }
@@ -40,6 +41,10 @@ void MessageLog::Clear() {
         lines_[i] = nullptr;
     }
     count_ = 0;
+}
+
+void MessageLog::ExpireLines() {
+    while (count_ > 0 && g_now - times_[0] > kLifetimeMs) DropOldest();
 }
 
 void LogPrintf(MessageLog* log, const char* format, ...) {

@@ -10,6 +10,7 @@ class MessageLog {
 public:
     static constexpr int kMaxLines = 20;
     static constexpr int kLineBytes = 256;
+    static constexpr uint32_t kLifetimeMs = 3000;
 
     MessageLog() = default;
     virtual ~MessageLog();
@@ -18,7 +19,9 @@ public:
 
     void Add(const char* text);
     void Clear();
-    // Drops the lines older than 3000 ms and draws the rest on the screen.
+    // Drops the lines written more than 3000 ms before g_now.
+    void ExpireLines();
+    // Drops the old lines and writes the rest onto the screen, oldest first.
     void Draw();
 
     int Count() const { return count_; }
