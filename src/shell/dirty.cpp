@@ -52,6 +52,10 @@ static void CopyBlock(int x0, int x1, int y0, int y1) {
     size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint16_t);
     const uint8_t* src = reinterpret_cast<const uint8_t*>(g_backBufferBits) + y0 * g_backBufferPitch + x0 * 2;
     uint8_t* dst = reinterpret_cast<uint8_t*>(g_primaryBits) + y0 * g_primaryPitch + x0 * 2;
+    if (static_cast<int32_t>(bytes) == g_backBufferPitch && g_backBufferPitch == g_primaryPitch) {
+        std::memcpy(dst, src, bytes * static_cast<size_t>(y1 - y0));  // whole rows without gaps
+        return;
+    }
     for (int y = y0; y < y1; ++y, src += g_backBufferPitch, dst += g_primaryPitch) std::memcpy(dst, src, bytes);
 }
 
