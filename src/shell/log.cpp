@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/font.h"
 #include "shell/globals.h"
 #include "shell/init_order.h"
 
@@ -45,6 +46,19 @@ void MessageLog::Clear() {
 
 void MessageLog::ExpireLines() {
     while (count_ > 0 && g_now - times_[0] > kLifetimeMs) DropOldest();
+}
+
+void MessageLog::Draw() {
+    ExpireLines();
+    TextWriter writer;
+    for (int i = 0; i < count_; ++i) writer.Printf(10, 10 + 16 * i, "%s", lines_[i]);
+}
+
+void DebugOutput(const char* text) { std::fputs(text, stderr); }
+
+int LogProgramStop() {
+    LogPrintf(&g_log, "\nPROGRAM STOPPED NORMAL");
+    return 0;
 }
 
 void LogPrintf(MessageLog* log, const char* format, ...) {

@@ -40,6 +40,14 @@ extern MessageLog g_log;
 // When set, every line is also written to stderr (the test harness sets it).
 extern bool g_logToStderr;
 
+// The debugger output: diagnostic text that is neither shown nor kept in
+// the log, written to stderr as it stands.
+void DebugOutput(const char* text);
+
+// The exit handler: writes "\nPROGRAM STOPPED NORMAL" into g_log. Runs on
+// every exit after the display is set up.
+int LogProgramStop();
+
 // Formats one line (truncated to 255 bytes) and adds it to `log`.
 void LogPrintf(MessageLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
