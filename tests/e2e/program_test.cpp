@@ -37,15 +37,15 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-struct Run {
+struct Child {
     pid_t pid = -1;
     std::string stderrPath;
 };
 
 // Starts qvr headless with `args`, its stderr into a file, the lock in
 // `runtime`, and no settings taken from the test's own environment.
-Run Start(const std::string& runtime, const std::vector<std::string>& args, const std::string& tag) {
-    Run run;
+Child Start(const std::string& runtime, const std::vector<std::string>& args, const std::string& tag) {
+    Child run;
     run.stderrPath = runtime + "/" + tag + ".stderr";
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime};
     for (char** e = environ; *e; ++e)
@@ -69,7 +69,7 @@ Run Start(const std::string& runtime, const std::vector<std::string>& args, cons
 }
 
 // The exit code, or -1 when the program did not exit normally.
-int Wait(const Run& run) {
+int Wait(const Child& run) {
     int status = 0;
     if (waitpid(run.pid, &status, 0) != run.pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -94,7 +94,7 @@ TEST(Program, ShowsAFrameAndEscQuitsNormally) {
     std::string dir = MakeFolder("esc");
     std::string input = Script(dir, "pass 30 keydown ESCAPE\npass 40 keyup ESCAPE\n");
     std::string shot = dir + "/frame.png";
-    Run run = Start(dir, {"--log-stderr", "--input", input, "--shot", "20:" + shot, "--passes", "100000"}, "esc");
+    Child run = Start(dir, {"--log-stderr", "--input", input, "--shot", "20:" + shot, "--passes", "100000"}, "esc");
     ASSERT_GT(run.pid, 0);
     EXPECT_EQ(Wait(run), 0);
     std::string err = ReadFile(run.stderrPath);
@@ -113,7 +113,7 @@ TEST(Program, ShowsAFrameAndEscQuitsNormally) {
 
 TEST(Program, BothPixelFormatsStartAndStop) {
     std::string dir = MakeFolder("555");
-    Run run = Start(dir, {"--rgb555", "--log-stderr", "--passes", "50"}, "rgb555");
+    Child run = Start(dir, {"--rgb555", "--log-stderr", "--passes", "50"}, "rgb555");
     ASSERT_GT(run.pid, 0);
     EXPECT_EQ(Wait(run), 0);
     EXPECT_EQ(LastLine(ReadFile(run.stderrPath)), "PROGRAM STOPPED NORMAL");
@@ -121,7 +121,7 @@ TEST(Program, BothPixelFormatsStartAndStop) {
 
 TEST(Program, DisplayWithoutTheModeGivesTheResolutionMessage) {
     std::string dir = MakeFolder("mode");
-    Run run = Start(dir, {"--no-display-mode", "--log-stderr", "--passes", "50"}, "mode");
+    Child run = Start(dir, {"--no-display-mode", "--log-stderr", "--passes", "50"}, "mode");
     ASSERT_GT(run.pid, 0);
     EXPECT_EQ(Wait(run), 0);
     std::string err = ReadFile(run.stderrPath);
@@ -137,7 +137,7 @@ TEST(Program, SecondCopyEndsAndLeavesTheFirstRunning) {
     std::string started = dir + "/started.png";
     // The first copy runs until it is told to stop; its screenshot says it
     // owns the lock and runs its main loop.
-    Run first = Start(dir, {"--shot", "2:" + started}, "first");
+    Child first = Start(dir, {"--shot", "2:" + started}, "first");
     ASSERT_GT(first.pid, 0);
     // However the test ends, the first copy goes with it.
     struct Reaper {
@@ -150,7 +150,7 @@ TEST(Program, SecondCopyEndsAndLeavesTheFirstRunning) {
     struct stat st;
     for (int i = 0; i < 3000 && stat(started.c_str(), &st) != 0; ++i) usleep(10000);
     ASSERT_EQ(stat(started.c_str(), &st), 0) << ReadFile(first.stderrPath);
-    Run second = Start(dir, {"--log-stderr"}, "second");
+    Child second = Start(dir, {"--log-stderr"}, "second");
     ASSERT_GT(second.pid, 0);
     EXPECT_EQ(Wait(second), 0);
     EXPECT_EQ(ReadFile(second.stderrPath), "");  // it shows nothing

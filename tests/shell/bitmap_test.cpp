@@ -84,7 +84,7 @@ TEST_P(BitmapLoad, BadFilesAreRefused) {
         std::string path = WriteFile("qvr_bad.bmp", bytes);
         EXPECT_EQ(DDLoadBitmap(g_directDraw, path.c_str(), 0, 0), nullptr) << bytes.size();
     }
-    EXPECT_EQ(DDLoadBitmap(g_directDraw, (testing::TempDir() + "qvr_missing.bmp").c_str(), 0, 0), nullptr);
+    EXPECT_EQ(DDLoadBitmap(g_directDraw, test::TempPath("qvr_missing.bmp").c_str(), 0, 0), nullptr);
     EXPECT_EQ(DDLoadBitmap(nullptr, WriteFile("qvr_good.bmp", good).c_str(), 0, 0), nullptr);
 }
 
@@ -96,7 +96,7 @@ TEST_P(BitmapLoad, ReloadCopiesTheFileIntoTheSurface) {
     EXPECT_EQ(DDReLoadBitmap(s, second.c_str()), DD_OK);
     EXPECT_EQ(PixelAt(s, 1, 0), RgbToPixel(0xFFFFFF, Is555()));
     EXPECT_EQ(PixelAt(s, 0, 0), 0);
-    EXPECT_EQ(DDReLoadBitmap(s, (testing::TempDir() + "qvr_missing.bmp").c_str()), E_FAIL);
+    EXPECT_EQ(DDReLoadBitmap(s, test::TempPath("qvr_missing.bmp").c_str()), E_FAIL);
     EXPECT_EQ(DDCopyBitmap(s, nullptr, 0, 0, 0, 0), E_FAIL);
     s->Release();
 }
@@ -132,7 +132,7 @@ TEST_P(BitmapLoad, PaletteIsTheTopRowInTheDisplayFormat) {
 TEST_P(BitmapLoad, PaletteNarrowerThan256IsRefused) {
     std::string path = WriteFile("qvr_narrow.bmp", MakeBmp(BmpSpec{255, 1, 24, false, false, {}}, Pattern16));
     EXPECT_EQ(LoadPaletteImage(path.c_str()), nullptr);
-    EXPECT_EQ(LoadPaletteImage((testing::TempDir() + "qvr_missing.p24").c_str()), nullptr);
+    EXPECT_EQ(LoadPaletteImage(test::TempPath("qvr_missing.p24").c_str()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BitmapLoad, testing::Values(false, true), test::FormatName);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bmp.h"
+#include "shell/globals.h"
 #include "shell/log.h"
 #include "test_bitmaps.h"
 
@@ -88,8 +90,7 @@ TEST_P(Font, PrintPlacesGlyphsOneAfterTheOther) {
 
 TEST_P(Font, CodesWithoutAGlyphDrawNothingAndDoNotAdvance) {
     font.Print(0, 0, "\x1F" "a\xF0\xFF");
-    EXPECT_EQ(LitColumns(0).size(), 5u);
-    EXPECT_EQ(LitColumns(0).front(), 0);
+    EXPECT_EQ(LitColumns(0), (std::vector<int>{0, 1, 2, 3, 4}));
     // Code 200 draws glyph 168.
     font.Print(100, 10, "\xC8");
     EXPECT_EQ(LitColumns(10), (std::vector<int>{100, 101}));
@@ -128,7 +129,7 @@ TEST_P(Font, CellHeightIgnoresTheRest) {
         test::WriteFile("qvr_600.bmp", test::MakeBmp(test::BmpSpec{8, 600, 24, false, false, {}}, StripPixel));
     font.LoadFont(3, path.c_str());
     EXPECT_EQ(font.cellHeight[3], 2u);
-    font.LoadFont(4, (testing::TempDir() + "qvr_missing.bmp").c_str());
+    font.LoadFont(4, test::TempPath("qvr_missing.bmp").c_str());
     EXPECT_EQ(font.strips[4], nullptr);
     font.SelectFont(4);
     font.Print(0, 0, "a");  // empty slot: nothing happens

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,13 @@ inline std::vector<uint8_t> MakeBmp(const BmpSpec& s, PixelFn pixel) {
     return b;
 }
 
+// A path in the test folder of this process's own (tests run in parallel).
+inline std::string TempPath(const std::string& name) {
+    return testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
 inline std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = testing::TempDir() + name;
+    std::string path = TempPath(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
