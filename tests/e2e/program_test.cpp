@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 extern char** environ;
 
 namespace {
@@ -82,6 +84,37 @@ std::string LastLine(const std::string& text) {
     return nl == std::string::npos ? t : t.substr(nl + 1);
 }
 
+// The RGB pixels of a PNG file as the harness writes it (8-bit RGB, one
+// zlib stream, rows without a filter); empty when it is not one.
+std::vector<uint8_t> PngPixels(const std::string& png, uint32_t* width, uint32_t* height) {
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+    };
+    if (png.size() < 33 || png.compare(1, 3, "PNG") != 0) return {};
+    *width = be32(16);
+    *height = be32(20);
+    std::string packed;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t length = be32(at);
+        if (at + 12 + length > png.size()) return {};
+        if (png.compare(at + 4, 4, "IDAT") == 0) packed += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<uint8_t> raw(size_t(*height) * (1 + size_t(*width) * 3));
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+        rawSize != raw.size())
+        return {};
+    std::vector<uint8_t> pixels;
+    for (uint32_t y = 0; y < *height; ++y) {
+        const uint8_t* row = raw.data() + y * (1 + size_t(*width) * 3);
+        if (row[0] != 0) return {};
+        pixels.insert(pixels.end(), row + 1, row + 1 + size_t(*width) * 3);
+    }
+    return pixels;
+}
+
 std::string Script(const std::string& runtime, const std::string& text) {
     std::string path = runtime + "/input.txt";
     std::ofstream(path) << text;
@@ -99,16 +132,21 @@ TEST(Program, ShowsAFrameAndEscQuitsNormally) {
     EXPECT_EQ(Wait(run), 0);
     std::string err = ReadFile(run.stderrPath);
     EXPECT_EQ(LastLine(err), "PROGRAM STOPPED NORMAL") << err;
-    // The frame: an 800 x 600 picture.
-    std::string png = ReadFile(shot);
-    ASSERT_GE(png.size(), 24u) << err;
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    auto be32 = [&](size_t at) {
-        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
-               uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
-    };
-    EXPECT_EQ(be32(16), 800u);
-    EXPECT_EQ(be32(20), 600u);
+    // The frame: black, with the program's name near the middle.
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels = PngPixels(ReadFile(shot), &width, &height);
+    ASSERT_EQ(width, 800u) << err;
+    ASSERT_EQ(height, 600u);
+    ASSERT_EQ(pixels.size(), 800u * 600u * 3u);
+    int lit = 0, litNearName = 0;
+    for (uint32_t y = 0; y < 600; ++y)
+        for (uint32_t x = 0; x < 800; ++x) {
+            bool on = pixels[(y * 800 + x) * 3] || pixels[(y * 800 + x) * 3 + 1] || pixels[(y * 800 + x) * 3 + 2];
+            lit += on;
+            litNearName += on && x >= 380 && x < 420 && y >= 290 && y < 310;
+        }
+    EXPECT_GT(litNearName, 10);
+    EXPECT_EQ(lit, litNearName);
 }
 
 TEST(Program, BothPixelFormatsStartAndStop) {
