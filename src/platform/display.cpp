@@ -38,10 +38,7 @@ Surface* Surface::Create(int width, int height, uint32_t caps) {
 
 Surface::~Surface() { std::free(pixels_); }
 
-uint32_t Surface::AddRef() { return ++refs_; }
-
 uint32_t Surface::Release() {
-    if (--refs_ > 0) return refs_;
     if (this == g_primary) {
         g_primary = nullptr;
         if (HasDisplay()) DestroyScreenTexture();
@@ -211,8 +208,6 @@ HRESULT Surface::ReleaseDC(HDC dc) {
 }
 
 HRESULT Surface::Restore() { return DD_OK; }
-
-HRESULT Surface::IsLost() const { return DD_OK; }
 
 // The display object.
 

@@ -229,10 +229,8 @@ public:
     HRESULT ReleaseDC(HDC dc);
 
     HRESULT Restore();
-    HRESULT IsLost() const;  // DD_OK: never lost
 
-    uint32_t AddRef();
-    // Drops one reference; the last frees the surface and its memory.
+    // Frees the surface and its memory.
     uint32_t Release();
 
     // Direct access for the platform's own code and tests.
@@ -262,7 +260,6 @@ private:
     bool primary_ = false;
     bool hasKey_ = false;
     uint16_t key_ = 0;
-    uint32_t refs_ = 1;
     int locks_ = 0;
     DC* dc_ = nullptr;
     friend class DirectDraw;

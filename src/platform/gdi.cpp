@@ -62,46 +62,22 @@ static void Plot(HDC dc, int x, int y, uint16_t value) {
     *p = dc->rop == R2_XORPEN ? uint16_t(*p ^ value) : value;
 }
 
-int SetBkMode(HDC dc, int mode) {
-    if (!dc) return 0;
-    std::swap(dc->bkMode, mode);
-    return mode;
+// Sets one field of a context, returning its old value (`none` without one).
+template <typename T>
+static T Exchange(HDC dc, T DC::*field, T value, T none) {
+    if (!dc) return none;
+    std::swap(dc->*field, value);
+    return value;
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF c) {
-    if (!dc) return CLR_INVALID;
-    std::swap(dc->bkColour, c);
-    return c;
-}
-
-COLORREF SetTextColor(HDC dc, COLORREF c) {
-    if (!dc) return CLR_INVALID;
-    std::swap(dc->textColour, c);
-    return c;
-}
-
-uint32_t SetTextAlign(HDC dc, uint32_t align) {
-    if (!dc) return 0;
-    std::swap(dc->align, align);
-    return align;
-}
-
-int SetROP2(HDC dc, int mode) {
-    if (!dc) return 0;
-    std::swap(dc->rop, mode);
-    return mode;
-}
-
-COLORREF SetDCPenColor(HDC dc, COLORREF c) {
-    if (!dc) return CLR_INVALID;
-    std::swap(dc->penColour, c);
-    return c;
-}
-
+int SetBkMode(HDC dc, int mode) { return Exchange(dc, &DC::bkMode, mode, 0); }
+COLORREF SetBkColor(HDC dc, COLORREF c) { return Exchange(dc, &DC::bkColour, c, CLR_INVALID); }
+COLORREF SetTextColor(HDC dc, COLORREF c) { return Exchange(dc, &DC::textColour, c, CLR_INVALID); }
+uint32_t SetTextAlign(HDC dc, uint32_t align) { return Exchange(dc, &DC::align, align, 0u); }
+int SetROP2(HDC dc, int mode) { return Exchange(dc, &DC::rop, mode, 0); }
+COLORREF SetDCPenColor(HDC dc, COLORREF c) { return Exchange(dc, &DC::penColour, c, CLR_INVALID); }
 COLORREF SetDCBrushColor(HDC dc, COLORREF c) {
-    if (!dc) return CLR_INVALID;
-    std::swap(dc->brushColour, c);
-    return c;
+    return Exchange(dc, &DC::brushColour, c, CLR_INVALID);
 }
 
 POINT GetTextExtent(int length) { return POINT{std::max(length, 0) * kFontWidth, kFontHeight}; }

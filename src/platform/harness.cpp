@@ -25,6 +25,7 @@ size_t g_nextAction = 0;
 uint32_t g_passes = 0;
 bool g_closePosted = false;
 int32_t g_pointerX = 0, g_pointerY = 0;
+uint32_t g_startTick = 0;  // virtual time 0 of the script
 
 // A decimal number, or a hexadecimal one written 0x...
 bool ParseNumber(const std::string& word, int64_t min, int64_t max, int64_t* out) {
@@ -179,6 +180,7 @@ bool PlatformInit(std::string* error) {
     g_closePosted = false;
     g_pointerX = g_pointerY = 0;
     SetSteppedTick(kTickOffset);
+    g_startTick = GetTickCount();
     if (!g_settings.inputScript.empty() && !ReadScript(g_settings.inputScript, error))
         return false;
     if (g_settings.headless) return true;
@@ -203,7 +205,7 @@ static void TakeDueShots() {
 }
 
 static void ApplyDueActions() {
-    uint32_t now = GetTickCount() - kTickOffset;
+    uint32_t now = GetTickCount() - g_startTick;
     while (g_nextAction < g_script.size()) {
         const ScriptAction& a = g_script[g_nextAction];
         bool due = a.byTime ? a.when <= now : a.when <= g_passes;

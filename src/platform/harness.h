@@ -13,12 +13,13 @@
 //   5. advances the stepped clock by one step, if it steps (clock.h);
 //   6. headless: applies the scripted input that is due: every line for a
 //      pass up to n, every line for a virtual time up to the tick's distance
-//      from its start value (the first pass sees time one step).
+//      from its value at PlatformInit (with a stepped clock the first pass
+//      sees time one step).
 //
 // Scripted input, one action per line; '#' starts a comment, blank lines
 // are skipped, words are separated by spaces or tabs:
 //   pass N ACTION    before pass N's work (N from 1)
-//   time MS ACTION   at virtual time MS (milliseconds of stepped clock)
+//   time MS ACTION   at virtual time MS (milliseconds since the start)
 // ACTION is one of
 //   move X Y        the pointer moves to (X, Y) in screen pixels; the mouse
 //                   reports the difference from its last place, which

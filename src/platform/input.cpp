@@ -66,9 +66,15 @@ uint32_t DirectInputDevice::Release() {
     return 0;
 }
 
+// The one data format each device reads in.
+static DataFormat FormatOf(GUID kind) {
+    if (kind == GUID::SysMouse) return DataFormat::Mouse;
+    if (kind == GUID::SysKeyboard) return DataFormat::Keyboard;
+    return DataFormat::Joystick;
+}
+
 HRESULT DirectInputDevice::SetDataFormat(const DataFormat* format) {
-    if (!format || static_cast<uint32_t>(*format) != static_cast<uint32_t>(kind_))
-        return DIERR_INVALIDPARAM;
+    if (!format || *format != FormatOf(kind_)) return DIERR_INVALIDPARAM;
     formatSet_ = true;
     return DI_OK;
 }

@@ -22,6 +22,7 @@
 //                                        posts the close message (0: never)
 //   --shot N:FILE       (repeatable)     write the screen as a PNG file once N
 //                                        passes have run
+// --passes and --shot work with a display too.
 //   --log-stderr        QVR_LOG_STDERR=1 mirror the message log to stderr
 //   --no-display-mode   QVR_NO_DISPLAY_MODE=1
 //                                        the display lists no 800 x 600 x 16

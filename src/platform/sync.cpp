@@ -195,7 +195,8 @@ bool ListenForShowRequests() {
     // A socket left by a copy that died; we hold the lock, so no live copy
     // listens there.
     unlink(g_ownedLock->socketPath.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        chmod(g_ownedLock->socketPath.c_str(), 0600) != 0 || listen(fd, 4) != 0) {
         close(fd);
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/settings.h"
 #include "platform/window.h"
+#include "test_window.h"
 
 namespace qvr {
 namespace {
@@ -184,13 +185,7 @@ HRESULT CountModes(DDSurfaceDesc* mode, void* context) {
 class Display : public testing::Test {
 protected:
     void SetUp() override {
-        g_settings = Settings();
-        g_settings.headless = true;
-        ResetWindowsForTest();
-        WNDCLASSEX wc{0, IgnoreMessages, nullptr, nullptr, BLACK_BRUSH, "QvrTest"};
-        ASSERT_TRUE(RegisterClassEx(&wc));
-        window_ = CreateWindowEx(0, "QvrTest", "QvrTest", WS_POPUP, 0, 0, 800, 600, nullptr,
-                                 nullptr, nullptr, nullptr);
+        window_ = OpenHeadlessWindow(IgnoreMessages);
         ASSERT_NE(window_, nullptr);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "temp_folder.h"
+#include "test_window.h"
 
 namespace qvr {
 namespace {
@@ -97,15 +98,7 @@ uint32_t BigEndian(const uint8_t* p) {
 
 class Harness : public testing::Test {
 protected:
-    void SetUp() override {
-        g_settings = Settings();
-        g_settings.headless = true;
-        ResetWindowsForTest();
-        WNDCLASSEX wc{0, Procedure, nullptr, nullptr, BLACK_BRUSH, "Qvr"};
-        RegisterClassEx(&wc);
-        window_ = CreateWindowEx(0, "Qvr", "Qvr", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                                 nullptr);
-    }
+    void SetUp() override { window_ = OpenHeadlessWindow(Procedure); }
     void TearDown() override {
         PlatformShutdown();
         ResetWindowsForTest();
