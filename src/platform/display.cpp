@@ -74,8 +74,13 @@ static void FillDesc(const Surface* s, uint16_t* address, uint32_t caps, DDSurfa
                                       BlueMask(is555)};
 }
 
+static int g_locksBeforeFailure = -1;
+
+void FailLockForTest(int successes) { g_locksBeforeFailure = successes; }
+
 HRESULT Surface::Lock(const RECT* rect, DDSurfaceDesc* desc, uint32_t, void*) {
     if (!desc) return DDERR_INVALIDPARAMS;
+    if (g_locksBeforeFailure >= 0 && g_locksBeforeFailure-- == 0) return DDERR_SURFACEBUSY;
     RECT r = rect ? *rect : Whole(this);
     if (!Inside(r, this)) return DDERR_INVALIDRECT;
     FillDesc(this, pixels_ + size_t(r.top) * size_t(pitchPixels_) + size_t(r.left), caps_, desc);

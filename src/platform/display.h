@@ -321,4 +321,9 @@ uint16_t BlueMask(bool is555);
 // screenshots read it), else null.
 Surface* PrimarySurface();
 
+// Test support: after `successes` more calls of Surface::Lock succeed, the
+// next one fails with DDERR_SURFACEBUSY, so the callers' handling of a
+// failed lock can be run. A negative value turns this off.
+void FailLockForTest(int successes);
+
 }  // namespace qvr

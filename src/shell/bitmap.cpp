@@ -12,7 +12,11 @@ static Surface* LoadBitmapSurface(DirectDraw* dd, const char* file, int width, i
     if (!dd) return nullptr;
     // 1. The picture, scaled when a size is asked for.
     HBITMAP bitmap = LoadImage(nullptr, file, IMAGE_BITMAP, width, height, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (!bitmap) return nullptr;
+    if (!bitmap) {
+        // Tell a modder why the picture was refused.
+        LogPrintf(&g_log, "%s: %s", file, LastImageError().c_str());
+        return nullptr;
+    }
     // 2. Its size.
     BITMAP info = {};
     GetObject(bitmap, sizeof info, &info);

@@ -77,6 +77,19 @@ TEST_P(Display, ScreenWithoutFullScreenControlFailsWithTheMemoryMessage) {
     EXPECT_EQ(g_primarySurface, nullptr);
 }
 
+TEST_P(Display, SurfaceWhoseMemoryCannotBeHadFailsTheStart) {
+    // The terrain cache, the back buffer and the screen are locked in turn.
+    for (int failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE(failing);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(SetExclusiveMode());
+        FailLockForTest(failing);
+        EXPECT_FALSE(InitSurfaces());
+        FailLockForTest(-1);
+    }
+}
+
 TEST_P(Display, DisplayWithoutTheModeIsRefused) {
     g_settings.noDisplayMode = true;
     EXPECT_FALSE(CheckDisplayMode());
