@@ -1,6 +1,7 @@
 #include "render/blitter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "render/pixel.h"
 
@@ -60,19 +61,47 @@ constexpr KindRules RulesOf(SpriteKind kind) {
     return {Act::kSkip, Act::kSkip, Act::kSkip, false};
 }
 
+// Four palette pixels from one 4-byte read into one 8-byte write: the
+// look-ups are independent, and there are fewer loads and stores per pixel
+// than in a pixel-by-pixel loop. Returns the pixels done.
+template <int Dir>
+inline int SetFours(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t s;
+        std::memcpy(&s, src + i, 4);
+        uint64_t p0 = lut[s & 255], p1 = lut[s >> 8 & 255], p2 = lut[s >> 16 & 255], p3 = lut[s >> 24];
+        if constexpr (Dir > 0) {
+            uint64_t v = p0 | p1 << 16 | p2 << 32 | p3 << 48;
+            std::memcpy(d + i, &v, 8);
+        } else {
+            uint64_t v = p3 | p2 << 16 | p1 << 32 | p0 << 48;
+            std::memcpy(d - i - 3, &v, 8);
+        }
+    }
+    return i;
+}
+
 // n pixels of one run, going in direction Dir from d; src holds the run's
 // bytes (unused by the halving rule). `phase` is 1 when the first pixel
 // lies on an odd square of the checkerboard.
 template <Act A, class Fmt, int Dir, bool Checker>
 inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut, uint16_t mask, int phase) {
-    if constexpr (A == Act::kSkip) return;
     constexpr int step = Checker ? 2 : 1;
-    for (int i = Checker ? phase : 0; i < n; i += step) {
-        uint16_t& px = d[Dir * i];
-        if constexpr (A == Act::kSet) px = lut[src[i]];
-        if constexpr (A == Act::kHalve) px = HalfPixel<Fmt>(px);
-        if constexpr (A == Act::kBlend) px = BlendPixel(lut[src[i]], px, mask);
-        if constexpr (A == Act::kLighten) px = LightenPixel<Fmt>(px, lut[src[i]]);
+    if constexpr (A == Act::kSet) {
+        int i = Checker ? phase : SetFours<Dir>(d, src, n, lut);
+        for (; i < n; i += step) d[Dir * i] = lut[src[i]];
+    } else if constexpr (A == Act::kHalve) {
+        for (int i = 0; i < n; ++i) d[Dir * i] = HalfPixel<Fmt>(d[Dir * i]);
+    } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
+        // The look-ups first, so that the rule itself runs as vector code.
+        uint16_t colour[kRunMaxCount];
+        for (int i = 0; i < n; ++i) colour[i] = lut[src[i]];
+        for (int i = 0; i < n; ++i) {
+            uint16_t& px = d[Dir * i];
+            if constexpr (A == Act::kBlend) px = BlendPixel(colour[i], px, mask);
+            if constexpr (A == Act::kLighten) px = LightenPixel<Fmt>(px, colour[i]);
+        }
     }
 }
 
