@@ -8,11 +8,9 @@
 #include <cstdint>
 
 #include "render/sprite.h"
+#include "shell/loaders.h"  // kViewWidth, kViewHeight
 
 namespace qvr {
-
-constexpr int kViewWidth = 800;
-constexpr int kViewHeight = 448;
 
 enum class SpriteKind : uint8_t {
     kNormal,    // palette and player colours, shadow runs halve
