@@ -1,6 +1,7 @@
 #include "shell/input.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/message_box.h"
 #include "shell/globals.h"
