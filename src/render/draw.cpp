@@ -5,6 +5,7 @@
 
 #include "render/view.h"
 #include "shell/dirty.h"
+#include "shell/display.h"
 #include "shell/loaders.h"
 #include "shell/screen.h"
 
@@ -20,6 +21,24 @@ void DrawCellGrid(uint16_t* pixels, int32_t pitchBytes) {
         for (int y = 0; y < bottom; ++y) pixels[y * pitch + kCell * k] = 0;
     }
     for (int k = g_viewCellsY - 1; k >= 1; --k) std::fill_n(pixels + kCell * k * pitch, right, uint16_t{0});
+}
+
+// One axis of the cut: the target span [at, at + size) against [0, limit)
+// and the matching source span from 0.
+static void CutSpan(int at, int size, int limit, int32_t* dst0, int32_t* dst1, int32_t* src0, int32_t* src1) {
+    *src0 = std::max(-at, 0);
+    *src1 = std::min(size, limit - at);
+    *dst0 = at + *src0;
+    *dst1 = at + *src1;
+}
+
+void BltSurfaceToView(int x, int y, int height, int width, Surface* surface) {
+    if (!surface || !g_backSurface) return;
+    RECT dst, src;
+    CutSpan(x, width, kViewWidth, &dst.left, &dst.right, &src.left, &src.right);
+    CutSpan(y, height, kViewHeight, &dst.top, &dst.bottom, &src.top, &src.bottom);
+    if (src.left >= src.right || src.top >= src.bottom) return;
+    g_backSurface->Blt(&dst, surface, &src, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
 }
 
 void FillBackBufferRect(int x, int y, int width, int height, uint32_t colourPair) {

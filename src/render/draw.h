@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "render/sprite.h"
 #include "shell/rect.h"
 
@@ -12,6 +13,12 @@ namespace qvr {
 // The view's cell grid in black, without the lines at x = 0 and y = 0.
 // No dirty rectangle.
 void DrawCellGrid(uint16_t* pixels, int32_t pitchBytes);
+
+// Copies the top-left width x height pixels of `surface` to (x, y) of the
+// back buffer surface, leaving out the surface's colour-key pixels, cut to
+// the view (columns 0..799, rows 0..447). A null surface draws nothing. No
+// dirty rectangle.
+void BltSurfaceToView(int x, int y, int height, int width, Surface* surface);
 
 // Fills width x height pixels of the back buffer from (x, y) with the
 // colour in the low half of `colourPair` (both halves hold it). The area is
