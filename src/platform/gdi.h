@@ -4,8 +4,8 @@
 // A context on a surface (Surface::GetDC) draws into the surface's pixels,
 // clipped to the surface. Colours are given as 0x00BBGGRR and become pixels
 // by keeping the top bits of each channel. The defaults: a black one-pixel
-// pen, a white brush, black text on a white background drawn transparent,
-// alignment left-top, copy mode.
+// pen, a white brush, black text on an opaque white background, alignment
+// left-top, copy mode, the pen at (0, 0).
 //
 // Text uses the platform's own fixed font (8 x 12 cells, ASCII 32..126;
 // other bytes draw as a box). Lines and rectangles follow the pen and the

@@ -1,18 +1,19 @@
 // The per-pass hook and the headless test harness.
 //
 // The main loop calls PlatformBeginPass() once at the start of every pass,
-// before it polls the events and the messages. With a display it turns the
-// window system's events into messages, serves a show request of a second
-// copy (sync.h) and shows the primary surface when its pixels changed since
-// they were last shown (compared against a copy, checked at most every 4 ms
-// of real time). Headless it runs the harness for pass number n (1, 2, ...):
-//   1. writes each screenshot asked for after n - 1 passes (`--shot`);
-//   2. advances the stepped clock by one step (clock.h);
-//   3. applies the scripted input that is due: every line for a pass up to
-//      n, every line for a virtual time up to the tick's distance from its
-//      start value (the first pass sees time one step);
+// before it polls the events and the messages. For pass number n (1, 2, ...)
+// it
+//   1. with a display: turns the window system's events into messages and
+//      shows the primary surface when its pixels changed since they were
+//      last shown (compared against a copy, at most every 4 ms of real time);
+//   2. serves a show request of a second copy (sync.h);
+//   3. writes each screenshot asked for after n - 1 passes (`--shot`);
 //   4. once n - 1 reaches `--passes`, posts WM_CLOSE to the main window
-//      (once; the program then closes the normal way).
+//      (once; the program then closes the normal way);
+//   5. advances the stepped clock by one step, if it steps (clock.h);
+//   6. headless: applies the scripted input that is due: every line for a
+//      pass up to n, every line for a virtual time up to the tick's distance
+//      from its start value (the first pass sees time one step).
 //
 // Scripted input, one action per line; '#' starts a comment, blank lines
 // are skipped, words are separated by spaces or tabs:

@@ -119,8 +119,10 @@ void DirtyRectList::Reset() {
     wholeArea = 0;
 }
 
-// Doubles the array (16 entries at first); false when memory runs out.
+// Doubles the array (16 entries at first); false when memory runs out or
+// the list reaches its largest size.
 bool DirtyRectList::Grow() {
+    if (capacity >= kMaxDirtyRects) return false;
     int32_t grown = capacity ? capacity * 2 : 16;
     void* bigger = std::realloc(rects, static_cast<size_t>(grown) * sizeof(Rect));
     if (!bigger) return false;

@@ -51,7 +51,11 @@ Rect CellFeatureBox(int col, int row, const CellFeature& cell);
 void MarkCellDirty(int col, int row);
 
 // A growable list of the rectangles drawn in one frame, clipped to an area;
-// once the whole area is marked it takes no more.
+// once the whole area is marked it takes no more. A list that cannot grow
+// (memory, or more than kMaxDirtyRects rectangles, far more than the tiles
+// of the view) marks the whole area instead.
+constexpr int32_t kMaxDirtyRects = 65536;
+
 class DirtyRectList {
 public:
     DirtyRectList() = default;

@@ -133,11 +133,9 @@ void InputDevices::ReadJoystick() {
     joyButton1 = state.buttons[1];
 }
 
-// |now - last| < 350 ms, as a wrapping difference in either direction.
-static bool WithinDoubleClick(uint32_t now, uint32_t last) {
-    uint32_t ahead = now - last, behind = last - now;
-    return (ahead < behind ? ahead : behind) < kDoubleClickMs;
-}
+// Less than 350 ms since the last press; the tick only moves forward, so
+// the unsigned difference also holds across its wrap.
+static bool WithinDoubleClick(uint32_t now, uint32_t last) { return now - last < kDoubleClickMs; }
 
 void InputDevices::TrackButtons() {
     rightClicked = mouseRight && !prevMouseRight;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "platform/files.h"
 #include "shell/log.h"
 
@@ -15,19 +17,21 @@ uint8_t g_viewMask[kViewWidth * kViewHeight];
 uint8_t* LoadFileToMemory(const char* gamePath, size_t* size) {
     FILE* f = OpenGameFile(gamePath, "rb");
     if (!f) return nullptr;
+    // Only a regular file has a size to read (a folder opens as well).
+    struct stat st;
     uint8_t* block = nullptr;
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+    size_t length = 0;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        length = static_cast<size_t>(st.st_size);
         // malloc(0) may give null; one spare byte keeps an empty file valid.
-        block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 1));
-        if (block && std::fread(block, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
+        block = static_cast<uint8_t*>(std::malloc(length + 1));
+        if (block && std::fread(block, 1, length, f) != length) {
             std::free(block);
             block = nullptr;
         }
     }
     std::fclose(f);
-    if (block && size) *size = static_cast<size_t>(length);
+    if (block && size) *size = length;
     return block;
 }
 

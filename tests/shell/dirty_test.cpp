@@ -186,6 +186,21 @@ TEST(DirtyRectList, GrowsAndKeepsEveryRectangle) {
     EXPECT_EQ(list.capacity, capacity);
 }
 
+TEST(DirtyRectList, ListThatCannotGrowMarksTheWholeArea) {
+    DirtyRectList list;
+    Rect clip = {0, 0, 800, 447};
+    list.SetClip(&clip);
+    for (int i = 0; i <= kMaxDirtyRects; ++i) {
+        Rect r = {i % 700, 10, i % 700 + 5, 20};
+        list.Add(&r);
+    }
+    EXPECT_EQ(list.wholeArea, 1);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.rects[0].left, 0);
+    EXPECT_EQ(list.rects[0].right, 800);
+    EXPECT_EQ(list.rects[0].bottom, 447);
+}
+
 TEST(DirtyRectList, WholeAreaHoldsTheClipAloneAndTakesNoMore) {
     DirtyRectList list;
     Rect clip = {0, 0, 800, 447};

@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "shell/log.h"
+#include "test_bitmaps.h"
 
 namespace qvr {
 
-namespace {
-
-std::string WriteTemp(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string path = testing::TempDir() + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-}
-
-}  // namespace
 
 TEST(LoadFileToMemory, ReadsTheWholeFile) {
-    std::string path = WriteTemp("qvr_whole.bin", {1, 2, 3, 4, 5});
+    std::string path = test::WriteFile("qvr_whole.bin", {1, 2, 3, 4, 5});
     size_t size = 0;
     uint8_t* data = LoadFileToMemory(path.c_str(), &size);
     ASSERT_NE(data, nullptr);
@@ -34,13 +24,13 @@ TEST(LoadFileToMemory, ReadsTheWholeFile) {
 }
 
 TEST(LoadFileToMemory, EmptyFileGivesAZeroLengthBlockAndMissingGivesNull) {
-    std::string path = WriteTemp("qvr_empty.bin", {});
+    std::string path = test::WriteFile("qvr_empty.bin", {});
     size_t size = 99;
     uint8_t* data = LoadFileToMemory(path.c_str(), &size);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(size, 0u);
     std::free(data);
-    EXPECT_EQ(LoadFileToMemory((testing::TempDir() + "qvr_no_such_file").c_str()), nullptr);
+    EXPECT_EQ(LoadFileToMemory(test::TempPath("qvr_no_such_file").c_str()), nullptr);
     // A folder opens but cannot be read as a file.
     EXPECT_EQ(LoadFileToMemory(testing::TempDir().c_str()), nullptr);
 }
@@ -54,7 +44,7 @@ TEST(LoadViewMask, StoresLevelsColumnByColumnClampedTo31) {
     at(799, 447) = 3;
     at(10, 20) = 200;  // would give 223, far past the shade table
     at(11, 20) = 240;  // would wrap to 7 in eight bits
-    std::string path = WriteTemp("qvr_mask.bmp", file);
+    std::string path = test::WriteFile("qvr_mask.bmp", file);
     LoadViewMask(path.c_str());
     EXPECT_EQ(g_viewMask[0 * 448 + 0], 23);
     EXPECT_EQ(g_viewMask[1 * 448 + 0], 31);
@@ -67,7 +57,7 @@ TEST(LoadViewMask, StoresLevelsColumnByColumnClampedTo31) {
 TEST(LoadViewMask, MissingOrShortFileGivesFullBrightnessAndALogLine) {
     std::vector<uint8_t> shortFile(86 + 1000, 0);
     for (const std::string& path :
-         {WriteTemp("qvr_short_mask.bmp", shortFile), testing::TempDir() + "qvr_no_mask.bmp"}) {
+         {test::WriteFile("qvr_short_mask.bmp", shortFile), test::TempPath("qvr_no_mask.bmp")}) {
         g_viewMask[0] = 0;
         int lines = g_log.Count();
         LoadViewMask(path.c_str());

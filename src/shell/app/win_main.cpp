@@ -50,7 +50,8 @@ static int StartFailed(const char* text) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     g_logToStderr = g_settings.logToStderr;
-    // 1. One copy per user: a second one shows the first one's window.
+    // 1. One copy per user: a second one shows the first one's window. When
+    // no safe place for the lock exists the program runs without it.
     g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         if (HWND first = FindWindow(g_appName, g_appName)) ShowWindow(first, SW_SHOWNORMAL);
@@ -63,13 +64,17 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
         MessageBox(nullptr, "Unable to create the main game window!", g_appName, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    // 4-8. The display.
+    // 4. The display object.
     if (!CreateDirectDraw()) return StartFailed("Unable to create the DirectDraw object!");
+    // 5. The 800 x 600 x 16 mode must be listed.
     if (!CheckDisplayMode())
         return StartFailed("Your video hardware does not support the needed resolution (800 X 600 X 16bpp)!");
+    // 6. Full-screen control of the window.
     if (!SetExclusiveMode())
         return StartFailed("Your hardware does not support exclusive_full_screen DirectX applications!");
+    // 7. The mode.
     if (!SetVideoMode()) return StartFailed("Unable to set the needed screen resolution!");
+    // 8. The surfaces; the user interface draws on the back buffer.
     if (!InitSurfaces()) return StartFailed("Game initialization failed!");
     SetDrawSurface(g_backSurface);
     // 9. The sound system; its own failures close the window.
