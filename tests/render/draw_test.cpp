@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/sprite_writer.h"
+#include "shell/display.h"
 #include "render_fixture.h"
 
 namespace qvr {
@@ -107,6 +108,40 @@ TEST_F(Draw, FillIsCutToTheBackBuffer) {
     EXPECT_EQ(at(799, 599), 0x0005);
     EXPECT_EQ(at(795, 598), 0x0005);
     EXPECT_EQ(at(794, 598), kBackground);
+}
+
+TEST(BltSurfaceToView, CutToTheViewLeavingOutKeyPixels) {
+    Surface* back = Surface::Create(800, 600, DDSCAPS_SYSTEMMEMORY);
+    Surface* wall = Surface::Create(8, 4, DDSCAPS_SYSTEMMEMORY);
+    ASSERT_TRUE(back && wall);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) wall->Pixels()[y * wall->PitchPixels() + x] = (x + y) % 3 ? uint16_t(1 + x + 8 * y) : 0;
+    }
+    DDColorKey key{0, 0};
+    wall->SetColorKey(DDCKEY_SRCBLT, &key);
+    Surface* savedBack = g_backSurface;
+    g_backSurface = back;
+    const int places[][2] = {{10, 10}, {-3, 10}, {796, 10}, {10, -2}, {10, 446}, {-9, 5}, {800, 0}, {0, 448}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(testing::Message() << at[0] << "," << at[1]);
+        std::fill_n(back->Pixels(), back->PitchPixels() * 600, uint16_t{0x5555});
+        std::vector<uint16_t> expected(back->Pixels(), back->Pixels() + back->PitchPixels() * 600);
+        for (int sy = 0; sy < 4; ++sy) {
+            for (int sx = 0; sx < 8; ++sx) {
+                int x = at[0] + sx, y = at[1] + sy;
+                uint16_t v = wall->Pixels()[sy * wall->PitchPixels() + sx];
+                if (v && x >= 0 && x < 800 && y >= 0 && y < 448) expected[y * back->PitchPixels() + x] = v;
+            }
+        }
+        BltSurfaceToView(at[0], at[1], 4, 8, wall);
+        EXPECT_EQ(std::vector<uint16_t>(back->Pixels(), back->Pixels() + back->PitchPixels() * 600), expected);
+    }
+    std::vector<uint16_t> before(back->Pixels(), back->Pixels() + back->PitchPixels() * 600);
+    BltSurfaceToView(10, 10, 4, 8, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(back->Pixels(), back->Pixels() + back->PitchPixels() * 600), before);
+    g_backSurface = savedBack;
+    wall->Release();
+    back->Release();
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "../shell/test_bitmaps.h"
 #include "render/sprite_writer.h"
 #include "shell/log.h"
 
@@ -82,42 +81,26 @@ TEST(SpriteFile, FilesWithoutFramesOrRowsAreSound) {
     EXPECT_EQ(ValidateGrp(noRows.data(), noRows.size()), nullptr);
 }
 
-class SpriteLoad : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = testing::TempDir() + "qvr_sprite_load";
-        std::string cmd = "mkdir -p " + dir_;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        SetDataRoot(dir_);
-        g_log.Clear();
-    }
-    void Write(const char* name, const std::vector<uint8_t>& bytes) {
-        FILE* f = std::fopen((dir_ + "/" + name).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    std::string dir_;
-};
-
-TEST_F(SpriteLoad, GoodFileLoadsBadFileIsRefusedByName) {
+TEST(SpriteLoad, GoodFileLoadsBadFileIsRefusedByName) {
+    g_log.Clear();
     std::vector<uint8_t> good = TwoFrames();
-    Write("good.spr", good);
-    std::vector<uint8_t> bad = good;
-    bad.resize(bad.size() - 1);
-    Write("bad.spr", bad);
+    std::vector<uint8_t> bad(good.begin(), good.end() - 1);
+    std::string goodPath = test::WriteFile("good.spr", good);
+    std::string badPath = test::WriteFile("bad.spr", bad);
 
-    const Grp* grp = LoadGrp("good.spr");
+    const Grp* grp = LoadGrp(goodPath.c_str());
     ASSERT_NE(grp, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(grp->Bytes(), grp->Bytes() + good.size()), good);
     std::free(const_cast<Grp*>(grp));
 
-    EXPECT_EQ(LoadGrp("bad.spr"), nullptr);
+    auto lastLine = [] { return std::string(g_log.Line(g_log.Count() - 1)); };
+    EXPECT_EQ(LoadGrp(badPath.c_str()), nullptr);
     ASSERT_GE(g_log.Count(), 1);
-    EXPECT_NE(std::string(g_log.Line(g_log.Count() - 1)).find("bad.spr"), std::string::npos);
+    EXPECT_NE(lastLine().find(badPath), std::string::npos);
 
-    EXPECT_EQ(LoadGrp("missing.spr"), nullptr);
-    EXPECT_NE(std::string(g_log.Line(g_log.Count() - 1)).find("missing.spr"), std::string::npos);
+    std::string missing = test::TempPath("missing.spr");
+    EXPECT_EQ(LoadGrp(missing.c_str()), nullptr);
+    EXPECT_NE(lastLine().find(missing), std::string::npos);
 }
 
 }  // namespace
