@@ -116,13 +116,13 @@ void RevealFogAt(int col, int row, uint32_t view) { WalkAround(col, row, view, F
 void RefreshFogAt(int col, int row, uint32_t view) { WalkAround(col, row, view, FogWalk::Refresh); }
 void UpdateFogOnMoveAt(int col, int row, uint32_t view) { WalkAround(col, row, view, FogWalk::Move); }
 
-uint32_t FogNeighbourMask(int col, int row) {
+uint32_t FogNeighbourMask(int col, int row, uint32_t minLevel) {
     static constexpr int kSteps[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
     uint32_t mask = 0;
     for (int i = 0; i < 8; ++i) {
         const int c = col + kSteps[i][0];
         const int r = row + kSteps[i][1];
-        if (InGrid(c, r) && map[r][c].fog() >= FOG_EXPLORED) mask |= 1u << i;
+        if (InGrid(c, r) && map[r][c].fog() >= minLevel) mask |= 1u << i;
     }
     return mask;
 }
@@ -157,10 +157,15 @@ void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
         if (!p.onMap() || g_objectFlags[id].effect() || g_objects[id] == nullptr) continue;
         RefreshFogAt(p.cellX(), p.cellY(), g_objectTypes[g_objectFlags[id].typeId()].view);
     }
+    ShapeFogEdges(minCol, minRow, maxCol, maxRow);
+}
+
+void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
+    if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
     for (int r = minRow; r <= maxRow; ++r) {
         for (int c = minCol; c <= maxCol; ++c) {
             if (map[r][c].fog() >= FOG_EXPLORED) continue;
-            const uint32_t mask = FogNeighbourMask(c, r);
+            const uint32_t mask = FogNeighbourMask(c, r, FOG_EXPLORED);
             if (mask != 0) map[r][c].setFog(g_fogEdgeTable[mask]);
         }
     }

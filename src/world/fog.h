@@ -56,9 +56,14 @@ void RefreshFogAt(int col, int row, uint32_t view);
 // Entering a cell: seen cells visible; unexplored ring cells explored.
 void UpdateFogOnMoveAt(int col, int row, uint32_t view);
 
-// The mask of the neighbours of (col, row) whose fog is 15 or more; cells
-// outside the grid count as clear.
-uint32_t FogNeighbourMask(int col, int row);
+// The mask of the neighbours of (col, row) whose fog is at least
+// `minLevel`; cells outside the grid count as clear.
+uint32_t FogNeighbourMask(int col, int row, uint32_t minLevel);
+
+// The inner-edge pass over inclusive cell bounds, row by row and left to
+// right in place: a cell below 15 with explored or unexplored neighbours
+// takes the edge shape of their mask.
+void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow);
 
 // Game start: every cell of rows 1..height-1 and columns 1..width-1 of the
 // playable map unexplored.
