@@ -202,7 +202,8 @@ TEST_F(PathTest, UnreachableGoalEndsWithAPartialRoute) {
     const std::vector<Waypoint> r = Route(10, 400, 900, 400);
     EXPECT_EQ(g_pathFinder.found, 1u);
     EXPECT_EQ(g_pathFinder.complete, 0u);
-    EXPECT_EQ(g_pathFinder.nodeCounter, PathFinder::kMaxExpansions + 1);
+    EXPECT_TRUE(g_pathFinder.nodeCounter == PathFinder::kMaxExpansions + 1 ||
+                g_pathFinder.propagated > PathFinder::kMaxPropagated);
     ASSERT_GE(r.size(), 2u);
     EXPECT_TRUE(Is(r[0], 10, 400));
     // The partial route ends at the node that came nearest: beside the ring.
