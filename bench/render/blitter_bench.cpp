@@ -37,12 +37,36 @@ BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteDithered, SpriteKind::kDithered, false);
 BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteLight, SpriteKind::kLight, false);
 BENCHMARK_CAPTURE(BM_Blitter, DrawPlainSprite, SpriteKind::kPlain, false);
 
+// Colour-keys the sprite surfaces, turns on their run-length acceleration
+// (the first blit encodes the runs), then times 300 blits a pass onto the
+// scene's 16-bit target, each box placed for its hot spot (kBox / 2,
+// kBox - 8). Frees the surfaces.
+void TimeSdlBlits(benchmark::State& state, const std::vector<SDL_Surface*>& sprites, uint32_t key) {
+    Scene& s = TheScene();
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), kViewWidth, 600, 16, kViewWidth * 2,
+                                                          SDL_PIXELFORMAT_RGB565);
+    for (SDL_Surface* surf : sprites) {
+        SDL_SetColorKey(surf, SDL_TRUE, key);
+        SDL_SetSurfaceRLE(surf, 1);
+        SDL_Rect warm{0, 0, kBox, kBox};
+        SDL_BlitSurface(surf, nullptr, dst, &warm);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kDraws; ++i) {
+            SDL_Rect at{s.xs[i] - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
+            SDL_BlitSurface(sprites[i % kSprites], nullptr, dst, &at);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+    for (SDL_Surface* surf : sprites) SDL_FreeSurface(surf);
+    SDL_FreeSurface(dst);
+}
+
 // The same pictures as 16-bit surfaces: what DrawSprite shows of each pixel
 // (shadow pixels as a solid colour), the clear pixels in the colour key.
 void BM_SdlRleColourKeyBlit(benchmark::State& state) {
     Scene& s = TheScene();
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), kViewWidth, 600, 16, kViewWidth * 2,
-                                                          SDL_PIXELFORMAT_RGB565);
     std::vector<SDL_Surface*> sprites;
     for (const SpriteFrameImage& img : s.pictures) {
         SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kBox, kBox, 16, SDL_PIXELFORMAT_RGB565);
@@ -59,23 +83,9 @@ void BM_SdlRleColourKeyBlit(benchmark::State& state) {
                 }
             }
         }
-        SDL_SetColorKey(surf, SDL_TRUE, kKey);
-        SDL_SetSurfaceRLE(surf, 1);
-        SDL_Rect warm{0, 0, kBox, kBox};
-        SDL_BlitSurface(surf, nullptr, dst, &warm);  // the first blit encodes the runs
         sprites.push_back(surf);
     }
-    for (auto _ : state) {
-        for (int i = 0; i < kDraws; ++i) {
-            // The box's top-left for the hot spot (kBox / 2, kBox - 8).
-            SDL_Rect at{s.xs[i] - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
-            SDL_BlitSurface(sprites[i % kSprites], nullptr, dst, &at);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws);
-    for (SDL_Surface* surf : sprites) SDL_FreeSurface(surf);
-    SDL_FreeSurface(dst);
+    TimeSdlBlits(state, sprites, kKey);
 }
 
 BENCHMARK(BM_SdlRleColourKeyBlit);
@@ -85,8 +95,6 @@ BENCHMARK(BM_SdlRleColourKeyBlit);
 // to the 16-bit target: the work the game's blitters do.
 void BM_SdlRleColourKeyBlitIndexed(benchmark::State& state) {
     Scene& s = TheScene();
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), kViewWidth, 600, 16, kViewWidth * 2,
-                                                          SDL_PIXELFORMAT_RGB565);
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) {
         uint16_t c = s.palette[i];
@@ -111,22 +119,9 @@ void BM_SdlRleColourKeyBlitIndexed(benchmark::State& state) {
                 }
             }
         }
-        SDL_SetColorKey(surf, SDL_TRUE, kIndexKey);
-        SDL_SetSurfaceRLE(surf, 1);
-        SDL_Rect warm{0, 0, kBox, kBox};
-        SDL_BlitSurface(surf, nullptr, dst, &warm);
         sprites.push_back(surf);
     }
-    for (auto _ : state) {
-        for (int i = 0; i < kDraws; ++i) {
-            SDL_Rect at{s.xs[i] - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
-            SDL_BlitSurface(sprites[i % kSprites], nullptr, dst, &at);
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws);
-    for (SDL_Surface* surf : sprites) SDL_FreeSurface(surf);
-    SDL_FreeSurface(dst);
+    TimeSdlBlits(state, sprites, kIndexKey);
 }
 
 BENCHMARK(BM_SdlRleColourKeyBlitIndexed);

@@ -11,16 +11,14 @@
 
 namespace qvr {
 
-constexpr int kCell = 32;
-
 void DrawCellGrid(uint16_t* pixels, int32_t pitchBytes) {
     if (!pixels) return;
     int pitch = pitchBytes / 2;
-    int right = kCell * g_viewCellsX, bottom = kCell * g_viewCellsY;
+    int right = kCellPixels * g_viewCellsX, bottom = kCellPixels * g_viewCellsY;
     for (int k = g_viewCellsX - 1; k >= 1; --k) {
-        for (int y = 0; y < bottom; ++y) pixels[y * pitch + kCell * k] = 0;
+        for (int y = 0; y < bottom; ++y) pixels[y * pitch + kCellPixels * k] = 0;
     }
-    for (int k = g_viewCellsY - 1; k >= 1; --k) std::fill_n(pixels + kCell * k * pitch, right, uint16_t{0});
+    for (int k = g_viewCellsY - 1; k >= 1; --k) std::fill_n(pixels + kCellPixels * k * pitch, right, uint16_t{0});
 }
 
 // One axis of the cut: the target span [at, at + size) against [0, limit)

@@ -25,7 +25,7 @@ static void FogSpan(uint16_t* d, int n, uint32_t level, int u, int v) {
         return;
     }
     const uint8_t* shape = level <= 14 ? g_fogTilesPlus15 + (level - 1) : g_fogTilesMinus1 + (level - 17);
-    const uint8_t* b = shape + (v * kTileSide + u) * 16;
+    const uint8_t* b = shape + (v * kCellPixels + u) * 16;
     for (int k = 0; k < n; ++k, b += Dir * 16) {
         uint32_t p = d[k], k32 = std::min<uint32_t>(*b, 31);
         uint32_t r = (p >> Fmt::kRedShift) & 31, g = (p >> Fmt::kGreenShift) & 31, bl = p & 31;
@@ -33,25 +33,15 @@ static void FogSpan(uint16_t* d, int n, uint32_t level, int u, int v) {
     }
 }
 
-// The screen covered cell by cell, as the terrain cache is: each row is the
-// cells it crosses. Cells outside the grid are unexplored.
+// The screen covered cell by cell; cells outside the grid are unexplored.
 template <class Fmt, bool Turned>
 static void DrawFogOverlay() {
     if (!g_drawPixels) return;
-    for (int py = 0; py < kViewHeight; ++py) {
-        int my = Turned ? g_viewY + kViewHeight - 1 - py : g_viewY + py;
-        int row = my / kTileSide, v = my % kTileSide;
-        uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels;
-        int mx = Turned ? g_viewX + kViewWidth - 1 : g_viewX;
-        for (int px = 0; px < kViewWidth;) {
-            int col = mx / kTileSide, u = mx % kTileSide;
-            int n = std::min(Turned ? u + 1 : kTileSide - u, kViewWidth - px);
-            uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
-            FogSpan<Fmt, Turned ? -1 : 1>(line + px, n, level, u, v);
-            px += n;
-            mx += Turned ? -n : n;
-        }
-    }
+    ForEachViewSpan<Turned>([](int py, int px, int n, int col, int row, int u, int v) {
+        uint16_t* d = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels + px;
+        uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
+        FogSpan<Fmt, Turned ? -1 : 1>(d, n, level, u, v);
+    });
 }
 
 void DrawFog565() { DrawFogOverlay<Rgb565, false>(); }

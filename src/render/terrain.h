@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "render/sprite.h"
+#include "world/map.h"
 
 namespace qvr {
 
 struct Palette;
 
-constexpr int kTileSide = 32;
-constexpr int kTilePixels = kTileSide * kTileSide;
+constexpr int kTilePixels = kCellPixels * kCellPixels;  // a tile covers one cell
 constexpr int kTileStoreTiles = 3500;  // the store's room
 constexpr int kTilesInUse = 3456;      // tiles with a picture; higher indices draw black
 
