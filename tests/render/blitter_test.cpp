@@ -118,43 +118,56 @@ SpriteFrameImage RandomFrame(uint32_t& seed, int width, int height) {
 }
 
 // Every kind, both formats, both directions, at positions that cut the
-// frame at each edge of the view or not at all, against the per-pixel rule.
+// frame at each edge of the view (a frame wider than the view at both at
+// once) or not at all, against the per-pixel rule.
 TEST(Blitter, EveryKindMatchesThePixelRulesEverywhere) {
     uint32_t seed = 7;
-    SpriteFrameImage img = RandomFrame(seed, 90, 70);  // runs longer than 63 pixels
-    std::vector<uint8_t> bytes = EncodeGrp(100, 80, 40, 60, {img});
-    const Grp* grp = AsGrp(bytes);
-    Colours colours;
-    const int xs[] = {-120, -30, 400, 760, 930};
-    const int ys[] = {-100, -20, 200, 420, 560};
+    struct Picture {
+        SpriteFrameImage img;
+        std::vector<int> xs, ys;
+    };
+    const int hotX = 40, hotY = 60;
+    const Picture pictures[] = {
+        {RandomFrame(seed, 90, 70), {-120, -30, 400, 760, 930}, {-100, -20, 200, 420, 560}},  // runs over 63
+        {RandomFrame(seed, 900, 3), {0, 830}, {200}},
+    };
     // A background that varies, so halving and blending show.
     std::vector<uint16_t> background(Canvas{}.px.size());
     for (size_t i = 0; i < background.size(); ++i) background[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
     const SpriteKind kinds[] = {SpriteKind::kNormal, SpriteKind::kShadow, SpriteKind::kTinted,
                                 SpriteKind::kDithered, SpriteKind::kLight, SpriteKind::kPlain};
-    for (SpriteKind kind : kinds) {
-        for (bool is555 : {false, true}) {
-            for (bool mirrored : {false, true}) {
-                for (int x : xs) {
-                    for (int y : ys) {
-                        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " 555 " << is555 << " mirrored "
-                                                        << mirrored << " at " << x << "," << y);
-                        Canvas canvas;
-                        canvas.px = background;
-                        std::vector<uint16_t> expected = background;
-                        const uint16_t mask = is555 ? 0x03E0 : 0x07E0;
-                        // Viewed from (16, 8): the blitters subtract the view position.
-                        Blit(kind, grp, 0, x + 16, y + 8, mirrored, canvas.Target(is555, 16, 8), colours.Get(mask));
-                        for (int r = 0; r < img.height; ++r) {
-                            for (int c = 0; c < img.width; ++c) {
-                                int sx = mirrored ? x + 40 - img.xOffset - c : x - 40 + img.xOffset + c;
-                                int sy = y - 60 + img.yOffset + r;
-                                if (sx < 0 || sx >= kViewWidth || sy < 0 || sy >= kViewHeight) continue;
-                                uint16_t& e = expected[sy * kViewWidth + sx];
-                                e = ReferencePixel(kind, is555, img.pixels[r * img.width + c], e, colours, mask, sx, sy);
+    Colours colours;
+    for (const Picture& pic : pictures) {
+        const SpriteFrameImage& img = pic.img;
+        std::vector<uint8_t> bytes = EncodeGrp(img.width + 10, img.height + 10, hotX, hotY, {img});
+        const Grp* grp = AsGrp(bytes);
+        for (SpriteKind kind : kinds) {
+            for (bool is555 : {false, true}) {
+                for (bool mirrored : {false, true}) {
+                    for (int x : pic.xs) {
+                        for (int y : pic.ys) {
+                            SCOPED_TRACE(testing::Message() << "width " << img.width << " kind " << int(kind) << " 555 "
+                                                            << is555 << " mirrored " << mirrored << " at " << x << ","
+                                                            << y);
+                            Canvas canvas;
+                            canvas.px = background;
+                            std::vector<uint16_t> expected = background;
+                            const uint16_t mask = is555 ? 0x03E0 : 0x07E0;
+                            // Viewed from (16, 8): the blitters subtract the view position.
+                            Blit(kind, grp, 0, x + 16, y + 8, mirrored, canvas.Target(is555, 16, 8),
+                                 colours.Get(mask));
+                            for (int r = 0; r < img.height; ++r) {
+                                for (int c = 0; c < img.width; ++c) {
+                                    int sx = mirrored ? x + hotX - img.xOffset - c : x - hotX + img.xOffset + c;
+                                    int sy = y - hotY + img.yOffset + r;
+                                    if (sx < 0 || sx >= kViewWidth || sy < 0 || sy >= kViewHeight) continue;
+                                    uint16_t& e = expected[sy * kViewWidth + sx];
+                                    e = ReferencePixel(kind, is555, img.pixels[r * img.width + c], e, colours, mask,
+                                                       sx, sy);
+                                }
                             }
+                            ASSERT_EQ(canvas.px, expected);
                         }
-                        ASSERT_EQ(canvas.px, expected);
                     }
                 }
             }
