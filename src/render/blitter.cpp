@@ -120,6 +120,10 @@ void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColo
             int op = *p >> 6;
             int n = *p & kRunMaxCount;
             ++p;
+            if (op == kRunSkip) {
+                col += n;
+                continue;
+            }
             int lo = col, hi = col + n;
             if constexpr (Clip) {
                 lo = std::max(lo, pl.colMin);
