@@ -58,7 +58,7 @@ const char* ValidateGrp(const uint8_t* data, size_t size) {
     return nullptr;
 }
 
-const Grp* LoadGrp(const char* gamePath) {
+Grp* LoadGrp(const char* gamePath) {
     size_t size = 0;
     uint8_t* data = LoadFileToMemory(gamePath, &size);
     if (!data) {
@@ -70,7 +70,7 @@ const Grp* LoadGrp(const char* gamePath) {
         std::free(data);
         return nullptr;
     }
-    return reinterpret_cast<const Grp*>(data);
+    return reinterpret_cast<Grp*>(data);
 }
 
 }  // namespace qvr

@@ -67,6 +67,6 @@ const char* ValidateGrp(const uint8_t* data, size_t size);
 // Loads and checks a sprite file. An unreadable or invalid file is logged
 // by name and gives null, which every drawing call treats as no sprite.
 // The record is never freed by the renderer.
-const Grp* LoadGrp(const char* gamePath);
+Grp* LoadGrp(const char* gamePath);
 
 }  // namespace qvr

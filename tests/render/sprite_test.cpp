@@ -88,10 +88,10 @@ TEST(SpriteLoad, GoodFileLoadsBadFileIsRefusedByName) {
     std::string goodPath = test::WriteFile("good.spr", good);
     std::string badPath = test::WriteFile("bad.spr", bad);
 
-    const Grp* grp = LoadGrp(goodPath.c_str());
+    Grp* grp = LoadGrp(goodPath.c_str());
     ASSERT_NE(grp, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(grp->Bytes(), grp->Bytes() + good.size()), good);
-    std::free(const_cast<Grp*>(grp));
+    std::free(grp);
 
     auto lastLine = [] { return std::string(g_log.Line(g_log.Count() - 1)); };
     EXPECT_EQ(LoadGrp(badPath.c_str()), nullptr);
