@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/pixel.h"
 
 namespace qvr {
@@ -61,25 +65,36 @@ constexpr KindRules RulesOf(SpriteKind kind) {
     return {Act::kSkip, Act::kSkip, Act::kSkip, false};
 }
 
-// Four palette pixels from one 4-byte read into one 8-byte write: the
-// look-ups are independent, and there are fewer loads and stores per pixel
-// than in a pixel-by-pixel loop. Returns the pixels done.
+// n palette look-ups written from d in direction Dir: eight gathered into
+// one 16-byte write where SSE2 is there, four into one 8-byte write, then
+// the last few one by one; fewer stores and no shifting per pixel. Mirrored
+// runs fill the lanes from the top.
 template <int Dir>
-inline int SetFours(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
+inline void LookUp(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
     int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const uint8_t* b = src + i;
+        __m128i v = _mm_cvtsi32_si128(lut[b[0]]);
+        if constexpr (Dir < 0) v = _mm_slli_si128(v, 14);
+        v = _mm_insert_epi16(v, lut[b[1]], Dir > 0 ? 1 : 6);
+        v = _mm_insert_epi16(v, lut[b[2]], Dir > 0 ? 2 : 5);
+        v = _mm_insert_epi16(v, lut[b[3]], Dir > 0 ? 3 : 4);
+        v = _mm_insert_epi16(v, lut[b[4]], Dir > 0 ? 4 : 3);
+        v = _mm_insert_epi16(v, lut[b[5]], Dir > 0 ? 5 : 2);
+        v = _mm_insert_epi16(v, lut[b[6]], Dir > 0 ? 6 : 1);
+        v = _mm_insert_epi16(v, lut[b[7]], Dir > 0 ? 7 : 0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d + i : d - i - 7), v);
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         uint32_t s;
         std::memcpy(&s, src + i, 4);
         uint64_t p0 = lut[s & 255], p1 = lut[s >> 8 & 255], p2 = lut[s >> 16 & 255], p3 = lut[s >> 24];
-        if constexpr (Dir > 0) {
-            uint64_t v = p0 | p1 << 16 | p2 << 32 | p3 << 48;
-            std::memcpy(d + i, &v, 8);
-        } else {
-            uint64_t v = p3 | p2 << 16 | p1 << 32 | p0 << 48;
-            std::memcpy(d - i - 3, &v, 8);
-        }
+        uint64_t v = Dir > 0 ? p0 | p1 << 16 | p2 << 32 | p3 << 48 : p3 | p2 << 16 | p1 << 32 | p0 << 48;
+        std::memcpy(Dir > 0 ? d + i : d - i - 3, &v, 8);
     }
-    return i;
+    for (; i < n; ++i) d[Dir * i] = lut[src[i]];
 }
 
 // n pixels of one run, going in direction Dir from d; src holds the run's
@@ -88,15 +103,16 @@ inline int SetFours(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut)
 template <Act A, class Fmt, int Dir, bool Checker>
 inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut, uint16_t mask, int phase) {
     constexpr int step = Checker ? 2 : 1;
-    if constexpr (A == Act::kSet) {
-        int i = Checker ? phase : SetFours<Dir>(d, src, n, lut);
-        for (; i < n; i += step) d[Dir * i] = lut[src[i]];
+    if constexpr (A == Act::kSet && !Checker) {
+        LookUp<Dir>(d, src, n, lut);
+    } else if constexpr (A == Act::kSet) {
+        for (int i = phase; i < n; i += step) d[Dir * i] = lut[src[i]];
     } else if constexpr (A == Act::kHalve) {
         for (int i = 0; i < n; ++i) d[Dir * i] = HalfPixel<Fmt>(d[Dir * i]);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
         // The look-ups first, so that the rule itself runs as vector code.
         uint16_t colour[kRunMaxCount];
-        for (int i = 0; i < n; ++i) colour[i] = lut[src[i]];
+        LookUp<1>(colour, src, n, lut);
         for (int i = 0; i < n; ++i) {
             uint16_t& px = d[Dir * i];
             if constexpr (A == Act::kBlend) px = BlendPixel(colour[i], px, mask);
