@@ -39,16 +39,17 @@ constexpr uint16_t BlendPixel(uint16_t s, uint16_t d, uint16_t mask) {
 // RGB565 the lowest green bit of a lightened pixel is 0.
 template <class Fmt>
 constexpr uint16_t LightenPixel(uint16_t d, uint16_t p) {
-    uint32_t t = 2u * (p & 0x0F);
-    uint32_t keep = 32 - t;
-    uint32_t add = (t * t) >> 5;
-    uint32_t r = (d >> Fmt::kRedShift) & 31;
-    uint32_t g = (d >> Fmt::kGreenShift) & 31;
-    uint32_t b = d & 31;
-    r = ((r * keep) >> 5) + add;
-    g = ((g * keep) >> 5) + add;
-    b = ((b * keep) >> 5) + add;
-    uint32_t lowGreen = t == 0 ? d & Fmt::kGreenLowBit : 0;
+    // Every product stays below 1024, so 16-bit lanes hold the vector code.
+    uint16_t t = static_cast<uint16_t>(2 * (p & 0x0F));
+    uint16_t keep = static_cast<uint16_t>(32 - t);
+    uint16_t add = static_cast<uint16_t>((t * t) >> 5);
+    uint16_t r = static_cast<uint16_t>((d >> Fmt::kRedShift) & 31);
+    uint16_t g = static_cast<uint16_t>((d >> Fmt::kGreenShift) & 31);
+    uint16_t b = static_cast<uint16_t>(d & 31);
+    r = static_cast<uint16_t>(((r * keep) >> 5) + add);
+    g = static_cast<uint16_t>(((g * keep) >> 5) + add);
+    b = static_cast<uint16_t>(((b * keep) >> 5) + add);
+    uint16_t lowGreen = t == 0 ? d & Fmt::kGreenLowBit : 0;
     return static_cast<uint16_t>(r << Fmt::kRedShift | g << Fmt::kGreenShift | b | lowGreen);
 }
 
