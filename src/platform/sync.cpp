@@ -210,6 +210,31 @@ static bool PeerIsUs(int fd) {
 }
 
 static const char kShowRequest[] = "show\n";
+static char g_request[8];  // what the pending connection sent so far
+static size_t g_requestLength = 0;
+
+static bool IsShowRequest() {
+    return g_requestLength == sizeof kShowRequest - 1 &&
+           std::memcmp(g_request, kShowRequest, g_requestLength) == 0;
+}
+
+// Reads what the pending connection has sent; true once it is complete:
+// the exact request, more bytes than it has, its end, an error or a second
+// of silence.
+static bool RequestComplete() {
+    for (;;) {
+        ssize_t n = recv(g_pendingFd, g_request + g_requestLength,
+                         sizeof g_request - g_requestLength, 0);
+        if (n > 0) {
+            g_requestLength += size_t(n);
+            if (g_requestLength == sizeof g_request) return true;
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+        return IsShowRequest() ||
+               std::chrono::steady_clock::now() - g_pendingSince > std::chrono::seconds(1);
+    }
+}
 
 bool ServeShowRequest() {
     if (g_listenFd < 0) return false;
@@ -221,16 +246,10 @@ bool ServeShowRequest() {
             return false;
         }
         g_pendingSince = std::chrono::steady_clock::now();
+        g_requestLength = 0;
     }
-    char buf[sizeof kShowRequest + 1];
-    ssize_t n = recv(g_pendingFd, buf, sizeof buf, MSG_PEEK);
-    bool complete = n < 0 ? false : n == 0 || size_t(n) >= sizeof kShowRequest - 1;
-    bool stale = std::chrono::steady_clock::now() - g_pendingSince > std::chrono::seconds(1);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) stale = true;
-    if (!complete && !stale) return false;  // the rest may still come
-    n = n > 0 ? recv(g_pendingFd, buf, sizeof buf, 0) : n;
-    bool valid = n == ssize_t(sizeof kShowRequest - 1) &&
-                 std::memcmp(buf, kShowRequest, sizeof kShowRequest - 1) == 0;
+    if (!RequestComplete()) return false;  // the rest may still come
+    bool valid = IsShowRequest();
     if (valid) send(g_pendingFd, "ok\n", 3, MSG_NOSIGNAL);
     CloseFd(&g_pendingFd);
     return valid;

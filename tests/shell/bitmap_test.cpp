@@ -9,7 +9,7 @@
 
 namespace qvr {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::MakeBmp;
 using test::PixelAt;
 using test::WriteFile;
@@ -41,10 +41,10 @@ TEST_P(BitmapLoad, EveryDepthAndOrientationGivesTheDisplayFormat) {
         {24, true, false, Pattern16}, {32, false, false, Pattern16}, {32, true, true, Pattern16},
     };
     for (const Case& c : cases) {
-        BmpSpec spec{13, 7, c.bits, c.topDown, c.bitfields, {}};
-        if (c.bits == 1) spec.palette = {0x000000, 0xFFFFFF};
-        if (c.bits == 4 || c.bits == 8) spec.palette = kColours;
-        std::string path = WriteFile("qvr_depth.bmp", MakeBmp(spec, c.pixel));
+        BmpLayout layout{13, 7, c.bits, c.topDown, c.bitfields, {}};
+        if (c.bits == 1) layout.palette = {0x000000, 0xFFFFFF};
+        if (c.bits == 4 || c.bits == 8) layout.palette = kColours;
+        std::string path = WriteFile("qvr_depth.bmp", MakeBmp(layout, c.pixel));
         Surface* s = DDLoadBitmap(g_directDraw, path.c_str(), 0, 0);
         ASSERT_NE(s, nullptr) << c.bits << " bits";
         ASSERT_EQ(s->Width(), 13);
@@ -60,8 +60,8 @@ TEST_P(BitmapLoad, EveryDepthAndOrientationGivesTheDisplayFormat) {
 }
 
 TEST_P(BitmapLoad, AskedSizeScalesThePicture) {
-    BmpSpec spec{4, 2, 24, false, false, {}};
-    std::string path = WriteFile("qvr_scaled.bmp", MakeBmp(spec, Pattern16));
+    BmpLayout layout{4, 2, 24, false, false, {}};
+    std::string path = WriteFile("qvr_scaled.bmp", MakeBmp(layout, Pattern16));
     Surface* s = DDLoadBitmapOffscreen(g_directDraw, path.c_str(), 8, 4);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Width(), 8);
@@ -71,7 +71,7 @@ TEST_P(BitmapLoad, AskedSizeScalesThePicture) {
 }
 
 TEST_P(BitmapLoad, BadFilesAreRefused) {
-    std::vector<uint8_t> good = MakeBmp(BmpSpec{16, 16, 24, false, false, {}}, Pattern16);
+    std::vector<uint8_t> good = MakeBmp(BmpLayout{16, 16, 24, false, false, {}}, Pattern16);
     std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() / 2));
     std::vector<uint8_t> notBmp = good;
     notBmp[0] = 'X';
@@ -89,8 +89,8 @@ TEST_P(BitmapLoad, BadFilesAreRefused) {
 }
 
 TEST_P(BitmapLoad, ReloadCopiesTheFileIntoTheSurface) {
-    std::string first = WriteFile("qvr_first.bmp", MakeBmp(BmpSpec{8, 8, 24, false, false, {}}, Pattern16));
-    std::string second = WriteFile("qvr_second.bmp", MakeBmp(BmpSpec{8, 8, 24, false, false, {}}, Pattern2));
+    std::string first = WriteFile("qvr_first.bmp", MakeBmp(BmpLayout{8, 8, 24, false, false, {}}, Pattern16));
+    std::string second = WriteFile("qvr_second.bmp", MakeBmp(BmpLayout{8, 8, 24, false, false, {}}, Pattern2));
     Surface* s = DDLoadBitmap(g_directDraw, first.c_str(), 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(DDReLoadBitmap(s, second.c_str()), DD_OK);
@@ -102,7 +102,7 @@ TEST_P(BitmapLoad, ReloadCopiesTheFileIntoTheSurface) {
 }
 
 TEST_P(BitmapLoad, ColourMatchAndKeyLeaveThePictureAlone) {
-    std::string path = WriteFile("qvr_key.bmp", MakeBmp(BmpSpec{4, 4, 24, false, false, {}}, Pattern16));
+    std::string path = WriteFile("qvr_key.bmp", MakeBmp(BmpLayout{4, 4, 24, false, false, {}}, Pattern16));
     Surface* s = DDLoadBitmap(g_directDraw, path.c_str(), 0, 0);
     ASSERT_NE(s, nullptr);
     uint16_t corner = PixelAt(s, 0, 0);
@@ -122,7 +122,7 @@ TEST_P(BitmapLoad, PaletteIsTheTopRowInTheDisplayFormat) {
     auto colour = [](int x, int y) -> uint32_t {
         return y == 0 ? uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x * 7 & 0xFF) : 0xFFFFFF;
     };
-    std::string path = WriteFile("qvr_palette.bmp", MakeBmp(BmpSpec{256, 2, 24, false, false, {}}, colour));
+    std::string path = WriteFile("qvr_palette.bmp", MakeBmp(BmpLayout{256, 2, 24, false, false, {}}, colour));
     Palette* palette = LoadPaletteImage(path.c_str());
     ASSERT_NE(palette, nullptr);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(palette->colours[i], RgbToPixel(colour(i, 0), Is555())) << i;
@@ -130,7 +130,7 @@ TEST_P(BitmapLoad, PaletteIsTheTopRowInTheDisplayFormat) {
 }
 
 TEST_P(BitmapLoad, PaletteNarrowerThan256IsRefused) {
-    std::string path = WriteFile("qvr_narrow.bmp", MakeBmp(BmpSpec{255, 1, 24, false, false, {}}, Pattern16));
+    std::string path = WriteFile("qvr_narrow.bmp", MakeBmp(BmpLayout{255, 1, 24, false, false, {}}, Pattern16));
     EXPECT_EQ(LoadPaletteImage(path.c_str()), nullptr);
     EXPECT_EQ(LoadPaletteImage(test::TempPath("qvr_missing.p24").c_str()), nullptr);
 }

@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         test::DisplayTest::SetUp();
         std::string path = test::WriteFile(
-            "qvr_font.bmp", test::MakeBmp(test::BmpSpec{16, 208 * kCell, 24, false, false, {}}, StripPixel));
+            "qvr_font.bmp", test::MakeBmp(test::BmpLayout{16, 208 * kCell, 24, false, false, {}}, StripPixel));
         font.LoadFont(1, path.c_str());
         font.SelectFont(1);
         target = Surface::Create(200, 50, DDSCAPS_SYSTEMMEMORY);
@@ -119,14 +119,14 @@ TEST_P(Font, LongTextIsCutAt255Bytes) {
 
 TEST_P(Font, WideStripKeepsItsWidestGlyph) {
     std::string path = test::WriteFile(
-        "qvr_wide.bmp", test::MakeBmp(test::BmpSpec{256, 208 * kCell, 24, false, false, {}}, WideStripPixel));
+        "qvr_wide.bmp", test::MakeBmp(test::BmpLayout{256, 208 * kCell, 24, false, false, {}}, WideStripPixel));
     font.LoadFont(2, path.c_str());
     EXPECT_EQ(font.glyphWidths['w' - 32][2], 256);
 }
 
 TEST_P(Font, CellHeightIgnoresTheRest) {
     std::string path =
-        test::WriteFile("qvr_600.bmp", test::MakeBmp(test::BmpSpec{8, 600, 24, false, false, {}}, StripPixel));
+        test::WriteFile("qvr_600.bmp", test::MakeBmp(test::BmpLayout{8, 600, 24, false, false, {}}, StripPixel));
     font.LoadFont(3, path.c_str());
     EXPECT_EQ(font.cellHeight[3], 2u);
     font.LoadFont(4, test::TempPath("qvr_missing.bmp").c_str());

@@ -18,7 +18,7 @@ namespace qvr::test {
 // 0x00RRGGBB of pixel (x, y), top row first.
 using PixelFn = uint32_t (*)(int x, int y);
 
-struct BmpSpec {
+struct BmpLayout {
     int width, height;
     int bits;                        // 1, 4, 8, 16, 24 or 32
     bool topDown = false;
@@ -36,13 +36,13 @@ inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // Index of `rgb` in the palette (the picture must use only its colours).
-inline uint32_t IndexOf(const BmpSpec& s, uint32_t rgb) {
+inline uint32_t IndexOf(const BmpLayout& s, uint32_t rgb) {
     for (size_t i = 0; i < s.palette.size(); ++i)
         if (s.palette[i] == rgb) return uint32_t(i);
     return 0;
 }
 
-inline std::vector<uint8_t> MakeBmp(const BmpSpec& s, PixelFn pixel) {
+inline std::vector<uint8_t> MakeBmp(const BmpLayout& s, PixelFn pixel) {
     int rowBytes = (s.width * s.bits + 31) / 32 * 4;
     uint32_t masksBytes = s.bitfields ? 12 : 0;
     uint32_t offset = 14 + 40 + masksBytes + uint32_t(s.palette.size()) * 4;
