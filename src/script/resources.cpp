@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/bitmap.h"
+#include "shell/display.h"
 #include "shell/loaders.h"
 
 namespace qvr {
@@ -15,14 +17,16 @@ uint16_t Read16(const uint8_t* p) {
     return v;
 }
 
-Palette* NoPalette(const char*) { return nullptr; }
-Surface* NoBitmap(const char*) { return nullptr; }
-void NoColourKey(Surface*, uint32_t) {}
-void NoSize(Surface*, uint32_t* width, uint32_t* height) { *width = *height = 0; }
+Surface* LoadBitmapAtOwnSize(const char* file) { return DDLoadBitmap(g_directDraw, file, 0, 0); }
+void SetColourKey(Surface* surface, uint32_t rgb) { DDSetColorKey(surface, rgb); }
+void SurfaceSize(Surface* surface, uint32_t* width, uint32_t* height) {
+    *width = static_cast<uint32_t>(surface->Width());
+    *height = static_cast<uint32_t>(surface->Height());
+}
 
 }  // namespace
 
-ScriptBitmapLoaders g_scriptBitmapLoaders = {NoPalette, NoBitmap, NoColourKey, NoSize};
+ScriptBitmapLoaders g_scriptBitmapLoaders = {LoadPaletteImage, LoadBitmapAtOwnSize, SetColourKey, SurfaceSize};
 
 Grp* LoadScriptSprite(const char* file, SpriteHeader* header) {
     size_t size = 0;

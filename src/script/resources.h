@@ -21,9 +21,9 @@ struct SpriteHeader {
 };
 Grp* LoadScriptSprite(const char* file, SpriteHeader* header);
 
-// The loaders of bitmaps and palette bitmaps. Until the shell's bitmap
-// loaders are linked in, the defaults find nothing (null), and a test may
-// put its own in place.
+// The loaders of bitmaps and palette bitmaps: by default the shell's
+// (bitmaps through g_directDraw, so nothing loads before the display object
+// exists); a test may put its own in place.
 struct ScriptBitmapLoaders {
     Palette* (*palette)(const char* file);
     // A bitmap at its own size, or null.

@@ -1,0 +1,130 @@
+// Every blitter kind over a set of unit-sized sprites, beside SDL2's own
+// run-length colour-keyed blit (SDL_BlitSurface with RLE acceleration) of
+// the same pictures at the same places, in the same run.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench_scene.h"
+#include "render/blitter.h"
+
+namespace qvr {
+namespace {
+
+constexpr uint16_t kKey = 0xF81F;
+
+void BM_Blitter(benchmark::State& state, SpriteKind kind, bool mirrored) {
+    Scene& s = TheScene();
+    SpriteTarget target{s.pixels.data(), kViewWidth, 0, 0, false};
+    SpriteColours colours{s.palette, s.player, 0x07E0};
+    for (auto _ : state) {
+        for (int i = 0; i < kDraws; ++i) {
+            SpritePlacement pl;
+            if (PlaceSpriteFrame(s.Sprite(i), 0, s.xs[i], s.ys[i], 0, 0, mirrored, &pl))
+                BlitPlacedFrame(kind, pl, target, colours);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+BENCHMARK_CAPTURE(BM_Blitter, DrawSprite, SpriteKind::kNormal, false);
+BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteMirrored, SpriteKind::kNormal, true);
+BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteShadow, SpriteKind::kShadow, false);
+BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteTinted, SpriteKind::kTinted, false);
+BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteDithered, SpriteKind::kDithered, false);
+BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteLight, SpriteKind::kLight, false);
+BENCHMARK_CAPTURE(BM_Blitter, DrawPlainSprite, SpriteKind::kPlain, false);
+
+// Colour-keys the sprite surfaces, turns on their run-length acceleration
+// (the first blit encodes the runs), then times 300 blits a pass onto the
+// scene's 16-bit target, each box placed for its hot spot (kBox / 2,
+// kBox - 8). Frees the surfaces.
+void TimeSdlBlits(benchmark::State& state, const std::vector<SDL_Surface*>& sprites, uint32_t key) {
+    Scene& s = TheScene();
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), kViewWidth, 600, 16, kViewWidth * 2,
+                                                          SDL_PIXELFORMAT_RGB565);
+    for (SDL_Surface* surf : sprites) {
+        SDL_SetColorKey(surf, SDL_TRUE, key);
+        SDL_SetSurfaceRLE(surf, 1);
+        SDL_Rect warm{0, 0, kBox, kBox};
+        SDL_BlitSurface(surf, nullptr, dst, &warm);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kDraws; ++i) {
+            SDL_Rect at{s.xs[i] - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
+            SDL_BlitSurface(sprites[i % kSprites], nullptr, dst, &at);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+    for (SDL_Surface* surf : sprites) SDL_FreeSurface(surf);
+    SDL_FreeSurface(dst);
+}
+
+// The same pictures as 16-bit surfaces: what DrawSprite shows of each pixel
+// (shadow pixels as a solid colour), the clear pixels in the colour key.
+void BM_SdlRleColourKeyBlit(benchmark::State& state) {
+    Scene& s = TheScene();
+    std::vector<SDL_Surface*> sprites;
+    for (const SpriteFrameImage& img : s.pictures) {
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kBox, kBox, 16, SDL_PIXELFORMAT_RGB565);
+        for (int y = 0; y < kBox; ++y) {
+            uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch);
+            for (int x = 0; x < kBox; ++x) {
+                uint16_t code = img.pixels[y * kBox + x];
+                uint8_t v = static_cast<uint8_t>(code);
+                switch (code >> 8) {
+                case kRunPalette: row[x] = s.palette[v] == kKey ? 0 : s.palette[v]; break;
+                case kRunShadow: row[x] = 0x2104; break;
+                case kRunPlayer: row[x] = s.player[v]; break;
+                default: row[x] = kKey; break;
+                }
+            }
+        }
+        sprites.push_back(surf);
+    }
+    TimeSdlBlits(state, sprites, kKey);
+}
+
+BENCHMARK(BM_SdlRleColourKeyBlit);
+
+// The pictures as 8-bit indexed surfaces with the palette (the player band
+// and shadow as palette entries), so SDL too looks each pixel up on its way
+// to the 16-bit target: the work the game's blitters do.
+void BM_SdlRleColourKeyBlitIndexed(benchmark::State& state) {
+    Scene& s = TheScene();
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        uint16_t c = s.palette[i];
+        colours[i] = SDL_Color{static_cast<Uint8>((c >> 11) << 3), static_cast<Uint8>(((c >> 5) & 63) << 2),
+                               static_cast<Uint8>((c & 31) << 3), 255};
+    }
+    const uint8_t kIndexKey = 0, kShadowIndex = 1;
+    std::vector<SDL_Surface*> sprites;
+    for (const SpriteFrameImage& img : s.pictures) {
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kBox, kBox, 8, SDL_PIXELFORMAT_INDEX8);
+        SDL_SetPaletteColors(surf->format->palette, colours, 0, 256);
+        for (int y = 0; y < kBox; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(surf->pixels) + y * surf->pitch;
+            for (int x = 0; x < kBox; ++x) {
+                uint16_t code = img.pixels[y * kBox + x];
+                uint8_t v = static_cast<uint8_t>(code);
+                switch (code >> 8) {
+                case kRunPalette: row[x] = v < 2 ? 2 : v; break;
+                case kRunShadow: row[x] = kShadowIndex; break;
+                case kRunPlayer: row[x] = static_cast<uint8_t>(8 + v); break;
+                default: row[x] = kIndexKey; break;
+                }
+            }
+        }
+        sprites.push_back(surf);
+    }
+    TimeSdlBlits(state, sprites, kIndexKey);
+}
+
+BENCHMARK(BM_SdlRleColourKeyBlitIndexed);
+
+}  // namespace
+}  // namespace qvr

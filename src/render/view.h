@@ -1,0 +1,43 @@
+// The map view's position: the map pixel at its top-left corner. The view
+// shows 25 x 14 cells of 32 x 32 pixels, map pixels (g_viewX, g_viewY) to
+// (g_viewX + 799, g_viewY + 447).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "shell/loaders.h"  // kViewWidth, kViewHeight
+#include "world/map.h"      // kCellPixels
+
+namespace qvr {
+
+extern uint16_t g_viewX;
+extern uint16_t g_viewY;
+
+// The view's size in cells.
+extern int32_t g_viewCellsX;
+extern int32_t g_viewCellsY;
+
+// Visits the view cell by cell, as the terrain cache lays it out: for each
+// screen row py and each run of it over one map cell, fn(py, px, n, col,
+// row, u, v) with the run's first screen column px and length n, the cell,
+// and the cell pixel (u, v) under the run's first pixel. In the turned view
+// screen pixel (px, py) lies over map pixel (g_viewX + 799 - px, g_viewY +
+// 447 - py), so u falls by one per screen pixel to the right.
+template <bool Turned, class Fn>
+void ForEachViewSpan(Fn&& fn) {
+    for (int py = 0; py < kViewHeight; ++py) {
+        int my = Turned ? g_viewY + kViewHeight - 1 - py : g_viewY + py;
+        int row = my / kCellPixels, v = my % kCellPixels;
+        int mx = Turned ? g_viewX + kViewWidth - 1 : g_viewX;
+        for (int px = 0; px < kViewWidth;) {
+            int col = mx / kCellPixels, u = mx % kCellPixels;
+            int n = std::min(Turned ? u + 1 : kCellPixels - u, kViewWidth - px);
+            fn(py, px, n, col, row, u, v);
+            px += n;
+            mx += Turned ? -n : n;
+        }
+    }
+}
+
+}  // namespace qvr
