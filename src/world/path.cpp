@@ -155,6 +155,8 @@ void PathFinder::FindPath(WaypointStack* path) {
         path->PushXY(goalX, goalY);
         return;
     }
+    // A mover outside the grid has no route.
+    if (!InGrid(startX, startY)) return;
     if (!IsFree(goalX, goalY)) RelocateGoal();
     for (;;) {
         if (startX == goalX && startY == goalY) {

@@ -66,6 +66,7 @@ void Player::FillPosition(uint16_t id, int col, int row, int xOffset, int yOffse
 
 uint16_t Player::RegisterEffect(GameObject* object, uint32_t typeId, int col, int row, int xOffset,
                                 int yOffset, int height) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     g_objects[id] = object;
@@ -98,6 +99,7 @@ static void RevealForOwnObject(uint16_t id, int col, int row, uint32_t typeId) {
 
 uint16_t Player::RegisterUnit(GameObject* object, uint32_t typeId, int col, int row, int xOffset,
                               int yOffset, int frame) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     const ObjectType& type = g_objectTypes[typeId];
@@ -114,6 +116,7 @@ uint16_t Player::RegisterUnit(GameObject* object, uint32_t typeId, int col, int 
 
 uint16_t Player::RegisterBuilding(GameObject* object, uint32_t typeId, int col, int row, int frame,
                                   bool mirrored) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     const ObjectType& type = g_objectTypes[typeId];
@@ -142,6 +145,7 @@ uint16_t Player::RegisterBuilding(GameObject* object, uint32_t typeId, int col, 
 }
 
 uint16_t Player::ReserveSlot(uint32_t typeId, int col, int row, int xOffset, int yOffset, int frame) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     g_objects[id] = nullptr;
