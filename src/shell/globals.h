@@ -1,8 +1,12 @@
 // The shell's globals: the game state the main loop dispatches on, the
-// frame's millisecond tick and whether the application is active.
+// frame's millisecond tick, whether the application is active, the main
+// window and the program's exit code.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/types.h"
+#include "platform/window.h"
 
 namespace qvr {
 
@@ -16,11 +20,32 @@ enum : uint32_t {
     GAME_STATE_WAIT_MUSIC_END = 7,
 };
 
+// Exit codes. Start-up failures, a second copy and missing input devices
+// end with 0; the failures below close the window in order and end with
+// their own code.
+enum : int {
+    EXIT_CODE_OK = 0,
+    EXIT_CODE_DISPLAY_ERROR = 2,   // a display error was reported
+    EXIT_CODE_MUSIC_STREAM = 3,    // the music stream could not be refilled
+    EXIT_CODE_MESSAGE_QUEUE = 4,   // the message queue ended without a quit message
+};
+
 extern uint32_t g_gameState;
 // The millisecond tick, read once at the start of each front-end and game
 // step; every periodic rule compares it with stored times (unsigned, so
 // differences wrap correctly).
 extern uint32_t g_now;
 extern uint8_t g_appActive;
+
+// The main window, owner of every message box, and the program instance.
+extern HWND g_hWnd;
+extern HINSTANCE g_hInstance;
+// "Qvr": window class and title, the name a second copy finds the first by,
+// and the caption of the start-up message boxes.
+extern const char* const g_appName;
+
+// The code the program ends with once the window has closed; a failure that
+// closes the program sets it (the quit message carries it).
+extern int g_exitCode;
 
 }  // namespace qvr

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/font.h"
 #include "shell/globals.h"
+#include "shell/init_order.h"
 
 namespace qvr {
 
-MessageLog g_log;
+MessageLog g_log QVR_INIT_ORDER(kInitLog);
 bool g_logToStderr = false;
 
 MessageLog::~MessageLog() { Clear(); }
@@ -40,6 +42,23 @@ void MessageLog::Clear() {
         lines_[i] = nullptr;
     }
     count_ = 0;
+}
+
+void MessageLog::ExpireLines() {
+    while (count_ > 0 && g_now - times_[0] > kLifetimeMs) DropOldest();
+}
+
+void MessageLog::Draw() {
+    ExpireLines();
+    TextWriter writer;
+    for (int i = 0; i < count_; ++i) writer.Printf(10, 10 + 16 * i, "%s", lines_[i]);
+}
+
+void DebugOutput(const char* text) { std::fputs(text, stderr); }
+
+int LogProgramStop() {
+    LogPrintf(&g_log, "\nPROGRAM STOPPED NORMAL");
+    return 0;
 }
 
 void LogPrintf(MessageLog* log, const char* format, ...) {

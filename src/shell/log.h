@@ -10,6 +10,7 @@ class MessageLog {
 public:
     static constexpr int kMaxLines = 20;
     static constexpr int kLineBytes = 256;
+    static constexpr uint32_t kLifetimeMs = 3000;
 
     MessageLog() = default;
     virtual ~MessageLog();
@@ -18,7 +19,9 @@ public:
 
     void Add(const char* text);
     void Clear();
-    // Drops the lines older than 3000 ms and draws the rest on the screen.
+    // Drops the lines written more than 3000 ms before g_now.
+    void ExpireLines();
+    // Drops the old lines and writes the rest onto the screen, oldest first.
     void Draw();
 
     int Count() const { return count_; }
@@ -36,6 +39,14 @@ private:
 extern MessageLog g_log;
 // When set, every line is also written to stderr (the test harness sets it).
 extern bool g_logToStderr;
+
+// The debugger output: diagnostic text that is neither shown nor kept in
+// the log, written to stderr as it stands.
+void DebugOutput(const char* text);
+
+// The exit handler: writes "\nPROGRAM STOPPED NORMAL" into g_log. Runs on
+// every exit after the display is set up.
+int LogProgramStop();
 
 // Formats one line (truncated to 255 bytes) and adds it to `log`.
 void LogPrintf(MessageLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,83 @@
+// Inside the platform: the SDL side of the window, the screen and the
+// input devices, and the raw device state both backends feed. Nothing
+// outside src/platform/ includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+
+namespace qvr {
+
+class Surface;
+struct Window;
+
+// The raw devices as the input layer reads them: the SDL backend fills them
+// from SDL, the harness from its script.
+struct RawMouse {
+    int32_t dx = 0, dy = 0;        // motion not read yet
+    uint8_t down[3] = {};          // left, right, middle
+    uint8_t latched[3] = {};       // pressed since the last read
+};
+
+struct RawKeyboard {
+    uint8_t down[256] = {};
+    uint8_t latched[256] = {};
+};
+
+extern RawMouse g_rawMouse;
+extern RawKeyboard g_rawKeys;
+
+// Starts SDL's video, events and joystick, and closes them again.
+bool OpenSdlBackend(std::string* error);
+void CloseSdlBackend();
+
+// Whether SDL's video is open (not headless, PlatformInit succeeded).
+bool HasDisplay();
+SDL_Window* SdlWindow();
+
+bool OpenSdlWindow(const char* title);
+void CloseSdlWindow();
+void ShowSdlWindow(bool show);
+bool SdlWindowHasFocus();
+bool SdlWindowIsFullscreen();
+void SetSdlCursorVisible(bool visible);
+void SetSdlRelativeMouse(bool relative);
+
+// The streaming texture the primary surface is shown through.
+bool CreateScreenTexture(bool is555);
+void DestroyScreenTexture();
+void PresentScreenIfChanged(const Surface* primary);
+
+// Turns waiting SDL events into raw input and window messages.
+void PumpSdlEvents();
+// Waits up to `ms` for an SDL event (GetMessage).
+void WaitSdlEvent(int ms);
+
+// Refreshes g_rawMouse.down and g_rawKeys.down from SDL's state.
+void ReadSdlDevices();
+
+// Copies SDL's keyboard state (by scancode, `count` entries) into 256
+// key states by key code, 1 while down (keys.cpp).
+void KeysFromSdlState(const uint8_t* sdlState, int count, uint8_t down[256]);
+
+// The first joystick: whether one is open, its raw axes and buttons.
+bool JoystickAttached();
+void ReadJoystick(int32_t axes[2], uint8_t buttons[2]);
+
+// Drawing contexts on surfaces (gdi.cpp).
+struct DC;
+DC* CreateSurfaceDC(Surface* surface);
+void DestroySurfaceDC(DC* dc);
+
+// Window-message side, called by the SDL event pump (window.cpp).
+void OnFocusChange(bool focused);
+void OnWindowManagerClose();
+void OnPointerEnter();
+// Restores and raises the main window (a second copy's request).
+void ShowMainWindowOnRequest();
+// The main window while it exists, else null.
+Window* MainWindow();
+
+}  // namespace qvr

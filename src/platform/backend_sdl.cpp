@@ -1,0 +1,222 @@
+// The SDL side: the window, the screen texture, events and devices.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/settings.h"
+
+namespace qvr {
+
+namespace {
+
+bool g_sdlOpen = false;
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+SDL_Joystick* g_joystick = nullptr;
+std::vector<uint16_t> g_shown;  // the screen as last presented
+bool g_mustPresent = true;      // the window lost its contents
+bool g_relative = false;
+std::chrono::steady_clock::time_point g_lastCheck;
+
+}  // namespace
+
+bool HasDisplay() { return g_sdlOpen; }
+SDL_Window* SdlWindow() { return g_window; }
+
+bool OpenSdlBackend(std::string* error) {
+    if (g_sdlOpen) return true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) {
+        *error = std::string("cannot start SDL: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    g_sdlOpen = true;
+    if (SDL_NumJoysticks() > 0) g_joystick = SDL_JoystickOpen(0);
+    return true;
+}
+
+void CloseSdlBackend() {
+    if (!g_sdlOpen) return;
+    CloseSdlWindow();
+    if (g_joystick) SDL_JoystickClose(g_joystick);
+    g_joystick = nullptr;
+    SDL_Quit();
+    g_sdlOpen = false;
+}
+
+bool OpenSdlWindow(const char* title) {
+    if (g_window) return false;
+    uint32_t flags = SDL_WINDOW_HIDDEN;
+    flags |= g_settings.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
+                                flags);
+    if (!g_window) return false;
+    g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+    if (!g_renderer || SDL_RenderSetLogicalSize(g_renderer, 800, 600) != 0) {
+        CloseSdlWindow();
+        return false;
+    }
+    g_mustPresent = true;
+    return true;
+}
+
+void CloseSdlWindow() {
+    DestroyScreenTexture();
+    SetSdlRelativeMouse(false);
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_renderer = nullptr;
+    g_window = nullptr;
+}
+
+void ShowSdlWindow(bool show) {
+    if (!g_window) return;
+    if (!show) {
+        SDL_HideWindow(g_window);
+        return;
+    }
+    SDL_ShowWindow(g_window);
+    SDL_RestoreWindow(g_window);
+    SDL_RaiseWindow(g_window);
+    g_mustPresent = true;
+}
+
+bool SdlWindowHasFocus() {
+    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool SdlWindowIsFullscreen() {
+    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SetSdlCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SetSdlRelativeMouse(bool relative) {
+    if (relative == g_relative || !g_sdlOpen) return;
+    g_relative = relative;
+    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+}
+
+bool CreateScreenTexture(bool is555) {
+    if (!g_renderer) return false;
+    DestroyScreenTexture();
+    uint32_t format = is555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    g_texture = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, 800, 600);
+    g_shown.clear();
+    g_mustPresent = true;
+    return g_texture != nullptr;
+}
+
+void DestroyScreenTexture() {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    g_texture = nullptr;
+    g_shown.clear();
+}
+
+// True when the screen's pixels differ from the copy last shown; the copy
+// then takes them.
+static bool TakeChanges(const Surface* primary) {
+    size_t count = size_t(primary->PitchPixels()) * size_t(primary->Height());
+    const uint16_t* pixels = primary->Pixels();
+    if (g_shown.size() == count && std::memcmp(g_shown.data(), pixels, count * 2) == 0)
+        return false;
+    g_shown.assign(pixels, pixels + count);
+    return true;
+}
+
+void PresentScreenIfChanged(const Surface* primary) {
+    if (!g_texture || !primary) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - g_lastCheck < std::chrono::milliseconds(4) && !g_mustPresent) return;
+    g_lastCheck = now;
+    if (!TakeChanges(primary) && !g_mustPresent) return;
+    g_mustPresent = false;
+    SDL_UpdateTexture(g_texture, nullptr, primary->Pixels(), primary->PitchPixels() * 2);
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+}
+
+static int ButtonIndex(uint8_t button) {
+    if (button == SDL_BUTTON_LEFT) return 0;
+    if (button == SDL_BUTTON_RIGHT) return 1;
+    if (button == SDL_BUTTON_MIDDLE) return 2;
+    return -1;
+}
+
+static void HandleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Motion while away must not throw the cursor on return.
+        g_rawMouse.dx = g_rawMouse.dy = 0;
+        OnFocusChange(e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        break;
+    case SDL_WINDOWEVENT_CLOSE: OnWindowManagerClose(); break;
+    case SDL_WINDOWEVENT_ENTER: OnPointerEnter(); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED: g_mustPresent = true; break;
+    default: break;
+    }
+}
+
+void PumpSdlEvents() {
+    if (!g_sdlOpen) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: OnWindowManagerClose(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+        case SDL_MOUSEMOTION:
+            g_rawMouse.dx += e.motion.xrel;
+            g_rawMouse.dy += e.motion.yrel;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (int b = ButtonIndex(e.button.button); b >= 0) g_rawMouse.latched[b] = 1;
+            break;
+        case SDL_KEYDOWN:
+            if (uint8_t k = DikFromScancode(e.key.keysym.scancode)) g_rawKeys.latched[k] = 1;
+            break;
+        case SDL_JOYDEVICEADDED:
+            if (!g_joystick) g_joystick = SDL_JoystickOpen(0);
+            break;
+        default: break;
+        }
+    }
+}
+
+void WaitSdlEvent(int ms) {
+    if (g_sdlOpen) SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void ReadSdlDevices() {
+    if (!g_sdlOpen) return;
+    uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+    g_rawMouse.down[0] = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+    g_rawMouse.down[1] = (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+    g_rawMouse.down[2] = (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
+    int count = 0;
+    const uint8_t* state = SDL_GetKeyboardState(&count);
+    KeysFromSdlState(state, count, g_rawKeys.down);
+}
+
+bool JoystickAttached() { return g_joystick && SDL_JoystickGetAttached(g_joystick); }
+
+void ReadJoystick(int32_t axes[2], uint8_t buttons[2]) {
+    SDL_JoystickUpdate();
+    for (int i = 0; i < 2; ++i) {
+        axes[i] = i < SDL_JoystickNumAxes(g_joystick) ? SDL_JoystickGetAxis(g_joystick, i) : 0;
+        buttons[i] = i < SDL_JoystickNumButtons(g_joystick) ? SDL_JoystickGetButton(g_joystick, i)
+                                                            : 0;
+    }
+}
+
+}  // namespace qvr

@@ -1,0 +1,23 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include "platform/settings.h"
+
+namespace qvr {
+
+static uint32_t g_steppedTick = kTickOffset;
+
+uint32_t GetTickCount() {
+    if (EffectiveClockStep() != 0) return g_steppedTick;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+    return static_cast<uint32_t>(ms + kTickOffset);
+}
+
+void AdvanceTickOnePass() { g_steppedTick += EffectiveClockStep(); }
+
+void SetSteppedTick(uint32_t tick) { g_steppedTick = tick; }
+
+}  // namespace qvr

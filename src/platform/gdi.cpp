@@ -1,0 +1,297 @@
+#include "platform/gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/bmp.h"
+#include "platform/files.h"
+#include "platform/font.h"
+
+namespace qvr {
+
+struct Bitmap {
+    DecodedImage image;
+};
+
+struct DC {
+    Surface* surface = nullptr;  // null for a memory context
+    Bitmap* selected = nullptr;  // a memory context's picture
+    int bkMode = OPAQUE;
+    COLORREF bkColour = RGB(255, 255, 255);
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF penColour = RGB(0, 0, 0);
+    COLORREF brushColour = RGB(255, 255, 255);
+    uint32_t align = TA_LEFT | TA_TOP;
+    int rop = R2_COPYPEN;
+    POINT pen = {0, 0};
+};
+
+DC* CreateSurfaceDC(Surface* surface) {
+    DC* dc = new DC;
+    dc->surface = surface;
+    return dc;
+}
+
+void DestroySurfaceDC(DC* dc) { delete dc; }
+
+uint16_t ColourToPixel(COLORREF c, bool is555) {
+    return RgbToPixel(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c),
+                      is555);
+}
+
+COLORREF PixelToColour(uint16_t p, bool is555) {
+    uint32_t r5 = is555 ? (p >> 10) & 31 : p >> 11;
+    uint32_t b5 = p & 31;
+    uint32_t g = is555 ? ((p >> 5) & 31) << 3 | ((p >> 5) & 31) >> 2
+                       : ((p >> 5) & 63) << 2 | ((p >> 5) & 63) >> 4;
+    return RGB(uint8_t(r5 << 3 | r5 >> 2), uint8_t(g), uint8_t(b5 << 3 | b5 >> 2));
+}
+
+static uint16_t* PixelAt(HDC dc, int x, int y) {
+    Surface* s = dc->surface;
+    if (!s || x < 0 || y < 0 || x >= s->Width() || y >= s->Height()) return nullptr;
+    return s->Pixels() + size_t(y) * size_t(s->PitchPixels()) + size_t(x);
+}
+
+// One pixel of a pen or brush, in the mix mode.
+static void Plot(HDC dc, int x, int y, uint16_t value) {
+    uint16_t* p = PixelAt(dc, x, y);
+    if (!p) return;
+    *p = dc->rop == R2_XORPEN ? uint16_t(*p ^ value) : value;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    if (!dc) return 0;
+    std::swap(dc->bkMode, mode);
+    return mode;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF c) {
+    if (!dc) return CLR_INVALID;
+    std::swap(dc->bkColour, c);
+    return c;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF c) {
+    if (!dc) return CLR_INVALID;
+    std::swap(dc->textColour, c);
+    return c;
+}
+
+uint32_t SetTextAlign(HDC dc, uint32_t align) {
+    if (!dc) return 0;
+    std::swap(dc->align, align);
+    return align;
+}
+
+int SetROP2(HDC dc, int mode) {
+    if (!dc) return 0;
+    std::swap(dc->rop, mode);
+    return mode;
+}
+
+COLORREF SetDCPenColor(HDC dc, COLORREF c) {
+    if (!dc) return CLR_INVALID;
+    std::swap(dc->penColour, c);
+    return c;
+}
+
+COLORREF SetDCBrushColor(HDC dc, COLORREF c) {
+    if (!dc) return CLR_INVALID;
+    std::swap(dc->brushColour, c);
+    return c;
+}
+
+POINT GetTextExtent(int length) { return POINT{std::max(length, 0) * kFontWidth, kFontHeight}; }
+
+// The cell rows of a character; a box for those the font lacks.
+static const uint8_t* GlyphRows(unsigned char c) {
+    static const uint8_t box[kFontHeight] = {0, 0x7C, 0x44, 0x44, 0x44, 0x44,
+                                             0x44, 0x44, 0x7C, 0, 0, 0};
+    if (c < kFontFirstChar || c > kFontLastChar) return box;
+    return kFontGlyphs[c - kFontFirstChar];
+}
+
+bool TextOut(HDC dc, int x, int y, const char* text, int length) {
+    if (!dc || !dc->surface || !text || length < 0) return false;
+    int width = length * kFontWidth;
+    if ((dc->align & TA_CENTER) == TA_CENTER)
+        x -= width / 2;
+    else if (dc->align & TA_RIGHT)
+        x -= width;
+    if ((dc->align & TA_BASELINE) == TA_BASELINE)
+        y -= kFontAscent;
+    else if (dc->align & TA_BOTTOM)
+        y -= kFontHeight;
+    bool is555 = DisplayIs555();
+    uint16_t ink = ColourToPixel(dc->textColour, is555);
+    uint16_t paper = ColourToPixel(dc->bkColour, is555);
+    for (int i = 0; i < length; ++i) {
+        const uint8_t* rows = GlyphRows(static_cast<unsigned char>(text[i]));
+        int cx = x + i * kFontWidth;
+        for (int row = 0; row < kFontHeight; ++row) {
+            for (int col = 0; col < kFontWidth; ++col) {
+                uint16_t* p = PixelAt(dc, cx + col, y + row);
+                if (!p) continue;
+                if (rows[row] & (0x80 >> col))
+                    *p = ink;
+                else if (dc->bkMode == OPAQUE)
+                    *p = paper;
+            }
+        }
+    }
+    return true;
+}
+
+bool MoveToEx(HDC dc, int x, int y, POINT* previous) {
+    if (!dc) return false;
+    if (previous) *previous = dc->pen;
+    dc->pen = POINT{x, y};
+    return true;
+}
+
+bool LineTo(HDC dc, int x1, int y1) {
+    if (!dc || !dc->surface) return false;
+    uint16_t value = ColourToPixel(dc->penColour, DisplayIs555());
+    int x = dc->pen.x, y = dc->pen.y;
+    int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+    int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x != x1 || y != y1) {  // the end point itself is not drawn
+        Plot(dc, x, y, value);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    dc->pen = POINT{x1, y1};
+    return true;
+}
+
+bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    if (!dc || !dc->surface) return false;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    bool is555 = DisplayIs555();
+    uint16_t pen = ColourToPixel(dc->penColour, is555);
+    uint16_t brush = ColourToPixel(dc->brushColour, is555);
+    Surface* s = dc->surface;
+    int x0 = std::max(left, 0), x1 = std::min(right, s->Width());
+    int y0 = std::max(top, 0), y1 = std::min(bottom, s->Height());
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            bool edge = x == left || x == right - 1 || y == top || y == bottom - 1;
+            Plot(dc, x, y, edge ? pen : brush);
+        }
+    }
+    return true;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    uint16_t* p = dc ? PixelAt(dc, x, y) : nullptr;
+    return p ? PixelToColour(*p, DisplayIs555()) : CLR_INVALID;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+    uint16_t* p = dc ? PixelAt(dc, x, y) : nullptr;
+    if (!p) return CLR_INVALID;
+    bool is555 = DisplayIs555();
+    *p = ColourToPixel(colour, is555);
+    return PixelToColour(*p, is555);
+}
+
+// Pictures.
+
+static std::string g_imageError;
+
+const std::string& LastImageError() { return g_imageError; }
+
+static DecodedImage Scaled(const DecodedImage& in, int width, int height) {
+    DecodedImage out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        int sy = int(int64_t(y) * in.height / height);
+        for (int x = 0; x < width; ++x) {
+            int sx = int(int64_t(x) * in.width / width);
+            out.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                in.pixels[size_t(sy) * size_t(in.width) + size_t(sx)];
+        }
+    }
+    return out;
+}
+
+HBITMAP LoadImage(HINSTANCE, const char* path, uint32_t type, int width, int height,
+                  uint32_t) {
+    g_imageError.clear();
+    if (!path || type != IMAGE_BITMAP || width < 0 || height < 0 || width > kMaxImageSide ||
+        height > kMaxImageSide) {
+        g_imageError = "bad image request";
+        return nullptr;
+    }
+    std::string file = ResolvePath(path);
+    Bitmap* bitmap = new Bitmap;
+    std::string error;
+    if (!LoadBmpFile(file, &bitmap->image, &error)) {
+        g_imageError = file + ": " + error;
+        delete bitmap;
+        return nullptr;
+    }
+    if (width > 0 && height > 0 && (width != bitmap->image.width || height != bitmap->image.height))
+        bitmap->image = Scaled(bitmap->image, width, height);
+    return bitmap;
+}
+
+int GetObject(HBITMAP bitmap, int size, BITMAP* out) {
+    if (!bitmap || !out || size < int(sizeof(BITMAP))) return 0;
+    *out = BITMAP{bitmap->image.width, bitmap->image.height};
+    return int(sizeof(BITMAP));
+}
+
+bool DeleteObject(HBITMAP bitmap) {
+    delete bitmap;
+    return bitmap != nullptr;
+}
+
+HDC CreateCompatibleDC(HDC) { return new DC; }
+
+HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
+    if (!dc) return nullptr;
+    std::swap(dc->selected, bitmap);
+    return bitmap;
+}
+
+bool DeleteDC(HDC dc) {
+    if (!dc || dc->surface) return false;  // a surface's context goes back by ReleaseDC
+    delete dc;
+    return true;
+}
+
+bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                uint32_t rop) {
+    if (!dst || !dst->surface || !src || !src->selected || rop != SRCCOPY) return false;
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
+    const DecodedImage& image = src->selected->image;
+    bool is555 = DisplayIs555();
+    for (int row = 0; row < h; ++row) {
+        int py = sy + int(int64_t(row) * sh / h);
+        if (py < 0 || py >= image.height) continue;
+        for (int col = 0; col < w; ++col) {
+            int px = sx + int(int64_t(col) * sw / w);
+            uint16_t* p = PixelAt(dst, x + col, y + row);
+            if (!p || px < 0 || px >= image.width) continue;
+            *p = RgbToPixel(image.pixels[size_t(py) * size_t(image.width) + size_t(px)], is555);
+        }
+    }
+    return true;
+}
+
+}  // namespace qvr

@@ -1,0 +1,289 @@
+#include "platform/harness.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/keys.h"
+#include "platform/settings.h"
+#include "platform/sync.h"
+#include "platform/window.h"
+
+namespace qvr {
+
+namespace {
+
+std::vector<ScriptAction> g_script;
+size_t g_nextAction = 0;
+uint32_t g_passes = 0;
+bool g_closePosted = false;
+int32_t g_pointerX = 0, g_pointerY = 0;
+
+// A decimal number, or a hexadecimal one written 0x...
+bool ParseNumber(const std::string& word, int64_t min, int64_t max, int64_t* out) {
+    if (word.empty()) return false;
+    bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
+    if (errno || *end || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseButton(const std::string& word, int32_t* out) {
+    static const char* const names[] = {"left", "right", "middle"};
+    for (int i = 0; i < 3; ++i) {
+        if (word == names[i]) {
+            *out = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseKey(const std::string& word, int32_t* out) {
+    int64_t code = 0;
+    if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+        if (!ParseNumber(word, 1, 255, &code)) return false;
+    } else {
+        code = DikFromName(word.c_str());
+    }
+    *out = int32_t(code);
+    return code != 0;
+}
+
+// One action from the words after the time; false when malformed.
+bool ParseAction(std::istringstream& in, ScriptAction* a) {
+    std::string verb, x, y, extra;
+    in >> verb;
+    const int64_t kFar = 1000000;
+    int64_t vx = 0, vy = 0;
+    bool ok = false;
+    if (verb == "move" || verb == "moveby") {
+        in >> x >> y;
+        ok = ParseNumber(x, -kFar, kFar, &vx) && ParseNumber(y, -kFar, kFar, &vy);
+        a->kind = verb == "move" ? ScriptAction::Move : ScriptAction::MoveBy;
+        a->a = int32_t(vx);
+        a->b = int32_t(vy);
+    } else if (verb == "home") {
+        ok = true;
+        a->kind = ScriptAction::Home;
+    } else if (verb == "down" || verb == "up") {
+        in >> x;
+        ok = ParseButton(x, &a->a);
+        a->kind = verb == "down" ? ScriptAction::ButtonDown : ScriptAction::ButtonUp;
+    } else if (verb == "keydown" || verb == "keyup") {
+        in >> x;
+        ok = ParseKey(x, &a->a);
+        a->kind = verb == "keydown" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+    }
+    return ok && !(in >> extra);
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<ScriptAction>* out,
+                      std::string* error) {
+    out->clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    uint32_t lastPass = 0, lastTime = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream in(line);
+        std::string when, count;
+        if (!(in >> when)) continue;
+        in >> count;
+        ScriptAction a = {};
+        a.line = number;
+        a.byTime = when == "time";
+        int64_t value = 0;
+        bool ok = (when == "pass" || when == "time") &&
+                  ParseNumber(count, a.byTime ? 0 : 1, 0xFFFFFFFFll, &value) && ParseAction(in, &a);
+        a.when = uint32_t(value);
+        uint32_t& last = a.byTime ? lastTime : lastPass;
+        if (ok && a.when < last) {
+            *error = "input script line " + std::to_string(number) + ": out of order";
+            return false;
+        }
+        if (!ok) {
+            *error = "input script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        last = a.when;
+        out->push_back(a);
+    }
+    return true;
+}
+
+void ApplyScriptAction(const ScriptAction& a) {
+    switch (a.kind) {
+    case ScriptAction::Move:
+        g_rawMouse.dx += a.a - g_pointerX;
+        g_rawMouse.dy += a.b - g_pointerY;
+        g_pointerX = a.a;
+        g_pointerY = a.b;
+        break;
+    case ScriptAction::MoveBy:
+        g_rawMouse.dx += a.a;
+        g_rawMouse.dy += a.b;
+        g_pointerX += a.a;
+        g_pointerY += a.b;
+        break;
+    case ScriptAction::Home:
+        g_rawMouse.dx = g_rawMouse.dy = -100000;
+        g_pointerX = g_pointerY = 0;
+        break;
+    case ScriptAction::ButtonDown:
+        g_rawMouse.down[a.a] = 1;
+        g_rawMouse.latched[a.a] = 1;
+        break;
+    case ScriptAction::ButtonUp: g_rawMouse.down[a.a] = 0; break;
+    case ScriptAction::KeyDown:
+        g_rawKeys.down[a.a] = 1;
+        g_rawKeys.latched[a.a] = 1;
+        break;
+    case ScriptAction::KeyUp: g_rawKeys.down[a.a] = 0; break;
+    }
+}
+
+static bool ReadScript(const std::string& path, std::string* error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open input script " + path;
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 24))
+        text.append(buf, n);
+    std::fclose(f);
+    return ParseInputScript(text, &g_script, error);
+}
+
+bool PlatformInit(std::string* error) {
+    g_script.clear();
+    g_nextAction = 0;
+    g_passes = 0;
+    g_closePosted = false;
+    g_pointerX = g_pointerY = 0;
+    SetSteppedTick(kTickOffset);
+    if (!g_settings.inputScript.empty() && !ReadScript(g_settings.inputScript, error))
+        return false;
+    if (g_settings.headless) return true;
+    return OpenSdlBackend(error);
+}
+
+void PlatformShutdown() { CloseSdlBackend(); }
+
+uint32_t PassCount() { return g_passes; }
+
+static void TakeDueShots() {
+    Surface* screen = PrimarySurface();
+    for (const ScreenShot& shot : g_settings.shots) {
+        if (shot.pass != g_passes) continue;
+        std::string error;
+        if (!screen)
+            std::fprintf(stderr, "screenshot %s: no screen yet\n", shot.file.c_str());
+        else if (!WritePng(shot.file, screen->Pixels(), screen->Width(), screen->Height(),
+                           screen->PitchPixels(), DisplayIs555(), &error))
+            std::fprintf(stderr, "screenshot %s: %s\n", shot.file.c_str(), error.c_str());
+    }
+}
+
+static void ApplyDueActions() {
+    uint32_t now = GetTickCount() - kTickOffset;
+    while (g_nextAction < g_script.size()) {
+        const ScriptAction& a = g_script[g_nextAction];
+        bool due = a.byTime ? a.when <= now : a.when <= g_passes;
+        if (!due) break;
+        ApplyScriptAction(a);
+        ++g_nextAction;
+    }
+}
+
+void PlatformBeginPass() {
+    if (HasDisplay()) {
+        PumpSdlEvents();
+        PresentScreenIfChanged(PrimarySurface());
+    }
+    if (ServeShowRequest()) ShowMainWindowOnRequest();
+    TakeDueShots();
+    if (g_settings.passes != 0 && g_passes >= g_settings.passes && !g_closePosted) {
+        g_closePosted = true;
+        PostMessage(MainWindow(), WM_CLOSE, 0, 0);
+    }
+    ++g_passes;
+    AdvanceTickOnePass();
+    if (!HasDisplay()) ApplyDueActions();
+}
+
+// PNG: signature, IHDR, one zlib IDAT, IEND; each chunk with its CRC.
+static void PutU32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out->push_back(uint8_t(v >> s));
+}
+
+static void PutChunk(std::vector<uint8_t>* out, const char* type, const std::vector<uint8_t>& data) {
+    PutU32(out, uint32_t(data.size()));
+    size_t start = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    uLong crc = crc32(0, out->data() + start, uInt(out->size() - start));
+    PutU32(out, uint32_t(crc));
+}
+
+bool WritePng(const std::string& path, const uint16_t* pixels, int width, int height,
+              int pitchPixels, bool is555, std::string* error) {
+    if (!pixels || width <= 0 || height <= 0 || pitchPixels < width) {
+        *error = "no picture";
+        return false;
+    }
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        const uint16_t* row = pixels + size_t(y) * size_t(pitchPixels);
+        for (int x = 0; x < width; ++x) {
+            uint16_t p = row[x];
+            uint32_t r = is555 ? (p >> 10) & 31 : p >> 11;
+            uint32_t g = is555 ? (p >> 5) & 31 : (p >> 5) & 63;
+            uint32_t b = p & 31;
+            raw.push_back(uint8_t(r << 3 | r >> 2));
+            raw.push_back(uint8_t(is555 ? (g << 3 | g >> 2) : (g << 2 | g >> 4)));
+            raw.push_back(uint8_t(b << 3 | b >> 2));
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK) {
+        *error = "compression failed";
+        return false;
+    }
+    packed.resize(packedSize);
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutU32(&header, uint32_t(width));
+    PutU32(&header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    PutChunk(&file, "IHDR", header);
+    PutChunk(&file, "IDAT", packed);
+    PutChunk(&file, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) *error = "cannot write " + path;
+    return ok;
+}
+
+}  // namespace qvr

@@ -1,0 +1,130 @@
+#include "platform/keys.h"
+
+#include "platform/backend.h"
+
+#include <SDL_scancode.h>
+#include <strings.h>
+
+namespace qvr {
+
+namespace {
+
+struct KeyEntry {
+    int scancode;
+    uint8_t code;
+    const char* name;
+};
+
+// Every key the keyboard state reports, by SDL scancode.
+const KeyEntry kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, DIK_ESCAPE, "ESCAPE"},
+    {SDL_SCANCODE_1, DIK_1, "1"}, {SDL_SCANCODE_2, DIK_2, "2"}, {SDL_SCANCODE_3, DIK_3, "3"},
+    {SDL_SCANCODE_4, DIK_4, "4"}, {SDL_SCANCODE_5, DIK_5, "5"}, {SDL_SCANCODE_6, DIK_6, "6"},
+    {SDL_SCANCODE_7, DIK_7, "7"}, {SDL_SCANCODE_8, DIK_8, "8"}, {SDL_SCANCODE_9, DIK_9, "9"},
+    {SDL_SCANCODE_0, DIK_0, "0"},
+    {SDL_SCANCODE_MINUS, DIK_MINUS, "MINUS"},
+    {SDL_SCANCODE_EQUALS, DIK_EQUALS, "EQUALS"},
+    {SDL_SCANCODE_BACKSPACE, DIK_BACK, "BACK"},
+    {SDL_SCANCODE_TAB, DIK_TAB, "TAB"},
+    {SDL_SCANCODE_Q, DIK_Q, "Q"}, {SDL_SCANCODE_W, DIK_W, "W"}, {SDL_SCANCODE_E, DIK_E, "E"},
+    {SDL_SCANCODE_R, DIK_R, "R"}, {SDL_SCANCODE_T, DIK_T, "T"}, {SDL_SCANCODE_Y, DIK_Y, "Y"},
+    {SDL_SCANCODE_U, DIK_U, "U"}, {SDL_SCANCODE_I, DIK_I, "I"}, {SDL_SCANCODE_O, DIK_O, "O"},
+    {SDL_SCANCODE_P, DIK_P, "P"},
+    {SDL_SCANCODE_LEFTBRACKET, DIK_LBRACKET, "LBRACKET"},
+    {SDL_SCANCODE_RIGHTBRACKET, DIK_RBRACKET, "RBRACKET"},
+    {SDL_SCANCODE_RETURN, DIK_RETURN, "RETURN"},
+    {SDL_SCANCODE_LCTRL, DIK_LCONTROL, "LCONTROL"},
+    {SDL_SCANCODE_A, DIK_A, "A"}, {SDL_SCANCODE_S, DIK_S, "S"}, {SDL_SCANCODE_D, DIK_D, "D"},
+    {SDL_SCANCODE_F, DIK_F, "F"}, {SDL_SCANCODE_G, DIK_G, "G"}, {SDL_SCANCODE_H, DIK_H, "H"},
+    {SDL_SCANCODE_J, DIK_J, "J"}, {SDL_SCANCODE_K, DIK_K, "K"}, {SDL_SCANCODE_L, DIK_L, "L"},
+    {SDL_SCANCODE_SEMICOLON, DIK_SEMICOLON, "SEMICOLON"},
+    {SDL_SCANCODE_APOSTROPHE, DIK_APOSTROPHE, "APOSTROPHE"},
+    {SDL_SCANCODE_GRAVE, DIK_GRAVE, "GRAVE"},
+    {SDL_SCANCODE_LSHIFT, DIK_LSHIFT, "LSHIFT"},
+    {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH, "BACKSLASH"},
+    {SDL_SCANCODE_NONUSHASH, DIK_BACKSLASH, nullptr},
+    {SDL_SCANCODE_Z, DIK_Z, "Z"}, {SDL_SCANCODE_X, DIK_X, "X"}, {SDL_SCANCODE_C, DIK_C, "C"},
+    {SDL_SCANCODE_V, DIK_V, "V"}, {SDL_SCANCODE_B, DIK_B, "B"}, {SDL_SCANCODE_N, DIK_N, "N"},
+    {SDL_SCANCODE_M, DIK_M, "M"},
+    {SDL_SCANCODE_COMMA, DIK_COMMA, "COMMA"},
+    {SDL_SCANCODE_PERIOD, DIK_PERIOD, "PERIOD"},
+    {SDL_SCANCODE_SLASH, DIK_SLASH, "SLASH"},
+    {SDL_SCANCODE_RSHIFT, DIK_RSHIFT, "RSHIFT"},
+    {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY, "MULTIPLY"},
+    {SDL_SCANCODE_LALT, DIK_LMENU, "LMENU"},
+    {SDL_SCANCODE_SPACE, DIK_SPACE, "SPACE"},
+    {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL, "CAPITAL"},
+    {SDL_SCANCODE_F1, DIK_F1, "F1"}, {SDL_SCANCODE_F2, DIK_F2, "F2"},
+    {SDL_SCANCODE_F3, DIK_F3, "F3"}, {SDL_SCANCODE_F4, DIK_F4, "F4"},
+    {SDL_SCANCODE_F5, DIK_F5, "F5"}, {SDL_SCANCODE_F6, DIK_F6, "F6"},
+    {SDL_SCANCODE_F7, DIK_F7, "F7"}, {SDL_SCANCODE_F8, DIK_F8, "F8"},
+    {SDL_SCANCODE_F9, DIK_F9, "F9"}, {SDL_SCANCODE_F10, DIK_F10, "F10"},
+    {SDL_SCANCODE_NUMLOCKCLEAR, DIK_NUMLOCK, "NUMLOCK"},
+    {SDL_SCANCODE_SCROLLLOCK, DIK_SCROLL, "SCROLL"},
+    {SDL_SCANCODE_KP_7, DIK_NUMPAD7, "NUMPAD7"},
+    {SDL_SCANCODE_KP_8, DIK_NUMPAD8, "NUMPAD8"},
+    {SDL_SCANCODE_KP_9, DIK_NUMPAD9, "NUMPAD9"},
+    {SDL_SCANCODE_KP_MINUS, DIK_SUBTRACT, "SUBTRACT"},
+    {SDL_SCANCODE_KP_4, DIK_NUMPAD4, "NUMPAD4"},
+    {SDL_SCANCODE_KP_5, DIK_NUMPAD5, "NUMPAD5"},
+    {SDL_SCANCODE_KP_6, DIK_NUMPAD6, "NUMPAD6"},
+    {SDL_SCANCODE_KP_PLUS, DIK_ADD, "ADD"},
+    {SDL_SCANCODE_KP_1, DIK_NUMPAD1, "NUMPAD1"},
+    {SDL_SCANCODE_KP_2, DIK_NUMPAD2, "NUMPAD2"},
+    {SDL_SCANCODE_KP_3, DIK_NUMPAD3, "NUMPAD3"},
+    {SDL_SCANCODE_KP_0, DIK_NUMPAD0, "NUMPAD0"},
+    {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL, "DECIMAL"},
+    {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102, "OEM_102"},
+    {SDL_SCANCODE_F11, DIK_F11, "F11"}, {SDL_SCANCODE_F12, DIK_F12, "F12"},
+    {SDL_SCANCODE_KP_EQUALS, DIK_NUMPADEQUALS, "NUMPADEQUALS"},
+    {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER, "NUMPADENTER"},
+    {SDL_SCANCODE_RCTRL, DIK_RCONTROL, "RCONTROL"},
+    {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE, "DIVIDE"},
+    {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ, "SYSRQ"},
+    {SDL_SCANCODE_SYSREQ, DIK_SYSRQ, nullptr},
+    {SDL_SCANCODE_RALT, DIK_RMENU, "RMENU"},
+    {SDL_SCANCODE_PAUSE, DIK_PAUSE, "PAUSE"},
+    {SDL_SCANCODE_HOME, DIK_HOME, "HOME"},
+    {SDL_SCANCODE_UP, DIK_UP, "UP"},
+    {SDL_SCANCODE_PAGEUP, DIK_PRIOR, "PRIOR"},
+    {SDL_SCANCODE_LEFT, DIK_LEFT, "LEFT"},
+    {SDL_SCANCODE_RIGHT, DIK_RIGHT, "RIGHT"},
+    {SDL_SCANCODE_END, DIK_END, "END"},
+    {SDL_SCANCODE_DOWN, DIK_DOWN, "DOWN"},
+    {SDL_SCANCODE_PAGEDOWN, DIK_NEXT, "NEXT"},
+    {SDL_SCANCODE_INSERT, DIK_INSERT, "INSERT"},
+    {SDL_SCANCODE_DELETE, DIK_DELETE, "DELETE"},
+    {SDL_SCANCODE_LGUI, DIK_LWIN, "LWIN"},
+    {SDL_SCANCODE_RGUI, DIK_RWIN, "RWIN"},
+    {SDL_SCANCODE_APPLICATION, DIK_APPS, "APPS"},
+};
+
+}  // namespace
+
+void KeysFromSdlState(const uint8_t* sdlState, int count, uint8_t down[256]) {
+    for (int i = 0; i < 256; ++i) down[i] = 0;
+    for (const KeyEntry& k : kKeys)
+        if (k.scancode < count && sdlState[k.scancode]) down[k.code] = 1;
+}
+
+uint8_t DikFromScancode(int scancode) {
+    for (const KeyEntry& k : kKeys)
+        if (k.scancode == scancode) return k.code;
+    return 0;
+}
+
+const char* DikName(uint8_t code) {
+    for (const KeyEntry& k : kKeys)
+        if (k.code == code && k.name) return k.name;
+    return nullptr;
+}
+
+uint8_t DikFromName(const char* name) {
+    if (!name) return 0;
+    if (strncasecmp(name, "DIK_", 4) == 0) name += 4;
+    for (const KeyEntry& k : kKeys)
+        if (k.name && strcasecmp(k.name, name) == 0) return k.code;
+    return 0;
+}
+
+}  // namespace qvr

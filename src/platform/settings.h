@@ -1,0 +1,72 @@
+// Start-up settings of the platform, from the command line and the
+// environment. The command line wins over the environment.
+//
+//   --headless          QVR_HEADLESS=1   no window, nothing drawn to a screen;
+//                                        message boxes become one stderr line
+//                                        and the clock advances a fixed step
+//                                        per main-loop pass (the test harness)
+//   --window            QVR_WINDOW=1     an 800 x 600 window instead of the
+//                                        full-screen desktop
+//   --rgb555            QVR_RGB555=1     the display reports RGB555 pixels
+//                                        (RGB565 otherwise)
+//   --data DIR          QVR_DATA=DIR     the data root game paths resolve
+//                                        under (default: the executable's
+//                                        own folder)
+//   --clock-step MS     QVR_CLOCK_STEP   milliseconds the tick advances per
+//                                        main-loop pass, 0..60000; 0 takes the
+//                                        monotonic clock. Default: 10 when
+//                                        headless, else 0
+//   --input FILE        QVR_INPUT        the scripted input (harness.h gives
+//                                        the format); headless only
+//   --passes N          QVR_PASSES       after N main-loop passes the harness
+//                                        posts the close message (0: never)
+//   --shot N:FILE       (repeatable)     write the screen as a PNG file once N
+//                                        passes have run
+//   --log-stderr        QVR_LOG_STDERR=1 mirror the message log to stderr
+//   --no-display-mode   QVR_NO_DISPLAY_MODE=1
+//                                        the display lists no 800 x 600 x 16
+//                                        mode (tests the resolution message)
+//
+// Boolean variables count as set when they hold anything but "" or "0".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qvr {
+
+struct ScreenShot {
+    uint32_t pass;  // written once this many passes have run
+    std::string file;
+};
+
+struct Settings {
+    bool headless = false;
+    bool windowed = false;
+    bool rgb555 = false;
+    std::string dataDir;      // empty: the executable's folder
+    bool clockStepSet = false;
+    uint32_t clockStep = 0;   // ms per pass; 0 = the monotonic clock
+    std::string inputScript;  // empty: no scripted input
+    uint32_t passes = 0;      // 0: run until the program closes itself
+    std::vector<ScreenShot> shots;
+    bool logToStderr = false;
+    bool noDisplayMode = false;
+};
+
+extern Settings g_settings;
+
+// Reads the environment, then the command line (argv[0] is the program),
+// into g_settings, and applies the data root. On a malformed or unknown
+// option returns false with a one-line reason in `error`; g_settings then
+// holds what was read before it.
+bool ParseSettings(int argc, const char* const* argv, std::string* error);
+
+// The option summary above, for a usage message.
+const char* SettingsUsage();
+
+// The tick step in effect: the given one, or the backend's default.
+uint32_t EffectiveClockStep();
+
+}  // namespace qvr

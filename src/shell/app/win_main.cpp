@@ -1,0 +1,93 @@
+// Start-up: one copy per user, the window, the display, the sound system and
+// the input devices, then the main loop.
+#include <cstdlib>
+
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "platform/sync.h"
+#include "shell/app/app.h"
+#include "shell/display.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/log.h"
+#include "shell/random.h"
+#include "sound/sound_system.h"
+#include "ui/draw.h"
+
+namespace qvr {
+
+// Held by the running copy for its whole life.
+static Mutex* g_uniqueMutex = nullptr;
+
+void RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEX wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.proc = WindowProc;
+    wc.instance = instance;
+    wc.cursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.background = BLACK_BRUSH;
+    wc.className = g_appName;
+    RegisterClassEx(&wc);
+}
+
+bool CreateMainWindow(HINSTANCE instance, int showCommand) {
+    g_hInstance = instance;
+    g_hWnd = CreateWindowEx(0, g_appName, g_appName, WS_POPUP | WS_SYSMENU, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                            GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
+    if (!g_hWnd) return false;
+    ShowWindow(g_hWnd, showCommand);
+    UpdateWindow(g_hWnd);
+    // From now on a second copy can ask for this window to be shown.
+    ListenForShowRequests();
+    return true;
+}
+
+// A start-up failure: its box, then WinMain returns 0.
+static int StartFailed(const char* text) {
+    MessageBox(g_hWnd, text, g_appName, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
+    g_logToStderr = g_settings.logToStderr;
+    // 1. One copy per user: a second one shows the first one's window. When
+    // no safe place for the lock exists the program runs without it.
+    g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (HWND first = FindWindow(g_appName, g_appName)) ShowWindow(first, SW_SHOWNORMAL);
+        return 0;
+    }
+    // 2. The window class.
+    RegisterWindowClass(instance);
+    // 3. The window.
+    if (!CreateMainWindow(instance, showCommand)) {
+        MessageBox(nullptr, "Unable to create the main game window!", g_appName, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    // 4. The display object.
+    if (!CreateDirectDraw()) return StartFailed("Unable to create the DirectDraw object!");
+    // 5. The 800 x 600 x 16 mode must be listed.
+    if (!CheckDisplayMode())
+        return StartFailed("Your video hardware does not support the needed resolution (800 X 600 X 16bpp)!");
+    // 6. Full-screen control of the window.
+    if (!SetExclusiveMode())
+        return StartFailed("Your hardware does not support exclusive_full_screen DirectX applications!");
+    // 7. The mode.
+    if (!SetVideoMode()) return StartFailed("Unable to set the needed screen resolution!");
+    // 8. The surfaces; the user interface draws on the back buffer.
+    if (!InitSurfaces()) return StartFailed("Game initialization failed!");
+    SetDrawSurface(g_backSurface);
+    // 9. The sound system; its own failures close the window.
+    InitSoundSystem(g_hWnd);
+    // 10. The input devices.
+    if (!g_input.Init(instance, g_hWnd)) {
+        MessageBox(g_hWnd, "NO INPUT", nullptr, MB_OK);
+        std::exit(0);
+    }
+    // 11. The front end first, and the same random numbers on every run.
+    g_gameState = GAME_STATE_INIT_FRONT_END;
+    Srand(300);
+    return RunMainLoop();
+}
+
+}  // namespace qvr

@@ -1,0 +1,46 @@
+// The sound system: the one object through which the game makes sound, and
+// the two music-stream events the main loop polls.
+//
+// This is the stand-in until the sound system is built: it plays nothing,
+// but owns the two events as the real one does, so the main loop's polling
+// and the window's final destruction run their real course.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sync.h"
+#include "platform/window.h"
+
+namespace qvr {
+
+class SoundSystem {
+public:
+    // Creates the two music events.
+    SoundSystem();
+    // Closes them.
+    virtual ~SoundSystem();
+    SoundSystem(const SoundSystem&) = delete;
+    SoundSystem& operator=(const SoundSystem&) = delete;
+
+    // A music segment has played: refill the stream. Negative on failure.
+    virtual int32_t OnStreamNotify();
+    // The music buffer has stopped.
+    virtual void OnTrackEnd();
+    // Once per in-game pass.
+    virtual void Update();
+    // Starts the menu music again (the front end has been built).
+    virtual void ResumeMusic();
+};
+
+extern SoundSystem* g_soundSystem;
+// [0] a music segment has played, [1] the music buffer has stopped.
+extern HANDLE g_musicEvents[2];
+
+// Creates g_soundSystem; 0 on success, negative on failure.
+int32_t InitSoundSystem(HWND window);
+
+// Deletes every loaded sound and clears its slot (the window's final
+// destruction, before the sound system goes). The stand-in has none.
+void DeleteLoadedSounds();
+
+}  // namespace qvr

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/settings.h"
+#include "platform/sync.h"
+#include "platform/window.h"
+#include "shell/app/app.h"
+#include "shell/dirty.h"
+#include "shell/globals.h"
+#include "shell/input.h"
+#include "sound/sound_system.h"
+
+namespace qvr {
+
+namespace {
+
+// A sound system whose stream refill fails, counting what it is asked.
+class FailingSoundSystem : public SoundSystem {
+public:
+    int32_t OnStreamNotify() override {
+        ++notifies;
+        return -1;
+    }
+    void OnTrackEnd() override { ++trackEnds; }
+    int notifies = 0, trackEnds = 0;
+};
+
+// The program's window, headless, with the shell's globals reset.
+class MainLoop : public testing::Test {
+protected:
+    void SetUp() override {
+        g_settings.headless = true;
+        ResetWindowsForTest();
+        RegisterWindowClass(nullptr);
+        ASSERT_TRUE(CreateMainWindow(nullptr, SW_SHOWNORMAL));
+        DrainMessages();
+        g_exitCode = EXIT_CODE_OK;
+        g_appActive = 0;
+        g_activateCount = -1;
+        g_gameState = GAME_STATE_FRONT_END;
+        for (uint8_t& key : g_input.keys) key = 0;
+        ClearDirtyTiles();
+    }
+    void TearDown() override {
+        delete g_soundSystem;
+        g_soundSystem = nullptr;
+        ResetWindowsForTest();
+        g_hWnd = nullptr;
+        g_exitCode = EXIT_CODE_OK;
+    }
+    // The messages waiting, taken from the queue.
+    std::vector<MSG> DrainMessages() {
+        std::vector<MSG> taken;
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) taken.push_back(msg);
+        return taken;
+    }
+    static int Flagged() {
+        int n = 0;
+        for (auto& row : g_dirtyTiles)
+            for (uint8_t f : row) n += f;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainLoop, HeldEscapePostsCloseEachPassAndTheWindowClosesOnce) {
+    g_input.keys[DIK_ESCAPE] = 0x80;
+    RunGameStateStep();
+    RunGameStateStep();
+    std::vector<MSG> posted = DrainMessages();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
+    EXPECT_EQ(posted[1].message, WM_CLOSE);
+    PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+    PostMessage(g_hWnd, WM_CLOSE, 0, 0);
+    g_soundSystem = new SoundSystem();
+    EXPECT_EQ(RunMainLoop(), EXIT_CODE_OK);
+    EXPECT_FALSE(IsWindow(g_hWnd));
+    EXPECT_EQ(g_soundSystem, nullptr);  // deleted by the final destruction
+    EXPECT_EQ(g_musicEvents[0], nullptr);
+}
+
+TEST_F(MainLoop, FailedStreamRefillClosesTheWindowWithItsOwnCode) {
+    auto* sound = new FailingSoundSystem();
+    g_soundSystem = sound;
+    SetEvent(g_musicEvents[0]);
+    EXPECT_EQ(RunMainLoop(), EXIT_CODE_MUSIC_STREAM);
+    EXPECT_FALSE(IsWindow(g_hWnd));
+    EXPECT_EQ(g_soundSystem, nullptr);
+    // The loop went on after the sound system was deleted: nothing waits on
+    // its closed events any more.
+    PollMusicEvents();
+}
+
+TEST_F(MainLoop, StopEventGoesToTheSoundSystem) {
+    auto* sound = new FailingSoundSystem();
+    g_soundSystem = sound;
+    SetEvent(g_musicEvents[1]);
+    PollMusicEvents();
+    PollMusicEvents();
+    EXPECT_EQ(sound->trackEnds, 1);
+    EXPECT_EQ(sound->notifies, 0);
+    EXPECT_TRUE(DrainMessages().empty());
+}
+
+TEST_F(MainLoop, StatesThatRunNothingPostNothing) {
+    for (uint32_t state : {uint32_t(GAME_STATE_IDLE), uint32_t(GAME_STATE_WAIT_MUSIC_END), 0u, 99u}) {
+        g_gameState = state;
+        RunGameStateStep();
+        EXPECT_EQ(g_gameState, state);
+    }
+    EXPECT_TRUE(DrainMessages().empty());
+    g_gameState = GAME_STATE_QUIT;
+    RunGameStateStep();
+    std::vector<MSG> posted = DrainMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
+    g_gameState = GAME_STATE_INIT_FRONT_END;
+    RunGameStateStep();
+    EXPECT_EQ(g_gameState, GAME_STATE_FRONT_END);
+}
+
+TEST_F(MainLoop, FirstActivationRestoresNothingLaterOnesRedrawTheGame) {
+    g_gameState = GAME_STATE_IN_GAME;
+    WindowProc(g_hWnd, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(g_appActive, 1);
+    EXPECT_EQ(Flagged(), 0);
+    WindowProc(g_hWnd, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(g_appActive, 0);
+    EXPECT_EQ(Flagged(), 0);
+    WindowProc(g_hWnd, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(Flagged(), 50 * 38);
+    // The counter wraps from 2 to 1 and keeps restoring.
+    ClearDirtyTiles();
+    WindowProc(g_hWnd, WM_ACTIVATEAPP, 0, 0);
+    WindowProc(g_hWnd, WM_ACTIVATEAPP, 2, 0);
+    EXPECT_EQ(g_activateCount, 2);
+    EXPECT_EQ(Flagged(), 50 * 38);
+}
+
+TEST_F(MainLoop, KeyMenuIsSwallowedOtherSystemCommandsGoOn) {
+    EXPECT_EQ(WindowProc(g_hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+    EXPECT_TRUE(DrainMessages().empty());
+    WindowProc(g_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    std::vector<MSG> posted = DrainMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
+}
+
+}  // namespace qvr

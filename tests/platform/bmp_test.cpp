@@ -1,0 +1,238 @@
+#include "platform/bmp.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace qvr {
+namespace {
+
+void Put16(std::vector<uint8_t>* v, size_t at, uint32_t x) {
+    (*v)[at] = uint8_t(x);
+    (*v)[at + 1] = uint8_t(x >> 8);
+}
+void Put32(std::vector<uint8_t>* v, size_t at, uint32_t x) {
+    Put16(v, at, x & 0xFFFF);
+    Put16(v, at + 2, x >> 16);
+}
+
+// The test picture, 3 x 2, top row first: colours whose channels are 0 or
+// 255, exact at every depth.
+const uint32_t kPicture[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFFFF00};
+const uint32_t kPalette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+
+int PaletteIndex(uint32_t rgb) {
+    for (int i = 0; i < 4; ++i)
+        if (kPalette[i] == rgb) return i;
+    return 0;
+}
+
+struct Format {
+    int bits;
+    bool bitfields;
+    uint32_t masks[3];
+};
+
+// A BMP file of `width` x `height` pixels (`pixels` top row first) with a
+// 40-byte header.
+std::vector<uint8_t> MakeBmp(const Format& f, bool topDown, int width, int height,
+                             const uint32_t* pixels) {
+    size_t tableSize = f.bits <= 8 ? (size_t(1) << f.bits) * 4 : 0;
+    size_t masks = f.bitfields ? 12 : 0;
+    size_t offset = 14 + 40 + masks + tableSize;
+    size_t stride = (size_t(width) * f.bits + 31) / 32 * 4;
+    std::vector<uint8_t> v(offset + stride * size_t(height), 0);
+    v[0] = 'B';
+    v[1] = 'M';
+    Put32(&v, 2, uint32_t(v.size()));
+    Put32(&v, 10, uint32_t(offset));
+    Put32(&v, 14, 40);
+    Put32(&v, 18, uint32_t(width));
+    Put32(&v, 22, uint32_t(topDown ? -height : height));
+    Put16(&v, 26, 1);
+    Put16(&v, 28, uint32_t(f.bits));
+    Put32(&v, 30, f.bitfields ? 3 : 0);
+    if (f.bitfields)
+        for (int i = 0; i < 3; ++i) Put32(&v, 54 + size_t(i) * 4, f.masks[i]);
+    for (size_t i = 0; i < tableSize / 4 && i < 4; ++i) {
+        size_t e = 14 + 40 + masks + i * 4;
+        v[e] = uint8_t(kPalette[i]);
+        v[e + 1] = uint8_t(kPalette[i] >> 8);
+        v[e + 2] = uint8_t(kPalette[i] >> 16);
+    }
+    for (int y = 0; y < height; ++y) {
+        int stored = topDown ? y : height - 1 - y;
+        uint8_t* row = &v[offset + size_t(stored) * stride];
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = pixels[y * width + x];
+            uint32_t r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            switch (f.bits) {
+            case 1: case 4: case 8: {
+                int index = PaletteIndex(c);
+                int perByte = 8 / f.bits;
+                row[x / perByte] |= uint8_t(index << (8 - f.bits * (x % perByte + 1)));
+                break;
+            }
+            case 16: {
+                uint32_t p = f.bitfields ? (r >> 3) << 11 | (g >> 2) << 5 | b >> 3
+                                         : (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+                row[x * 2] = uint8_t(p);
+                row[x * 2 + 1] = uint8_t(p >> 8);
+                break;
+            }
+            case 24:
+                row[x * 3] = uint8_t(b), row[x * 3 + 1] = uint8_t(g), row[x * 3 + 2] = uint8_t(r);
+                break;
+            case 32: {
+                uint32_t p = f.bitfields ? r << 24 | g << 16 | b << 8 : c;
+                for (int k = 0; k < 4; ++k) row[x * 4 + k] = uint8_t(p >> (8 * k));
+                break;
+            }
+            }
+        }
+    }
+    return v;
+}
+
+// Pictures with a colour table use its colours only: two at 1 bit.
+const uint32_t kPalettePicture[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0x0000FF, 0xFF0000};
+const uint32_t kTwoColourPicture[6] = {0xFF0000, 0x000000, 0xFF0000, 0x000000, 0x000000, 0xFF0000};
+
+struct Case {
+    Format format;
+    bool topDown;
+};
+
+class BmpDepths : public testing::TestWithParam<Case> {};
+
+TEST_P(BmpDepths, DecodesEveryPixelInPlace) {
+    const Case& c = GetParam();
+    const uint32_t* picture = c.format.bits == 1   ? kTwoColourPicture
+                              : c.format.bits <= 8 ? kPalettePicture
+                                                   : kPicture;
+    std::vector<uint8_t> file = MakeBmp(c.format, c.topDown, 3, 2, picture);
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error)) << error;
+    ASSERT_EQ(image.width, 3);
+    ASSERT_EQ(image.height, 2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(image.pixels[size_t(i)], picture[i]) << "pixel " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllDepths, BmpDepths,
+    testing::Values(Case{{1, false, {}}, false}, Case{{1, false, {}}, true},
+                    Case{{4, false, {}}, false}, Case{{4, false, {}}, true},
+                    Case{{8, false, {}}, false}, Case{{8, false, {}}, true},
+                    Case{{16, false, {}}, false}, Case{{16, false, {}}, true},
+                    Case{{16, true, {0xF800, 0x07E0, 0x001F}}, false},
+                    Case{{24, false, {}}, false}, Case{{24, false, {}}, true},
+                    Case{{32, false, {}}, false}, Case{{32, false, {}}, true},
+                    Case{{32, true, {0xFF000000, 0x00FF0000, 0x0000FF00}}, true}));
+
+TEST(Bmp, ExpandsNarrowChannelsSoTheDisplayKeepsTheirBits) {
+    // A 565 pixel with red 1, green 2, blue 1 (of 31, 63, 31).
+    Format f{16, true, {0xF800, 0x07E0, 0x001F}};
+    std::vector<uint8_t> file = MakeBmp(f, false, 1, 1, kPicture);
+    Put16(&file, file.size() - 4, 0x0841);
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error)) << error;
+    EXPECT_EQ(RgbToPixel(image.pixels[0], false), 0x0841);
+    // Every 565 value survives the trip through 8 bits per channel.
+    for (uint32_t p = 0; p < 0x10000; p += 0x0421) {
+        Put16(&file, file.size() - 4, p);
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error));
+        EXPECT_EQ(RgbToPixel(image.pixels[0], false), p);
+    }
+}
+
+TEST(Bmp, ConvertsToTheDisplayFormatByTheTopBits) {
+    EXPECT_EQ(RgbToPixel(0xFFFFFF, false), 0xFFFF);
+    EXPECT_EQ(RgbToPixel(0xFFFFFF, true), 0x7FFF);
+    EXPECT_EQ(RgbToPixel(0xFF0000, false), 0xF800);
+    EXPECT_EQ(RgbToPixel(0xFF0000, true), 0x7C00);
+    EXPECT_EQ(RgbToPixel(0x00FC00, false), 0x07E0);
+    EXPECT_EQ(RgbToPixel(0x00F800, true), 0x03E0);
+    EXPECT_EQ(RgbToPixel(0x070307, false), 0x0000);  // below the kept bits
+}
+
+TEST(Bmp, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
+    Format f{24, false, {}};
+    std::vector<uint8_t> file = MakeBmp(f, false, 3, 2, kPicture);
+    // The last row may lack its one byte of padding: 14 + 40 + 12 + 9.
+    const size_t needed = file.size() - 3;
+    for (size_t n = 0; n < file.size(); ++n) {
+        std::vector<uint8_t> prefix(file.begin(), file.begin() + long(n));
+        DecodedImage image;
+        std::string error;
+        bool ok = DecodeBmp(prefix.data(), prefix.size(), &image, &error);
+        EXPECT_EQ(ok, n >= needed) << "length " << n;
+        if (!ok) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST(Bmp, RefusesMalformedHeaders) {
+    Format f8{8, false, {}};
+    const std::vector<uint8_t> good = MakeBmp(f8, false, 3, 2, kPalettePicture);
+    struct Bad {
+        const char* what;
+        size_t at;
+        int width;  // 2 or 4 bytes
+        uint32_t value;
+    };
+    const Bad bads[] = {
+        {"magic", 0, 2, 0x4142},
+        {"header size", 14, 4, 20},
+        {"zero width", 18, 4, 0},
+        {"negative width", 18, 4, uint32_t(-3)},
+        {"huge width", 18, 4, 100000},
+        {"zero height", 22, 4, 0},
+        {"height INT_MIN", 22, 4, uint32_t(INT32_MIN)},
+        {"planes", 26, 2, 2},
+        {"bit depth", 28, 2, 7},
+        {"run-length compression", 30, 4, 1},
+        {"colour table larger than the depth", 46, 4, 300},
+        {"pixels inside the header", 10, 4, 20},
+        {"pixels past the end", 10, 4, 0x7FFFFFFF},
+    };
+    for (const Bad& b : bads) {
+        std::vector<uint8_t> file = good;
+        if (b.width == 2)
+            Put16(&file, b.at, b.value);
+        else
+            Put32(&file, b.at, b.value);
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeBmp(file.data(), file.size(), &image, &error)) << b.what;
+        EXPECT_FALSE(error.empty()) << b.what;
+    }
+    Format gaps{16, true, {0xF00F, 0x07E0, 0x001F}};
+    std::vector<uint8_t> file = MakeBmp(gaps, false, 3, 2, kPicture);
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), &image, &error)) << "split mask";
+    Format fields24{24, true, {0xFF0000, 0xFF00, 0xFF}};
+    file = MakeBmp(fields24, false, 3, 2, kPicture);
+    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), &image, &error)) << "24-bit bit fields";
+}
+
+TEST(Bmp, IndexPastAShortColourTableReadsBlack) {
+    Format f{8, false, {}};
+    std::vector<uint8_t> file = MakeBmp(f, true, 3, 2, kPalettePicture);
+    Put32(&file, 46, 2);  // only two colours are said to be used
+    // The table entries beyond it stay in the file as padding before the
+    // pixels, which still start at the stored offset.
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error)) << error;
+    EXPECT_EQ(image.pixels[0], 0xFF0000u);  // index 1
+    EXPECT_EQ(image.pixels[1], 0u);         // index 2: not in the table
+}
+
+}  // namespace
+}  // namespace qvr

@@ -1,0 +1,252 @@
+#include "platform/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/settings.h"
+#include "temp_folder.h"
+
+namespace qvr {
+namespace {
+
+class Gdi : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        g_settings = Settings();
+        g_settings.rgb555 = GetParam();
+        surface_ = Surface::Create(200, 80, 0);
+        ASSERT_EQ(surface_->GetDC(&dc_), DD_OK);
+    }
+    void TearDown() override {
+        if (dc_) surface_->ReleaseDC(dc_);
+        surface_->Release();
+        g_settings = Settings();
+    }
+    uint16_t At(int x, int y) { return surface_->Pixels()[y * surface_->PitchPixels() + x]; }
+    // The box of the pixels that are not 0.
+    RECT Inked() {
+        RECT box{1 << 20, 1 << 20, -1, -1};
+        for (int y = 0; y < surface_->Height(); ++y) {
+            for (int x = 0; x < surface_->Width(); ++x) {
+                if (!At(x, y)) continue;
+                box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+        return box;
+    }
+    uint16_t White() { return GetParam() ? 0x7FFF : 0xFFFF; }
+    Surface* surface_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+TEST_P(Gdi, LinesLeaveOutTheirEndPoint) {
+    SetDCPenColor(dc_, RGB(255, 255, 255));
+    struct Line {
+        POINT from, to;
+        RECT box;
+    };
+    const Line lines[] = {
+        {{10, 5}, {20, 5}, {10, 5, 20, 6}},    // rightward: x 10..19
+        {{20, 5}, {10, 5}, {11, 5, 21, 6}},    // leftward: x 20..11
+        {{7, 10}, {7, 30}, {7, 10, 8, 30}},    // downward
+        {{0, 0}, {10, 10}, {0, 0, 10, 10}},    // diagonal
+        {{5, 5}, {5, 5}, {1 << 20, 1 << 20, -1, -1}},  // a point: nothing
+    };
+    for (const Line& l : lines) {
+        std::fill(surface_->Pixels(), surface_->Pixels() + surface_->PitchPixels() * 80, 0);
+        MoveToEx(dc_, l.from.x, l.from.y, nullptr);
+        ASSERT_TRUE(LineTo(dc_, l.to.x, l.to.y));
+        RECT box = Inked();
+        EXPECT_EQ(box.left, l.box.left);
+        EXPECT_EQ(box.top, l.box.top);
+        EXPECT_EQ(box.right, l.box.right);
+        EXPECT_EQ(box.bottom, l.box.bottom);
+    }
+    // The pen position moves to the end; a line continues from there.
+    POINT previous;
+    MoveToEx(dc_, 1, 1, &previous);
+    EXPECT_EQ(previous.x, 5);
+    EXPECT_EQ(previous.y, 5);
+}
+
+TEST_P(Gdi, LinesAreClippedToTheSurface) {
+    SetDCPenColor(dc_, RGB(255, 255, 255));
+    MoveToEx(dc_, -50, 2, nullptr);
+    ASSERT_TRUE(LineTo(dc_, 300, 2));
+    RECT box = Inked();
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 200);
+}
+
+TEST_P(Gdi, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
+    SetDCPenColor(dc_, RGB(255, 0, 0));
+    SetDCBrushColor(dc_, RGB(0, 0, 255));
+    ASSERT_TRUE(Rectangle(dc_, 10, 20, 15, 24));
+    uint16_t red = GetParam() ? 0x7C00 : 0xF800, blue = 0x001F;
+    EXPECT_EQ(At(10, 20), red);
+    EXPECT_EQ(At(14, 23), red);  // right and bottom exclusive
+    EXPECT_EQ(At(15, 23), 0);
+    EXPECT_EQ(At(14, 24), 0);
+    EXPECT_EQ(At(12, 20), red);
+    EXPECT_EQ(At(12, 22), blue);
+    EXPECT_EQ(At(13, 21), blue);
+    // The defaults: a black pen and a white brush.
+    HDC fresh = nullptr;
+    surface_->ReleaseDC(dc_);
+    ASSERT_EQ(surface_->GetDC(&fresh), DD_OK);
+    dc_ = fresh;
+    ASSERT_TRUE(Rectangle(dc_, 30, 30, 34, 34));
+    EXPECT_EQ(At(30, 30), 0);
+    EXPECT_EQ(At(31, 31), White());
+}
+
+TEST_P(Gdi, XorModeDrawnTwiceRestoresThePixels) {
+    for (int x = 0; x < 200; ++x) surface_->Pixels()[5 * surface_->PitchPixels() + x] = uint16_t(x);
+    SetROP2(dc_, R2_XORPEN);
+    SetDCPenColor(dc_, RGB(255, 255, 255));
+    MoveToEx(dc_, 0, 5, nullptr);
+    LineTo(dc_, 100, 5);
+    EXPECT_EQ(At(3, 5), uint16_t(3 ^ White()));
+    EXPECT_EQ(At(100, 5), 100);
+    MoveToEx(dc_, 0, 5, nullptr);
+    LineTo(dc_, 100, 5);
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(At(x, 5), x);
+    // A black pen and brush change nothing in the XOR mode.
+    SetDCPenColor(dc_, RGB(0, 0, 0));
+    SetDCBrushColor(dc_, RGB(0, 0, 0));
+    ASSERT_TRUE(Rectangle(dc_, 0, 0, 50, 10));
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(At(x, 5), x);
+    EXPECT_EQ(SetROP2(dc_, R2_COPYPEN), R2_XORPEN);
+}
+
+TEST_P(Gdi, TextIsPlacedByItsAlignment) {
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, RGB(255, 255, 255));
+    struct Place {
+        uint32_t align;
+        int x, y;
+        int left, top;  // of the text's cells
+    };
+    const Place places[] = {
+        {TA_LEFT | TA_TOP, 20, 30, 20, 30},
+        {TA_CENTER | TA_TOP, 100, 44, 100 - 16, 44},  // the centre alignment 6
+        {TA_RIGHT | TA_TOP, 100, 30, 100 - 32, 30},
+        {TA_LEFT | TA_BOTTOM, 20, 50, 20, 50 - kFontHeight},
+        {TA_LEFT | TA_BASELINE, 20, 50, 20, 50 - kFontAscent},
+    };
+    for (const Place& p : places) {
+        std::fill(surface_->Pixels(), surface_->Pixels() + surface_->PitchPixels() * 80, 0);
+        SetTextAlign(dc_, p.align);
+        ASSERT_TRUE(TextOut(dc_, p.x, p.y, "HHHH", 4));
+        RECT box = Inked();
+        // Ink lies inside the four cells, and reaches into the first and last.
+        EXPECT_GE(box.left, p.left) << p.align;
+        EXPECT_LT(box.left, p.left + kFontWidth) << p.align;
+        EXPECT_LE(box.right, p.left + 4 * kFontWidth) << p.align;
+        EXPECT_GT(box.right, p.left + 3 * kFontWidth) << p.align;
+        EXPECT_GE(box.top, p.top) << p.align;
+        EXPECT_LE(box.bottom, p.top + kFontHeight) << p.align;
+    }
+    EXPECT_EQ(GetTextExtent(4).x, 32);
+    EXPECT_LE(kFontWidth, 8);
+    EXPECT_LE(kFontHeight, 12);
+}
+
+TEST_P(Gdi, TextColourIsBlueGreenRedAndTheBackgroundFollowsItsMode) {
+    SetTextColor(dc_, 0xFFFF);  // red 255, green 255, blue 0: yellow
+    SetBkMode(dc_, TRANSPARENT);
+    TextOut(dc_, 0, 0, "#", 1);
+    uint16_t yellow = GetParam() ? 0x7FE0 : 0xFFE0;
+    bool sawInk = false;
+    for (int y = 0; y < kFontHeight; ++y)
+        for (int x = 0; x < kFontWidth; ++x) {
+            EXPECT_TRUE(At(x, y) == 0 || At(x, y) == yellow);
+            sawInk |= At(x, y) == yellow;
+        }
+    EXPECT_TRUE(sawInk);
+    SetBkMode(dc_, OPAQUE);
+    SetBkColor(dc_, RGB(0, 0, 255));
+    TextOut(dc_, 50, 0, " ", 1);
+    for (int y = 0; y < kFontHeight; ++y)
+        for (int x = 50; x < 50 + kFontWidth; ++x) ASSERT_EQ(At(x, y), 0x001F);
+    EXPECT_EQ(At(50 + kFontWidth, 0), 0);
+}
+
+TEST_P(Gdi, EveryPrintableCharacterHasInkAndTheSpaceNone) {
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, RGB(255, 255, 255));
+    for (int c = 32; c < 127; ++c) {
+        std::fill(surface_->Pixels(), surface_->Pixels() + surface_->PitchPixels() * 80, 0);
+        char text[1] = {char(c)};
+        TextOut(dc_, 10, 10, text, 1);
+        RECT box = Inked();
+        if (c == ' ')
+            EXPECT_EQ(box.right, -1);
+        else
+            EXPECT_GT(box.right, 0) << "character " << c;
+    }
+}
+
+TEST_P(Gdi, PixelsRoundTripThroughColours) {
+    for (uint32_t p = 0; p < 0x10000; p += 0x0123) {
+        uint16_t pixel = GetParam() ? uint16_t(p & 0x7FFF) : uint16_t(p);
+        EXPECT_EQ(ColourToPixel(PixelToColour(pixel, GetParam()), GetParam()), pixel);
+    }
+    EXPECT_EQ(SetPixel(dc_, 3, 3, RGB(255, 255, 255)), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc_, 3, 3), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc_, 200, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(dc_, -1, 0, 0), CLR_INVALID);
+}
+
+TEST_P(Gdi, LoadsABitmapAndStretchesItOntoTheSurface) {
+    // A 2 x 1 24-bit BMP: red, then green.
+    const uint8_t file[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                            40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
+                            0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0};
+    TempFolder folder;
+    FILE* f = std::fopen((folder / "two.bmp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file, 1, sizeof file, f);
+    std::fclose(f);
+    HBITMAP bitmap = LoadImage(nullptr, (folder / "two.bmp").c_str(), IMAGE_BITMAP, 0, 0,
+                               LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    ASSERT_NE(bitmap, nullptr) << LastImageError();
+    BITMAP info;
+    ASSERT_EQ(GetObject(bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.height, 1);
+    HDC memory = CreateCompatibleDC(nullptr);
+    SelectObject(memory, bitmap);
+    ASSERT_TRUE(StretchBlt(dc_, 0, 0, 4, 2, memory, 0, 0, 2, 1, SRCCOPY));
+    uint16_t red = GetParam() ? 0x7C00 : 0xF800, green = GetParam() ? 0x03E0 : 0x07E0;
+    EXPECT_EQ(At(0, 0), red);
+    EXPECT_EQ(At(1, 1), red);
+    EXPECT_EQ(At(2, 0), green);
+    EXPECT_EQ(At(3, 1), green);
+    EXPECT_EQ(At(4, 0), 0);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    EXPECT_EQ(LoadImage(nullptr, (folder / "missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, 0),
+              nullptr);
+    EXPECT_FALSE(LastImageError().empty());
+}
+
+TEST_P(Gdi, OneContextAtATime) {
+    HDC other = nullptr;
+    EXPECT_EQ(surface_->GetDC(&other), DDERR_DCALREADYCREATED);
+    EXPECT_EQ(surface_->ReleaseDC(dc_), DD_OK);
+    EXPECT_EQ(surface_->ReleaseDC(dc_), DDERR_NODC);
+    dc_ = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Gdi, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) {
+                             return i.param ? "RGB555" : "RGB565";
+                         });
+
+}  // namespace
+}  // namespace qvr

@@ -1,0 +1,84 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace qvr {
+namespace {
+
+bool Parse(std::vector<const char*> args, std::string* error) {
+    args.insert(args.begin(), "qvr");
+    return ParseSettings(int(args.size()), args.data(), error);
+}
+
+TEST(Settings, ReadsEveryOption) {
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--window", "--rgb555", "--data", "/tmp/qvr-data",
+                       "--clock-step", "20", "--input", "in.txt", "--passes", "50", "--shot",
+                       "10:a.png", "--shot", "0:b:c.png", "--log-stderr", "--no-display-mode"},
+                      &error))
+        << error;
+    EXPECT_TRUE(g_settings.headless);
+    EXPECT_TRUE(g_settings.windowed);
+    EXPECT_TRUE(g_settings.rgb555);
+    EXPECT_EQ(g_settings.dataDir, "/tmp/qvr-data");
+    EXPECT_EQ(DataRoot(), "/tmp/qvr-data");
+    EXPECT_EQ(EffectiveClockStep(), 20u);
+    EXPECT_EQ(g_settings.inputScript, "in.txt");
+    EXPECT_EQ(g_settings.passes, 50u);
+    ASSERT_EQ(g_settings.shots.size(), 2u);
+    EXPECT_EQ(g_settings.shots[0].pass, 10u);
+    EXPECT_EQ(g_settings.shots[0].file, "a.png");
+    EXPECT_EQ(g_settings.shots[1].file, "b:c.png");
+    EXPECT_TRUE(g_settings.logToStderr);
+    EXPECT_TRUE(g_settings.noDisplayMode);
+    g_settings = Settings();
+}
+
+TEST(Settings, TheClockStepsByDefaultOnlyHeadless) {
+    std::string error;
+    ASSERT_TRUE(Parse({}, &error));
+    EXPECT_EQ(EffectiveClockStep(), 0u);
+    ASSERT_TRUE(Parse({"--headless"}, &error));
+    EXPECT_EQ(EffectiveClockStep(), 10u);
+    ASSERT_TRUE(Parse({"--headless", "--clock-step", "0"}, &error));
+    EXPECT_EQ(EffectiveClockStep(), 0u);
+    g_settings = Settings();
+}
+
+TEST(Settings, TheEnvironmentGivesWayToTheCommandLine) {
+    setenv("QVR_HEADLESS", "1", 1);
+    setenv("QVR_RGB555", "0", 1);
+    setenv("QVR_PASSES", "7", 1);
+    std::string error;
+    ASSERT_TRUE(Parse({"--passes", "9"}, &error));
+    EXPECT_TRUE(g_settings.headless);
+    EXPECT_FALSE(g_settings.rgb555);
+    EXPECT_EQ(g_settings.passes, 9u);
+    setenv("QVR_PASSES", "many", 1);
+    EXPECT_FALSE(Parse({}, &error));
+    unsetenv("QVR_HEADLESS");
+    unsetenv("QVR_RGB555");
+    unsetenv("QVR_PASSES");
+    g_settings = Settings();
+}
+
+TEST(Settings, RefusesBadOptionsWithAReason) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--fullscreen"}, {"--data"}, {"--passes", "-1"}, {"--passes", "3x"},
+        {"--clock-step", "60001"}, {"--shot", "5"}, {"--shot", "x:a.png"}, {"--shot", "5:"},
+    };
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(Parse(args, &error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_NE(std::string(SettingsUsage()).find("--headless"), std::string::npos);
+    g_settings = Settings();
+}
+
+}  // namespace
+}  // namespace qvr
