@@ -230,15 +230,27 @@ bool Unit::NextWaypoint() {
     return true;
 }
 
-// Whether a step into the cell holding the pixel (x, y) must change the
-// plan: the cell lies on another layer (or off the grid), or a unit stands
-// idle in it.
-static bool CellBlocks(int32_t x, int32_t y, uint8_t layer, bool checkIdle) {
+// Whether a step from the cell (fromCol, fromRow) into the cell holding the
+// pixel (x, y) must change the plan: the cell is another one and lies on
+// another layer (or off the grid), or a unit stands idle in it. The unit's
+// own cell never blocks it: it stands there already.
+static bool StepBlocked(int32_t x, int32_t y, uint32_t fromCol, uint32_t fromRow, uint8_t layer, bool checkIdle) {
     const int32_t col = x >> 5;
     const int32_t row = y >> 5;
     if (x < 0 || y < 0 || !InGrid(col, row)) return true;
+    if (static_cast<uint32_t>(col) == fromCol && static_cast<uint32_t>(row) == fromRow) return false;
     const MapCell& cell = map[row][col];
     return cell.layer() != layer || (checkIdle && cell.idleUnit());
+}
+
+// After a re-plan forced by a blocked cell the unit first walks back to its
+// cell's centre: the new route leaves from there, so its first leg passes
+// beside the obstacle instead of cutting into it from where the unit stood.
+void Unit::ReturnToCellCentre() {
+    if (state != ACTION_WALK && state != ACTION_FOLLOW) return;
+    path.PushXY(waypointX >> 5, waypointY >> 5);
+    waypointX = static_cast<uint16_t>(Pos().cellX() * kCellPixels + 16);
+    waypointY = static_cast<uint16_t>(Pos().cellY() * kCellPixels + 16);
 }
 
 void Unit::StepTowardWaypoint(bool alone, bool following) {
@@ -257,25 +269,24 @@ void Unit::StepTowardWaypoint(bool alone, bool following) {
     const double newY = posY + ratio * stepDY;
     const int32_t pixelX = static_cast<int32_t>(newX + 0.5);
     const int32_t pixelY = static_cast<int32_t>(newY + 0.5);
-    if (CellBlocks(pixelX, pixelY, layer, alone)) {
-        if (alone) {
-            Cell().setIdleUnit(0);
-            if (following) {
-                MoveToObject(followId);
-            } else {
-                MoveTo(destX, destY);
-            }
-        } else {
+    const uint32_t oldCol = Pos().cellX();
+    const uint32_t oldRow = Pos().cellY();
+    if (StepBlocked(pixelX, pixelY, oldCol, oldRow, layer, alone)) {
+        // Re-plan, and take no step into the blocked cell.
+        Cell().setIdleUnit(0);
+        if (!alone) {
             walkingAlone = 1;
-            Cell().setIdleUnit(0);
             MoveTo(static_cast<uint32_t>(std::max(group->slotX[groupIndex] + group->destX, 0)),
                    static_cast<uint32_t>(std::max(group->slotY[groupIndex] + group->destY, 0)));
             waitTime = g_now;
+        } else if (following) {
+            MoveToObject(followId);
+        } else {
+            MoveTo(destX, destY);
         }
+        ReturnToCellCentre();
+        return;
     }
-    // The step of this tick is taken either way.
-    const uint32_t oldCol = Pos().cellX();
-    const uint32_t oldRow = Pos().cellY();
     posX = newX;
     posY = newY;
     Pos().setX(static_cast<uint32_t>(pixelX));
