@@ -83,7 +83,9 @@ PathFinder::PathFinder()
       elapsed(0),
       pathNodes(0),
       nodeCounter(0),
-      openHead_(-1),
+      propagated(0),
+      firstBlock_(-1),
+      lastBlock_(-1),
       traceSteps_(0) {}
 
 PathFinder::~PathFinder() = default;
@@ -146,13 +148,15 @@ void PathFinder::RelocateGoal() {
 
 void PathFinder::FindPath(WaypointStack* path) {
     const uint32_t begin = WorldTickMs();
-    found = complete = elapsed = pathNodes = nodeCounter = 0;
+    found = complete = elapsed = pathNodes = nodeCounter = propagated = 0;
     traceSteps_ = 0;
     LogPrintf(&g_log, "start");
     if (startX == goalX && startY == goalY) {
         path->PushXY(goalX, goalY);
         return;
     }
+    // A mover outside the grid has no route.
+    if (!InGrid(startX, startY)) return;
     if (!IsFree(goalX, goalY)) RelocateGoal();
     for (;;) {
         if (startX == goalX && startY == goalY) {
@@ -215,15 +219,15 @@ bool PathFinder::GoalReachable() {
     if (overflow) return true;
 
     for (int i = 0; i < crossingCount;) {
-        const Cell start = crossings[i].entry;
+        const Cell entryPoint = crossings[i].entry;
         const Cell exit = crossings[i].exit;
-        int dir = start.x == exit.x ? (exit.y > start.y ? 4 : 0) : (exit.x > start.x ? 2 : 6);
-        Cell at = start;
+        int dir = entryPoint.x == exit.x ? (exit.y > entryPoint.y ? 4 : 0) : (exit.x > entryPoint.x ? 2 : 6);
+        Cell at = entryPoint;
         for (;;) {
             int turns = 0;
             for (;;) {
                 const Cell next{at.x + kTraceSteps[dir][0], at.y + kTraceSteps[dir][1]};
-                if (next == start || IsFree(next.x, next.y)) break;
+                if (next == entryPoint || IsFree(next.x, next.y)) break;
                 if (turns++ == 7) return false;
                 dir = (dir + 7) & 7;
             }
@@ -233,7 +237,7 @@ bool PathFinder::GoalReachable() {
             // far; past its budget the bounded search decides.
             if (++traceSteps_ > kMaxTraceSteps) return true;
             if (at.y != startY && at.x != goalX) continue;
-            if (at == start) return false;
+            if (at == entryPoint) return false;
             int j = i;
             while (j < crossingCount && !(crossings[j].exit == at)) ++j;
             if (j < crossingCount) {
@@ -261,31 +265,90 @@ int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t
     node.y = static_cast<uint16_t>(y);
     node.direction = direction;
     node.closed = 0;
+    node.childCount = 0;
     node.parent = parent;
-    node.next = -1;
     const int32_t n = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(node);
     cellNode_[static_cast<size_t>(y) * kMapColumns + x] = n;
     return n;
 }
 
+int32_t PathFinder::NewBlock(int32_t after) {
+    const int32_t b = static_cast<int32_t>(blocks_.size());
+    blocks_.push_back(OpenBlock{-1, 0, 0, 0, {}});
+    if (after < 0) {
+        firstBlock_ = b;
+    } else {
+        blocks_[b].next = blocks_[after].next;
+        blocks_[after].next = b;
+    }
+    if (after == lastBlock_) lastBlock_ = b;
+    return b;
+}
+
+// Puts the node at position `at` of the block; a full block splits in two.
+void PathFinder::InsertInBlock(int32_t b, uint32_t at, int32_t n) {
+    OpenBlock* block = &blocks_[b];
+    if (block->begin > 0 && at == 0) {
+        block->items[--block->begin] = n;
+    } else {
+        if (block->begin + block->count == kOpenBlockSize) {
+            std::memmove(block->items, block->items + block->begin, block->count * sizeof(int32_t));
+            block->begin = 0;
+        }
+        int32_t* items = block->items + block->begin;
+        std::memmove(items + at + 1, items + at, (block->count - at) * sizeof(int32_t));
+        items[at] = n;
+    }
+    if (nodes_[n].f > block->maxF) block->maxF = nodes_[n].f;
+    if (++block->count < kOpenBlockSize) return;
+    const int32_t s = NewBlock(b);
+    block = &blocks_[b];
+    OpenBlock& second = blocks_[s];
+    const uint32_t half = kOpenBlockSize / 2;
+    std::memcpy(second.items, block->items + half, (kOpenBlockSize - half) * sizeof(int32_t));
+    second.count = kOpenBlockSize - half;
+    block->count = half;
+    block->maxF = second.maxF = 0;
+    for (uint32_t i = 0; i < block->count; ++i)
+        if (nodes_[block->items[i]].f > block->maxF) block->maxF = nodes_[block->items[i]].f;
+    for (uint32_t i = 0; i < second.count; ++i)
+        if (nodes_[second.items[i]].f > second.maxF) second.maxF = nodes_[second.items[i]].f;
+}
+
 // Before the first node whose f is not below the new one's, so that among
 // equal f the newest comes first. Nodes whose f improved since keep their
-// place.
+// place (their block's maxF then only overstates, which costs a scan).
 void PathFinder::InsertOpen(int32_t n) {
     const uint32_t f = nodes_[n].f;
-    int32_t previous = -1;
-    int32_t current = openHead_;
-    while (current >= 0 && nodes_[current].f < f) {
-        previous = current;
-        current = nodes_[current].next;
+    for (int32_t b = firstBlock_; b >= 0; b = blocks_[b].next) {
+        OpenBlock& block = blocks_[b];
+        if (block.maxF < f) continue;
+        uint32_t below = 0;
+        for (uint32_t i = 0; i < block.count; ++i) {
+            const uint32_t other = nodes_[block.items[block.begin + i]].f;
+            if (other >= f) {
+                InsertInBlock(b, i, n);
+                return;
+            }
+            if (other > below) below = other;
+        }
+        block.maxF = below;
     }
-    nodes_[n].next = current;
-    if (previous < 0) {
-        openHead_ = n;
-    } else {
-        nodes_[previous].next = n;
+    int32_t last = lastBlock_;
+    if (last < 0 || blocks_[last].count == kOpenBlockSize) last = NewBlock(last);
+    InsertInBlock(last, blocks_[last].count, n);
+}
+
+int32_t PathFinder::PopOpen() {
+    if (firstBlock_ < 0) return -1;
+    OpenBlock& block = blocks_[firstBlock_];
+    const int32_t n = block.items[block.begin++];
+    if (--block.count == 0) {
+        if (lastBlock_ == firstBlock_) lastBlock_ = -1;
+        firstBlock_ = block.next;
     }
+    return n;
 }
 
 void PathFinder::Expand(int32_t n) {
@@ -296,11 +359,14 @@ void PathFinder::Expand(int32_t n) {
         const int y = node.y + step.dy;
         if (!IsFree(x, y)) continue;
         const uint32_t g = node.g + step.cost;
-        const int32_t m = NodeAt(x, y);
+        int32_t m = NodeAt(x, y);
         if (m < 0) {
-            InsertOpen(NewNode(x, y, g, step.code, n));
+            m = NewNode(x, y, g, step.code, n);
+            InsertOpen(m);
+            nodes_[n].children[nodes_[n].childCount++] = m;
             continue;
         }
+        nodes_[n].children[nodes_[n].childCount++] = m;
         Node& other = nodes_[m];
         if (g >= other.g) continue;
         other.parent = n;
@@ -310,30 +376,24 @@ void PathFinder::Expand(int32_t n) {
     }
 }
 
-// Carries an improved cost to the children of a closed node, and on through
-// every child it improves. A closed node's children are the free neighbours
-// it expanded, in expansion order; an open node has none yet.
+// Carries an improved cost to the children of a node, and on through every
+// child it improves.
 void PathFinder::Propagate(int32_t improved) {
     stack_.clear();
     stack_.push_back(improved);
     while (!stack_.empty()) {
         const int32_t p = stack_.back();
         stack_.pop_back();
-        if (!nodes_[p].closed) continue;
-        for (const Step& step : kExpandOrder) {
-            const Node& parent = nodes_[p];
-            if (startDirection != 0 && !TurnAllowed(parent.direction, step.code)) continue;
-            const int x = parent.x + step.dx;
-            const int y = parent.y + step.dy;
-            if (!IsFree(x, y)) continue;
-            const int32_t c = NodeAt(x, y);
-            if (c < 0) continue;
+        const Node& parent = nodes_[p];
+        for (uint32_t i = 0; i < parent.childCount; ++i) {
+            const int32_t c = parent.children[i];
             Node& child = nodes_[c];
-            const uint32_t g = parent.g + step.cost;
+            const uint32_t g = parent.g + (child.x != parent.x && child.y != parent.y ? 7 : 5);
             if (g >= child.g) continue;
             child.g = g;
             child.f = child.h + g;
             child.parent = p;
+            ++propagated;
             stack_.push_back(c);
         }
     }
@@ -365,16 +425,16 @@ void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
 void PathFinder::Search(WaypointStack* path) {
     if (cellNode_.empty()) cellNode_.assign(static_cast<size_t>(kMapRows) * kMapColumns, -1);
     nodes_.clear();
-    openHead_ = -1;
+    blocks_.clear();
+    firstBlock_ = lastBlock_ = -1;
     InsertOpen(NewNode(startX, startY, 0, startDirection, -1));
     int32_t best = 0;
     for (;;) {
-        if (openHead_ < 0) {
+        const int32_t n = PopOpen();
+        if (n < 0) {
             found = 0;
             return;
         }
-        const int32_t n = openHead_;
-        openHead_ = nodes_[n].next;
         nodes_[n].closed = 1;
         if (nodes_[n].h < nodes_[best].h) best = n;
         if (nodes_[n].x == goalX && nodes_[n].y == goalY) {
@@ -384,9 +444,9 @@ void PathFinder::Search(WaypointStack* path) {
         }
         Expand(n);
         // Toward a goal that cannot be reached the search would flood the
-        // whole region: past the bound it takes the route to the node that
+        // whole region: past its bounds it takes the route to the node that
         // came nearest.
-        if (++nodeCounter > kMaxExpansions) {
+        if (++nodeCounter > kMaxExpansions || propagated > kMaxPropagated) {
             found = 1;
             complete = 0;
             BuildPath(best, path);

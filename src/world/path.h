@@ -61,11 +61,13 @@ enum : uint8_t {
 
 class PathFinder {
 public:
-    // A search stops after this many expansions with a partial route toward
-    // the node nearest the goal; the border trace gives up (and lets the
-    // search decide) after this many steps in one FindPath.
-    static constexpr uint32_t kMaxExpansions = 20000;
-    static constexpr uint32_t kMaxTraceSteps = 65536;
+    // A search stops after this many expansions, or this many nodes whose
+    // cost an improvement carried on to, with a partial route toward the
+    // node that came nearest the goal; the border trace gives up (and lets
+    // the search decide) after this many steps in one FindPath.
+    static constexpr uint32_t kMaxExpansions = 10000;
+    static constexpr uint32_t kMaxPropagated = 40000;
+    static constexpr uint32_t kMaxTraceSteps = 32768;
     static constexpr int kMaxCrossings = 50;
 
     PathFinder();
@@ -99,6 +101,7 @@ public:
     uint32_t elapsed;       // ms of the last search
     uint32_t pathNodes;     // nodes on the last route, goal and start included
     uint32_t nodeCounter;   // expansions of the last search
+    uint32_t propagated;    // nodes improved by cost propagation in it
 
 private:
     struct Node {
@@ -106,8 +109,21 @@ private:
         uint16_t x, y;
         uint8_t direction;  // code of the step that created the node
         uint8_t closed;
+        uint8_t childCount;
         int32_t parent;
-        int32_t next;  // open-list link
+        int32_t children[8];  // the neighbours it expanded, in that order
+    };
+
+    // The open list in list order, cut into blocks: a block's maxF is at
+    // least the f of every node in it, so an insertion skips whole blocks
+    // whose nodes are all below the new f.
+    static constexpr uint32_t kOpenBlockSize = 64;
+    struct OpenBlock {
+        int32_t next;
+        uint32_t maxF;
+        uint32_t begin;  // the block's nodes are items[begin .. begin + count)
+        uint32_t count;
+        int32_t items[kOpenBlockSize];
     };
 
     void RelocateGoal();
@@ -115,6 +131,9 @@ private:
     int32_t NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent);
     int32_t NodeAt(int x, int y) const;
     void InsertOpen(int32_t node);
+    int32_t PopOpen();
+    int32_t NewBlock(int32_t after);
+    void InsertInBlock(int32_t block, uint32_t at, int32_t node);
     void Expand(int32_t node);
     void Propagate(int32_t node);
     void BuildPath(int32_t last, WaypointStack* path);
@@ -122,7 +141,9 @@ private:
     std::vector<Node> nodes_;
     std::vector<int32_t> cellNode_;  // per cell, valid when that node stands there
     std::vector<int32_t> stack_;     // cost propagation
-    int32_t openHead_;
+    std::vector<OpenBlock> blocks_;
+    int32_t firstBlock_;             // -1: the open list is empty
+    int32_t lastBlock_;
     uint32_t traceSteps_;
 };
 

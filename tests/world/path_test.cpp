@@ -88,6 +88,25 @@ TEST_F(PathTest, StraightLShapedAndStartEqualsGoal) {
     EXPECT_EQ(g_pathFinder.found, 0u);
 }
 
+TEST_F(PathTest, CellsOutsideTheGridAreNeverFree) {
+    OpenMap(kMapColumns, kMapRows);
+    EXPECT_FALSE(g_pathFinder.IsFree(-1, 5));
+    EXPECT_FALSE(g_pathFinder.IsFree(kMapColumns, 5));
+    EXPECT_FALSE(g_pathFinder.IsFree(5, kMapRows));
+    // A goal beyond the grid walks back in; a route along the edge stays in.
+    std::vector<Waypoint> r = Route(kMapColumns - 1, 0, 2000, 0);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(Is(r[0], kMapColumns - 1, 0));
+    r = Route(0, kMapRows - 1, kMapColumns - 1, kMapRows - 1);
+    EXPECT_EQ(g_pathFinder.complete, 1u);
+    EXPECT_EQ(r.size(), 2u);
+    // A start beyond the grid gets no route.
+    WaypointStack path(100);
+    Find(3000, 10, 5, 5, &path);
+    EXPECT_EQ(g_pathFinder.found, 0u);
+    EXPECT_TRUE(path.IsEmpty());
+}
+
 TEST_F(PathTest, BlockedGoalMovesToANeighbourFromTheRandomIndex) {
     OpenMap(50, 50);
     for (int r = 19; r <= 21; ++r)
@@ -202,7 +221,8 @@ TEST_F(PathTest, UnreachableGoalEndsWithAPartialRoute) {
     const std::vector<Waypoint> r = Route(10, 400, 900, 400);
     EXPECT_EQ(g_pathFinder.found, 1u);
     EXPECT_EQ(g_pathFinder.complete, 0u);
-    EXPECT_EQ(g_pathFinder.nodeCounter, PathFinder::kMaxExpansions + 1);
+    EXPECT_TRUE(g_pathFinder.nodeCounter == PathFinder::kMaxExpansions + 1 ||
+                g_pathFinder.propagated > PathFinder::kMaxPropagated);
     ASSERT_GE(r.size(), 2u);
     EXPECT_TRUE(Is(r[0], 10, 400));
     // The partial route ends at the node that came nearest: beside the ring.
