@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "shell/globals.h"
 #include "shell/log.h"
@@ -24,8 +25,8 @@ Facing FacingOf(double dx, double dy) {
     static constexpr uint32_t kRows[8] = {2, 3, 4, 3, 2, 1, 0, 1};
     static constexpr bool kMirrored[8] = {true, true, false, false, false, false, false, true};
     double a = std::atan2(dx, -dy);
-    if (a < 0) a += 2 * M_PI;
-    const int s = static_cast<int>(a * 4 / M_PI + 0.5);
+    if (a < 0) a += 2 * std::numbers::pi;
+    const int s = static_cast<int>(a * 4 / std::numbers::pi + 0.5);
     const int i = (s + 6) % 8;
     return {kRows[i], kMirrored[i]};
 }
