@@ -234,7 +234,8 @@ bool Unit::NextWaypoint() {
 // Whether a step from the cell (fromCol, fromRow) into the cell holding the
 // pixel (x, y) must change the plan: the cell is another one and lies on
 // another layer (or off the grid), or a unit stands idle in it. The unit's
-// own cell never blocks it: it stands there already.
+// own cell never blocks it: it stands there already, and a plan made from a
+// blocked cell would lead straight on through the obstacle.
 static bool StepBlocked(int32_t x, int32_t y, uint32_t fromCol, uint32_t fromRow, uint8_t layer, bool checkIdle) {
     const int32_t col = x >> 5;
     const int32_t row = y >> 5;
@@ -242,16 +243,6 @@ static bool StepBlocked(int32_t x, int32_t y, uint32_t fromCol, uint32_t fromRow
     if (static_cast<uint32_t>(col) == fromCol && static_cast<uint32_t>(row) == fromRow) return false;
     const MapCell& cell = map[row][col];
     return cell.layer() != layer || (checkIdle && cell.idleUnit());
-}
-
-// After a re-plan forced by a blocked cell the unit first walks back to its
-// cell's centre: the new route leaves from there, so its first leg passes
-// beside the obstacle instead of cutting into it from where the unit stood.
-void Unit::ReturnToCellCentre() {
-    if (state != ACTION_WALK && state != ACTION_FOLLOW) return;
-    path.PushXY(waypointX >> 5, waypointY >> 5);
-    waypointX = static_cast<uint16_t>(Pos().cellX() * kCellPixels + 16);
-    waypointY = static_cast<uint16_t>(Pos().cellY() * kCellPixels + 16);
 }
 
 void Unit::StepTowardWaypoint(bool alone, bool following) {
@@ -273,7 +264,6 @@ void Unit::StepTowardWaypoint(bool alone, bool following) {
     const uint32_t oldCol = Pos().cellX();
     const uint32_t oldRow = Pos().cellY();
     if (StepBlocked(pixelX, pixelY, oldCol, oldRow, layer, alone)) {
-        // Re-plan, and take no step into the blocked cell.
         Cell().setIdleUnit(0);
         if (!alone) {
             walkingAlone = 1;
@@ -285,9 +275,11 @@ void Unit::StepTowardWaypoint(bool alone, bool following) {
         } else {
             MoveTo(destX, destY);
         }
-        ReturnToCellCentre();
-        return;
+        if (pixelX < 0 || pixelY < 0 || !InGrid(pixelX >> 5, pixelY >> 5)) return;
     }
+    // The step of this tick is taken either way. A unit that has stepped into
+    // a blocked cell walks its new route out of it without planning again
+    // from inside.
     posX = newX;
     posY = newY;
     Pos().setX(static_cast<uint32_t>(pixelX));

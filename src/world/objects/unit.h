@@ -90,7 +90,6 @@ protected:
     // One step toward the waypoint, the common part of MoveStep and
     // FollowStep; `alone` for a unit walking its own path.
     void StepTowardWaypoint(bool alone, bool following);
-    void ReturnToCellCentre();
     void EnterCell(uint32_t oldCol, uint32_t oldRow);
     // The dying animation; `fastFrames` steps at 50 ms, the rest at 1000 ms.
     void DyingStep(uint32_t fastFrames);
