@@ -26,6 +26,16 @@ namespace {
 
 constexpr uint32_t kType = 1;
 
+// A unit that counts its route plans: orders and re-plans alike.
+int64_t g_plans = 0;
+class CountingUnit : public Unit {
+public:
+    void MoveTo(uint32_t x, uint32_t y) override {
+        ++g_plans;
+        Unit::MoveTo(x, y);
+    }
+};
+
 // A large open map, 960 x 740 cells, with one cell in fifty blocked.
 struct World {
     std::vector<std::unique_ptr<AnimRow[]>> rows;
@@ -72,7 +82,7 @@ struct World {
 
     Unit* Place(uint32_t slot, int col, int row) {
         while (map[row][col].layer() != LAYER_GROUND) ++col;
-        Unit* unit = new Unit();
+        Unit* unit = new CountingUnit();
         unit->SetType(kType);
         return AddUnit(players[slot].get(), unit, col, row, 15, 15, 0, 0) ? unit : nullptr;
     }
@@ -94,9 +104,13 @@ void SendAcross(Unit* unit) {
 void BM_TickWalking2000(benchmark::State& state) {
     World world;
     std::vector<Unit*> walkers;
-    // 2,000 units stand about in the middle of the map, one cell in twenty
-    // there: the walkers cross them and re-plan around each they run into.
-    for (int i = 0; i < 2000; ++i) world.Place(3 + static_cast<uint32_t>(i % 3), 380 + Rand() % 200, 20 + Rand() % 700);
+    // 2,500 units stand about in a band across the middle of the map, one
+    // cell in twenty-eight there, and ten of them a tick shift a few cells:
+    // every walker crosses the band and re-plans around those it runs into.
+    std::vector<Unit*> crowd;
+    for (int i = 0; i < 2500; ++i) {
+        crowd.push_back(world.Place(3 + static_cast<uint32_t>(i % 3), 400 + Rand() % 100, 20 + Rand() % 700));
+    }
     for (int i = 0; i < 2000; ++i) {
         Unit* unit = world.Place(static_cast<uint32_t>(i % 3), 30 + Rand() % 900, 20 + Rand() % 700);
         SendAcross(unit);
@@ -104,30 +118,31 @@ void BM_TickWalking2000(benchmark::State& state) {
     }
     world.Tick();
     int64_t orders = 0;
-    int64_t replans = 0;
-    std::vector<uint32_t> lastWaypoint(walkers.size());
+    g_plans = 0;
     for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            Unit* unit = crowd[static_cast<size_t>(Rand()) % crowd.size()];
+            SetOrderPoint(static_cast<int32_t>(unit->Pos().x()) + Rand() % 193 - 96,
+                          static_cast<int32_t>(unit->Pos().y()) + Rand() % 193 - 96);
+            unit->HandleMessage(MSG_MOVE, 0);
+        }
         world.Tick();
         // Walkers that arrived set off again at once: every tick keeps 2,000
-        // units walking, and their new plans are part of the tick. A walker
-        // heading for its own cell's centre has just re-planned.
-        for (size_t i = 0; i < walkers.size(); ++i) {
-            Unit* unit = walkers[i];
+        // units walking, and their new plans are part of the tick.
+        for (Unit* unit : walkers) {
             if (unit->state == ACTION_IDLE) {
                 SendAcross(unit);
                 ++orders;
             }
-            const uint32_t waypoint = uint32_t{unit->waypointX} << 16 | unit->waypointY;
-            replans += waypoint != lastWaypoint[i] && unit->waypointX == unit->Pos().cellX() * 32 + 16 &&
-                       unit->waypointY == unit->Pos().cellY() * 32 + 16;
-            lastWaypoint[i] = waypoint;
         }
     }
     size_t walking = 0;
     for (Unit* unit : walkers) walking += unit->state == ACTION_WALK;
     state.counters["walking"] = static_cast<double>(walking);
     state.counters["new_orders"] = static_cast<double>(orders);
-    state.counters["replans_per_tick"] = static_cast<double>(replans) / static_cast<double>(state.iterations());
+    state.counters["replans_per_tick"] =
+        static_cast<double>(g_plans - orders - 10 * static_cast<int64_t>(state.iterations())) /
+        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TickWalking2000)->Unit(benchmark::kMillisecond)->Iterations(4000);
 
