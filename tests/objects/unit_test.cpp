@@ -397,3 +397,42 @@ TEST_F(UnitTest, DyingGroupMemberLeavesItsGroupStillDying) {
 
 }  // namespace
 }  // namespace qvr
+
+namespace qvr {
+namespace {
+
+// A member walks toward its slot at the group's speed; a step onto another
+// layer sends it on a path of its own to its slot at the group's
+// destination.
+TEST_F(UnitTest, GroupMemberWalksToItsSlotOrAlone) {
+    Group group;
+    Unit* unit = Spawn(local, kWalkerType, 10 * 32 + 16, 10 * 32 + 16);
+    group.AtachUnit(unit->id);
+    group.speed = 2.0;
+    group.centreX = 14 * 32;
+    group.centreY = 10 * 32 + 16;
+    group.slotX[0] = 16;
+    group.slotY[0] = 0;
+    group.waypointX = 14 * 32;
+    group.waypointY = 10 * 32 + 16;
+    group.destX = 30 * 32;
+    group.destY = 10 * 32 + 16;
+    Order(unit, MSG_MOVE, 0, 0);
+    EXPECT_EQ(unit->state, ACTION_WALK);
+    EXPECT_EQ(unit->speed, 2.0);
+    EXPECT_EQ(unit->waypointX, 14 * 32 + 16);
+    for (int i = 0; i < 80; ++i) unit->Update();  // groups update their members
+    EXPECT_EQ(unit->Pos().x(), 14u * 32 + 16);
+    EXPECT_EQ(unit->inPlace, 1);
+    // A wall side ahead: the member walks alone.
+    for (int r = 0; r < 30; ++r) map[r][16].setLayer(LAYER_BLOCKED);
+    group.centreX = 20 * 32;
+    unit->inPlace = 0;
+    for (int i = 0; i < 40 && !unit->walkingAlone; ++i) unit->Update();
+    EXPECT_EQ(unit->walkingAlone, 1);
+    EXPECT_EQ(unit->destX, 30 * 32 + 16);
+    EXPECT_EQ(unit->group, &group);
+}
+
+}  // namespace
+}  // namespace qvr
