@@ -34,30 +34,32 @@ protected:
         Srand(300);
         Player player(0);
         OtherPlayer wild(8);
-        std::vector<Unit*> units;
+        std::vector<uint16_t> units;
         for (int i = 0; i < 40; ++i) {
             Unit* unit = new Unit();
             unit->SetType(kWalkerType);
-            AddUnit(&player, unit, 5 + Rand() % 80, 5 + Rand() % 60, Rand() % 32, Rand() % 32, 0, 0);
-            units.push_back(unit);
+            const int col = 5 + Rand() % 80, row = 5 + Rand() % 60;
+            const int x = Rand() % 32, y = Rand() % 32;
+            units.push_back(AddUnit(&player, unit, col, row, x, y, 0, 0));
         }
         for (int i = 0; i < 20; ++i) {
             Animal* animal = new Animal();
             animal->SetType(kAnimalType);
-            AddUnit(&wild, animal, 5 + Rand() % 80, 5 + Rand() % 60, 15, 15, 0, 0);
+            const int col = 5 + Rand() % 80, row = 5 + Rand() % 60;
+            AddUnit(&wild, animal, col, row, 15, 15, 0, 0);
         }
         for (int tick = 0; tick < 10000; ++tick) {
             DrainDeleteQueue();
             if (tick % 97 == 0) {
-                Unit* unit = units[static_cast<size_t>(Rand()) % units.size()];
-                if (g_objects[unit->id] == unit) {
+                const uint16_t id = units[static_cast<size_t>(Rand()) % units.size()];
+                if (g_objects[id]) {
                     map_destination_x = static_cast<uint16_t>(32 + Rand() % (90 * 32));
                     map_destination_y = static_cast<uint16_t>(32 + Rand() % (70 * 32));
-                    unit->HandleMessage(tick % 3 == 0 ? MSG_CHEER : MSG_MOVE, 0);
+                    g_objects[id]->HandleMessage(tick % 3 == 0 ? MSG_CHEER : MSG_MOVE, 0);
                 }
             }
             if (tick % 501 == 0) AlertObject(static_cast<uint16_t>(8 * 900 + 1 + Rand() % 20), 1);
-            if (tick == 7000) units[3]->HandleMessage(MSG_DIE, 0);
+            if (tick == 7000) g_objects[units[3]]->HandleMessage(MSG_DIE, 0);
             g_now += 25;
             UpdateObjects(&player);
             UpdateObjects(&wild);
