@@ -624,9 +624,6 @@ void Unit::HandleMessage(uint16_t code, uint32_t argument) {
     }
 }
 
-}  // namespace qvr
-
-namespace qvr {
 
 void CheckAnimationFrames(uint32_t typeId, uint32_t frameCount) {
     if (typeId >= kObjectTypeCount) return;

@@ -111,9 +111,6 @@ struct Facing {
 };
 Facing FacingOf(double dx, double dy);
 
-}  // namespace qvr
-
-namespace qvr {
 
 // Checks the frame numbers of every animation row of a type against its
 // sprite's frame count, once the type and its sprite are loaded: a row is
