@@ -30,6 +30,4 @@ int32_t InitSoundSystem(HWND) {
     return 0;
 }
 
-void DeleteLoadedSounds() {}
-
 }  // namespace qvr

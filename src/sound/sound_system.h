@@ -39,8 +39,4 @@ extern HANDLE g_musicEvents[2];
 // Creates g_soundSystem; 0 on success, negative on failure.
 int32_t InitSoundSystem(HWND window);
 
-// Deletes every loaded sound and clears its slot (the window's final
-// destruction, before the sound system goes). The stand-in has none.
-void DeleteLoadedSounds();
-
 }  // namespace qvr

@@ -10,6 +10,8 @@
 #include "shell/dirty.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "script/tables.h"
+#include "sound/sound.h"
 #include "sound/sound_system.h"
 
 namespace qvr {
@@ -78,10 +80,17 @@ TEST_F(MainLoop, HeldEscapePostsCloseEachPassAndTheWindowClosesOnce) {
     PostMessage(g_hWnd, WM_CLOSE, 0, 0);
     PostMessage(g_hWnd, WM_CLOSE, 0, 0);
     g_soundSystem = new SoundSystem();
+    g_sounds[0] = new Sound("a.wav", 1, 0, 0, 0);
+    g_sounds[2] = new Sound("c.wav", 1, 0, 0, 0);
+    g_soundCount = 3;
     EXPECT_EQ(RunMainLoop(), EXIT_CODE_OK);
     EXPECT_FALSE(IsWindow(g_hWnd));
-    EXPECT_EQ(g_soundSystem, nullptr);  // deleted by the final destruction
+    // The final destruction deletes the loaded sounds, then the sound system.
+    EXPECT_EQ(g_sounds[0], nullptr);
+    EXPECT_EQ(g_sounds[2], nullptr);
+    EXPECT_EQ(g_soundSystem, nullptr);
     EXPECT_EQ(g_musicEvents[0], nullptr);
+    g_soundCount = 0;
 }
 
 TEST_F(MainLoop, FailedStreamRefillClosesTheWindowWithItsOwnCode) {
