@@ -8,7 +8,9 @@ static const uint16_t kButtonPalette[16] = {0x0C63, 0xFFFF, 0x0000, 0xFFFF, 0xF8
                                             0xF800, 0x0000, 0xFFFF, 0xFFFF, 0xFFFF};
 
 Button::Button(const Rect* bounds, const char* caption, uint16_t buttonCommand, uint8_t buttonStyle)
-    : View(bounds, 0), command(buttonCommand), style(buttonStyle), text(caption) {}
+    : View(bounds, 0), command(buttonCommand), style(buttonStyle), text(caption) {
+    frame = (style & BUTTON_DISABLED) ? FRAME_DISABLED : FRAME_NORMAL;
+}
 
 Button::Button(const Rect* bounds, const char* caption, uint16_t buttonCommand, uint8_t buttonStyle,
                const char* bitmapFile)
