@@ -21,25 +21,29 @@
 
 namespace qvr::test {
 
+// A headless main window with the program's display on it, the toolkit
+// drawing on the back buffer.
+inline bool OpenHeadlessDisplay(bool rgb555) {
+    g_settings = Settings();
+    g_settings.headless = true;
+    g_settings.rgb555 = rgb555;
+    ResetWindowsForTest();
+    WNDCLASSEX wc = {};
+    wc.proc = DefWindowProc;
+    wc.className = "Qvr";
+    RegisterClassEx(&wc);
+    g_hWnd = CreateWindowEx(0, "Qvr", "Qvr", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    if (!g_hWnd || !CreateDirectDraw() || !CheckDisplayMode() || !SetExclusiveMode() || !SetVideoMode() ||
+        !InitSurfaces())
+        return false;
+    SetDrawSurface(g_backSurface);
+    return true;
+}
+
 class UiTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        g_settings = Settings();
-        g_settings.headless = true;
-        g_settings.rgb555 = GetParam();
-        ResetWindowsForTest();
-        WNDCLASSEX wc = {};
-        wc.proc = DefWindowProc;
-        wc.className = "Qvr";
-        RegisterClassEx(&wc);
-        g_hWnd = CreateWindowEx(0, "Qvr", "Qvr", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(g_hWnd, nullptr);
-        ASSERT_TRUE(CreateDirectDraw());
-        ASSERT_TRUE(CheckDisplayMode());
-        ASSERT_TRUE(SetExclusiveMode());
-        ASSERT_TRUE(SetVideoMode());
-        ASSERT_TRUE(InitSurfaces());
-        SetDrawSurface(g_backSurface);
+        ASSERT_TRUE(OpenHeadlessDisplay(GetParam()));
         SetDataRoot(data.path());
         ClearInput();
         g_now = 5000;
