@@ -174,13 +174,7 @@ void ContainerView::SelectNext(bool forward) {
 }
 
 void ContainerView::Broadcast(uint16_t code, View* about) {
-    if (!first) return;
-    View* child = first;
-    do {
-        View* following = child->next;
-        SendEvent(child, EVENT_BROADCAST, code, about);
-        child = following;
-    } while (child != first);
+    ForEachChild([&](View* child) { SendEvent(child, EVENT_BROADCAST, code, about); });
 }
 
 // Turns `e` into a command and leaves it in the pending slot.
@@ -194,16 +188,10 @@ static void PostCommand(View* v, UiEvent* e, uint16_t command) {
 void ContainerView::HandleEvent(UiEvent* e) {
     if (!first) return;
     switch (e->kind) {
-    case EVENT_COMMAND: {
+    case EVENT_COMMAND:
         // Offered to every child; the one that handles it clears it.
-        View* child = first;
-        do {
-            View* following = child->next;
-            child->HandleEvent(e);
-            child = following;
-        } while (child != first);
+        ForEachChild([&](View* child) { child->HandleEvent(e); });
         break;
-    }
     case EVENT_KEY:
         switch (e->keyChar) {
         case 9:
@@ -305,36 +293,28 @@ uint16_t ContainerView::RunModal() {
     return endState;
 }
 
+// Each child's block follows the blocks of the children before it.
 void ContainerView::GetData(void* buffer) {
-    if (!first) return;
     uint8_t* at = static_cast<uint8_t*>(buffer);
-    View* child = first;
-    do {
+    ForEachChild([&](View* child) {
         child->GetData(at);
         at += child->DataSize();
-        child = child->next;
-    } while (child != first);
+    });
 }
 
 void ContainerView::SetData(const void* buffer) {
-    if (!first) return;
     const uint8_t* at = static_cast<const uint8_t*>(buffer);
-    View* child = first;
-    do {
+    ForEachChild([&](View* child) {
         child->SetData(at);
         at += child->DataSize();
-        child = child->next;
-    } while (child != first);
+    });
 }
 
 bool ContainerView::CanClose(uint16_t state) {
-    if (!first) return true;
-    View* child = first;
-    do {
-        if (!child->CanClose(state)) return false;
-        child = child->next;
-    } while (child != first);
-    return true;
+    bool all = true;
+    // The walk stops asking at the first child that refuses.
+    ForEachChild([&](View* child) { all = all && child->CanClose(state); });
+    return all;
 }
 
 uint16_t ContainerView::GetContextId() {
@@ -345,12 +325,7 @@ uint16_t ContainerView::GetContextId() {
 void ContainerView::DrawContents() {}
 
 void ContainerView::DrawChildren() {
-    if (!first) return;
-    View* child = first;
-    do {
-        child->Draw();
-        child = child->next;
-    } while (child != first);
+    ForEachChild([](View* child) { child->Draw(); });
 }
 
 void ContainerView::Draw() {

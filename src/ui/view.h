@@ -139,6 +139,19 @@ public:
     View* current = nullptr;
     View* first = nullptr;
     uint16_t endState = 0;
+
+protected:
+    // Calls `f` on each child once, from the first, in list order.
+    template <class F>
+    void ForEachChild(F f) {
+        if (!first) return;
+        View* child = first;
+        do {
+            View* following = child->next;
+            f(child);
+            child = following;
+        } while (child != first);
+    }
 };
 
 // Draws the view and runs its modal loop.

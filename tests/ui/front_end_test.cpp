@@ -270,8 +270,8 @@ TEST_P(FrontEnd, CampaignGoesIntoTheGameAfterTheMusicWhenThereIsSome) {
                  {1, false, GAME_STATE_ENTER_GAME, {3}},
                  {1, true, GAME_STATE_WAIT_MUSIC_END, {3}}};
     for (const Case& c : cases) {
+        delete g_soundSystem;  // its events go with it, before the next one's
         MusicProbe* music = new MusicProbe();
-        delete g_soundSystem;
         g_soundSystem = music;
         g_soundEnabled = c.device;
         music->playing = c.playing;
