@@ -128,9 +128,15 @@ TEST_F(MainLoop, StatesThatRunNothingPostNothing) {
     std::vector<MSG> posted = DrainMessages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, WM_CLOSE);
+    // Without a display the front end has no pictures: it says so and the
+    // program closes with its own code, running nothing meanwhile.
     g_gameState = GAME_STATE_INIT_FRONT_END;
     RunGameStateStep();
-    EXPECT_EQ(g_gameState, GAME_STATE_FRONT_END);
+    EXPECT_EQ(g_gameState, GAME_STATE_IDLE);
+    EXPECT_EQ(g_exitCode, EXIT_CODE_MISSING_BITMAP);
+    posted = DrainMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
 }
 
 TEST_F(MainLoop, FirstActivationRestoresNothingLaterOnesRedrawTheGame) {
