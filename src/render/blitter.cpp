@@ -1,0 +1,187 @@
+#include "render/blitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/pixel.h"
+
+namespace qvr {
+
+bool PlaceSpriteFrame(const Grp* grp, int frame, int x, int y, int viewX, int viewY, bool mirrored,
+                      SpritePlacement* out) {
+    if (!grp || frame < 0 || frame >= grp->frameCount) return false;
+    const GrpFrame& f = grp->Frame(frame);
+    const uint8_t* frameData = grp->FrameData(frame);
+    int rows = FrameRowCount(frameData);
+    int top = y - grp->hotY + f.yOffset - viewY;
+    int skipTop = top < 0 ? -top : 0;
+    int cutBottom = std::max(top + rows - kViewHeight, 0);
+    int rowCount = rows - skipTop - cutBottom;
+    if (rowCount <= 0) return false;
+
+    int width = f.width;
+    int originX, colMin, colMax, dirtyX;
+    if (mirrored) {
+        originX = x + grp->hotX - f.xOffset - viewX;
+        colMin = std::max(originX - (kViewWidth - 1), 0);
+        colMax = std::min(originX + 1, width);
+        dirtyX = originX - width + 1;
+    } else {
+        originX = x - grp->hotX + f.xOffset - viewX;
+        colMin = std::max(-originX, 0);
+        colMax = std::min(kViewWidth - originX, width);
+        dirtyX = originX;
+    }
+    if (colMin >= colMax) return false;
+
+    *out = SpritePlacement{frameData, originX, std::max(top, 0), skipTop, rowCount,
+                           colMin, colMax, width, mirrored, dirtyX, std::max(top, 0), width, rowCount};
+    return true;
+}
+
+namespace {
+
+// What a kind does with the pixels of one run.
+enum class Act { kSkip, kSet, kHalve, kBlend, kLighten };
+
+struct KindRules {
+    Act palette, shadow, player;
+    bool checker;  // only pixels whose screen x + y is even
+};
+
+constexpr KindRules RulesOf(SpriteKind kind) {
+    switch (kind) {
+    case SpriteKind::kNormal: return {Act::kSet, Act::kHalve, Act::kSet, false};
+    case SpriteKind::kShadow: return {Act::kHalve, Act::kHalve, Act::kHalve, false};
+    case SpriteKind::kTinted: return {Act::kBlend, Act::kSkip, Act::kBlend, false};
+    case SpriteKind::kDithered: return {Act::kSet, Act::kSkip, Act::kSet, true};
+    case SpriteKind::kLight: return {Act::kLighten, Act::kSkip, Act::kSkip, false};
+    case SpriteKind::kPlain: return {Act::kSet, Act::kHalve, Act::kSkip, false};
+    }
+    return {Act::kSkip, Act::kSkip, Act::kSkip, false};
+}
+
+// Four palette pixels from one 4-byte read into one 8-byte write: the
+// look-ups are independent, and there are fewer loads and stores per pixel
+// than in a pixel-by-pixel loop. Returns the pixels done.
+template <int Dir>
+inline int SetFours(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t s;
+        std::memcpy(&s, src + i, 4);
+        uint64_t p0 = lut[s & 255], p1 = lut[s >> 8 & 255], p2 = lut[s >> 16 & 255], p3 = lut[s >> 24];
+        if constexpr (Dir > 0) {
+            uint64_t v = p0 | p1 << 16 | p2 << 32 | p3 << 48;
+            std::memcpy(d + i, &v, 8);
+        } else {
+            uint64_t v = p3 | p2 << 16 | p1 << 32 | p0 << 48;
+            std::memcpy(d - i - 3, &v, 8);
+        }
+    }
+    return i;
+}
+
+// n pixels of one run, going in direction Dir from d; src holds the run's
+// bytes (unused by the halving rule). `phase` is 1 when the first pixel
+// lies on an odd square of the checkerboard.
+template <Act A, class Fmt, int Dir, bool Checker>
+inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut, uint16_t mask, int phase) {
+    constexpr int step = Checker ? 2 : 1;
+    if constexpr (A == Act::kSet) {
+        int i = Checker ? phase : SetFours<Dir>(d, src, n, lut);
+        for (; i < n; i += step) d[Dir * i] = lut[src[i]];
+    } else if constexpr (A == Act::kHalve) {
+        for (int i = 0; i < n; ++i) d[Dir * i] = HalfPixel<Fmt>(d[Dir * i]);
+    } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
+        // The look-ups first, so that the rule itself runs as vector code.
+        uint16_t colour[kRunMaxCount];
+        for (int i = 0; i < n; ++i) colour[i] = lut[src[i]];
+        for (int i = 0; i < n; ++i) {
+            uint16_t& px = d[Dir * i];
+            if constexpr (A == Act::kBlend) px = BlendPixel(colour[i], px, mask);
+            if constexpr (A == Act::kLighten) px = LightenPixel<Fmt>(px, colour[i]);
+        }
+    }
+}
+
+template <SpriteKind K, class Fmt, bool Mirror, bool Clip>
+void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColours& c) {
+    constexpr KindRules rules = RulesOf(K);
+    constexpr int dir = Mirror ? -1 : 1;
+    const uint8_t* frameData = pl.frameData;
+    uint16_t* row = t.pixels + static_cast<ptrdiff_t>(pl.screenY) * t.pitchPixels;
+    for (int r = 0; r < pl.rowCount; ++r, row += t.pitchPixels) {
+        const uint8_t* p = frameData + FrameRowOffset(frameData, pl.firstRow + r);
+        const uint8_t* end = frameData + FrameRowOffset(frameData, pl.firstRow + r + 1);
+        int rowPhase = (pl.originX + pl.screenY + r) & 1;
+        int col = 0;
+        while (p < end) {
+            int op = *p >> 6;
+            int n = *p & kRunMaxCount;
+            ++p;
+            int lo = col, hi = col + n;
+            if constexpr (Clip) {
+                lo = std::max(lo, pl.colMin);
+                hi = std::min(hi, pl.colMax);
+            }
+            if (lo < hi) {
+                uint16_t* d = row + (pl.originX + dir * lo);
+                const uint8_t* src = p + (lo - col);
+                int len = hi - lo;
+                int phase = (rowPhase + lo) & 1;
+                switch (op) {
+                case kRunPalette:
+                    ApplyRun<rules.palette, Fmt, dir, rules.checker>(d, src, len, c.palette, c.mask, phase);
+                    break;
+                case kRunShadow:
+                    ApplyRun<rules.shadow, Fmt, dir, rules.checker>(d, src, len, nullptr, c.mask, phase);
+                    break;
+                case kRunPlayer:
+                    ApplyRun<rules.player, Fmt, dir, rules.checker>(d, src, len, c.playerRow, c.mask, phase);
+                    break;
+                default: break;
+                }
+            }
+            if (op == kRunPalette || op == kRunPlayer) p += n;
+            col += n;
+        }
+    }
+}
+
+using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const SpriteColours&);
+
+// The instances of one kind, by format, direction and clipping.
+template <SpriteKind K>
+struct KindInstances {
+    static constexpr BlitRowsFn fns[2][2][2] = {
+        {{&BlitRows<K, Rgb565, false, false>, &BlitRows<K, Rgb565, false, true>},
+         {&BlitRows<K, Rgb565, true, false>, &BlitRows<K, Rgb565, true, true>}},
+        {{&BlitRows<K, Rgb555, false, false>, &BlitRows<K, Rgb555, false, true>},
+         {&BlitRows<K, Rgb555, true, false>, &BlitRows<K, Rgb555, true, true>}},
+    };
+};
+
+template <SpriteKind K>
+BlitRowsFn Pick(bool is555, bool mirrored, bool clipped) {
+    return KindInstances<K>::fns[is555][mirrored][clipped];
+}
+
+}  // namespace
+
+void BlitPlacedFrame(SpriteKind kind, const SpritePlacement& pl, const SpriteTarget& target,
+                     const SpriteColours& colours) {
+    bool clipped = pl.colMin > 0 || pl.colMax < pl.width;
+    BlitRowsFn fn = nullptr;
+    switch (kind) {
+    case SpriteKind::kNormal: fn = Pick<SpriteKind::kNormal>(target.is555, pl.mirrored, clipped); break;
+    case SpriteKind::kShadow: fn = Pick<SpriteKind::kShadow>(target.is555, pl.mirrored, clipped); break;
+    case SpriteKind::kTinted: fn = Pick<SpriteKind::kTinted>(target.is555, pl.mirrored, clipped); break;
+    case SpriteKind::kDithered: fn = Pick<SpriteKind::kDithered>(target.is555, pl.mirrored, clipped); break;
+    case SpriteKind::kLight: fn = Pick<SpriteKind::kLight>(target.is555, pl.mirrored, clipped); break;
+    case SpriteKind::kPlain: fn = Pick<SpriteKind::kPlain>(target.is555, pl.mirrored, clipped); break;
+    }
+    if (fn) fn(pl, target, colours);
+}
+
+}  // namespace qvr

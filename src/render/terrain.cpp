@@ -1,0 +1,101 @@
+#include "render/terrain.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/blit.h"
+#include "render/view.h"
+#include "shell/loaders.h"
+#include "shell/screen.h"
+#include "world/map.h"
+
+namespace qvr {
+
+const uint8_t g_cliffRotation[kCliffLast - kCliffFirst + 1] = {210, 209, 211, 207, 206, 208, 204, 203, 205, 201,
+                                                               200, 202, 215, 214, 213, 212, 217, 216, 219, 218};
+
+VisibleCells VisibleCellsOfView(int viewX, int viewY) {
+    return {std::max(viewX / kTileSide - 3, 0), std::max(viewY / kTileSide - 3, 0),
+            std::min(viewX / kTileSide + 28, int{g_mapWidth}), std::min(viewY / kTileSide + 17, int{g_mapHeight})};
+}
+
+// Row v of the tile of cell (col, row); null for a cell outside the grid
+// or a tile without a picture.
+static const uint16_t* TileRow(const uint16_t* tiles, int col, int row, int v) {
+    if (!InGrid(col, row)) return nullptr;
+    uint32_t tile = map[row][col].tile();
+    if (tile >= kTilesInUse) return nullptr;
+    return tiles + tile * kTilePixels + v * kTileSide;
+}
+
+static void CopySpan(uint16_t* dst, const uint16_t* src, int n) {
+    if (src)
+        std::memcpy(dst, src, sizeof(uint16_t) * n);
+    else
+        std::fill_n(dst, n, uint16_t{0});
+}
+
+// One cache row is the cells it crosses, each a run of one tile row: from
+// tile column u rightwards in the normal view; in the turned view from the
+// turned tile's column 31 - u, the map running leftwards.
+template <bool Turned>
+static void CopyTiles(const uint16_t* tiles) {
+    if (!g_terrainBits || !tiles) return;
+    for (int py = 0; py < kViewHeight; ++py) {
+        int my = Turned ? g_viewY + kViewHeight - 1 - py : g_viewY + py;
+        int row = my / kTileSide, v = my % kTileSide;
+        uint16_t* dst = g_terrainBits + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels;
+        int mx = Turned ? g_viewX + kViewWidth - 1 : g_viewX;
+        for (int px = 0; px < kViewWidth;) {
+            int col = mx / kTileSide, u = mx % kTileSide;
+            const uint16_t* src = TileRow(tiles, col, row, Turned ? kTileSide - 1 - v : v);
+            int n = std::min(Turned ? u + 1 : kTileSide - u, kViewWidth - px);
+            CopySpan(dst + px, src ? src + (Turned ? kTileSide - 1 - u : u) : nullptr, n);
+            px += n;
+            mx += Turned ? -n : n;
+        }
+    }
+}
+
+static uint32_t CliffAt(int col, int row) {
+    if (!InGrid(col, row)) return 0;
+    uint32_t f = map[row][col].feature();
+    return f >= kCliffFirst && f <= kCliffLast ? f : 0;
+}
+
+void DrawTerrain(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
+                 const Palette* cliffPalette) {
+    CopyTiles<false>(tiles);
+    for (int r = cells.minY; r <= cells.maxY; ++r) {
+        for (int c = cells.maxX; c >= cells.minX; --c) {
+            if (uint32_t f = CliffAt(c, r))
+                DrawPlainSprite(c * kTileSide + 15, r * kTileSide + 15, int(f - kCliffFirst), cliffSprite, cliffPalette);
+        }
+    }
+}
+
+void DrawTerrainRotated(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
+                        const Palette* cliffPalette) {
+    CopyTiles<true>(tiles);
+    // Mirrored about the view's centre once the blitter takes off the view.
+    int turnX = 2 * g_viewX + kViewWidth, turnY = 2 * g_viewY + kViewHeight;
+    for (int r = cells.maxY; r >= cells.minY; --r) {
+        for (int c = cells.minX; c <= cells.maxX; ++c) {
+            if (uint32_t f = CliffAt(c, r)) {
+                int frame = g_cliffRotation[f - kCliffFirst] - int(kCliffFirst);
+                DrawPlainSprite(turnX - (c * kTileSide + 15), turnY - (r * kTileSide + 15), frame, cliffSprite,
+                                cliffPalette);
+            }
+        }
+    }
+}
+
+void RotateTiles(uint16_t* tiles) {
+    if (!tiles) return;
+    for (int t = 0; t < kTilesInUse; ++t) {
+        uint16_t* p = tiles + static_cast<ptrdiff_t>(t) * kTilePixels;
+        std::reverse(p, p + kTilePixels);
+    }
+}
+
+}  // namespace qvr

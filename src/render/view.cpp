@@ -1,0 +1,10 @@
+#include "render/view.h"
+
+namespace qvr {
+
+uint16_t g_viewX = 0;
+uint16_t g_viewY = 0;
+int32_t g_viewCellsX = 25;
+int32_t g_viewCellsY = 14;
+
+}  // namespace qvr

@@ -1,0 +1,186 @@
+#include "world/fog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "script/tables.h"
+#include "shell/loaders.h"
+#include "world/map.h"
+#include "world/objects.h"
+#include "world/player.h"
+
+namespace qvr {
+
+uint8_t g_fogEnabled = 1;
+uint8_t g_fogTilesPlus15[kFogShapePixels * 16];
+uint8_t g_fogTilesMinus1[kFogShapePixels * 16];
+
+namespace {
+
+constexpr int kMaskCentre = kViewMaskSize / 2;
+
+// Seen: dx^2 + dy^2 < (v + 1)^2. The ring: every other offset touching a
+// seen one, straight or diagonal; view 0's ring is only its four diagonals.
+constexpr ViewMaskTable BuildViewMasks() {
+    ViewMaskTable masks{};
+    for (int v = 0; v <= kMaxView; ++v) {
+        for (int dy = -kMaskCentre; dy <= kMaskCentre; ++dy) {
+            for (int dx = -kMaskCentre; dx <= kMaskCentre; ++dx) {
+                if (dx * dx + dy * dy < (v + 1) * (v + 1)) masks[v][dy + kMaskCentre][dx + kMaskCentre] = 2;
+            }
+        }
+        for (int y = 0; y < kViewMaskSize; ++y) {
+            for (int x = 0; x < kViewMaskSize; ++x) {
+                if (masks[v][y][x] == 2) continue;
+                bool touches = false;
+                for (int ny = y - 1; ny <= y + 1; ++ny) {
+                    for (int nx = x - 1; nx <= x + 1; ++nx) {
+                        if (ny >= 0 && ny < kViewMaskSize && nx >= 0 && nx < kViewMaskSize &&
+                            masks[v][ny][nx] == 2) {
+                            touches = true;
+                        }
+                    }
+                }
+                const bool straightOfCentre = (x == kMaskCentre) != (y == kMaskCentre);
+                if (touches && !(v == 0 && straightOfCentre)) masks[v][y][x] = 1;
+            }
+        }
+    }
+    return masks;
+}
+
+}  // namespace
+
+constexpr ViewMaskTable g_viewMasks = BuildViewMasks();
+
+const uint8_t g_fogEdgeTable[256] = {
+    0, 5, 11, 5, 8, 2, 8, 2, 9, 2, 8, 2, 8, 2, 8, 2,  // 0-15
+    6, 15, 4, 15, 4, 15, 4, 15, 6, 15, 4, 15, 4, 15, 4, 15,  // 16-31
+    10, 1, 14, 1, 4, 15, 4, 15, 6, 15, 4, 15, 4, 15, 4, 15,  // 32-47
+    6, 15, 4, 15, 4, 15, 4, 15, 6, 15, 4, 15, 4, 15, 4, 15,  // 48-63
+    7, 1, 1, 1, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 64-79
+    3, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 80-95
+    7, 1, 1, 1, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 96-111
+    3, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 112-127
+    12, 5, 5, 5, 2, 2, 2, 2, 13, 2, 2, 2, 2, 2, 2, 2,  // 128-143
+    3, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 144-159
+    7, 1, 1, 1, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 160-175
+    3, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 176-191
+    7, 1, 1, 1, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 192-207
+    3, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 208-223
+    7, 1, 1, 1, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 224-239
+    3, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 15, 15, 15, 15, 15,  // 240-255
+};
+
+void LoadFogTables(const char* path) {
+    size_t size = 0;
+    uint8_t* data = LoadFileToMemory(path, &size);
+    if (!data) return;
+    uint8_t shapes[kFogTilesFileBytes] = {};
+    std::memcpy(shapes, data, size < sizeof shapes ? size : sizeof shapes);
+    std::free(data);
+    for (int s = 0; s < kFogShapes; ++s) {
+        for (int p = 0; p < kFogShapePixels; ++p) {
+            int brightness = shapes[s * kFogShapePixels + p];
+            if (brightness > 31) brightness = 31;
+            g_fogTilesPlus15[p * 16 + s] = static_cast<uint8_t>(brightness + 15 < 31 ? brightness + 15 : 31);
+            g_fogTilesMinus1[p * 16 + s] = static_cast<uint8_t>(brightness > 0 ? brightness - 1 : 0);
+        }
+    }
+}
+
+// What the three updates write: for a seen cell (mask 2) and a ring cell
+// (mask 1), given the cell's fog, the new fog.
+enum class FogWalk { Reveal, Refresh, Move };
+
+static void WalkAround(int col, int row, uint32_t view, FogWalk walk) {
+    if (!g_fogEnabled) return;
+    if (view > kMaxView) view = kMaxView;
+    const int reach = static_cast<int>(view) + 1;
+    const auto& mask = g_viewMasks[view];
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const uint8_t entry = mask[dy + kMaskCentre][dx + kMaskCentre];
+            if (entry == 0 || !InGrid(col + dx, row + dy)) continue;
+            MapCell& cell = map[row + dy][col + dx];
+            if (entry == 2 || walk == FogWalk::Reveal) {
+                cell.setFog(FOG_VISIBLE);
+            } else if (walk == FogWalk::Refresh ? cell.fog() != FOG_VISIBLE : cell.fog() == FOG_UNEXPLORED) {
+                cell.setFog(FOG_EXPLORED);
+            }
+        }
+    }
+}
+
+void RevealFogAt(int col, int row, uint32_t view) { WalkAround(col, row, view, FogWalk::Reveal); }
+void RefreshFogAt(int col, int row, uint32_t view) { WalkAround(col, row, view, FogWalk::Refresh); }
+void UpdateFogOnMoveAt(int col, int row, uint32_t view) { WalkAround(col, row, view, FogWalk::Move); }
+
+uint32_t FogNeighbourMask(int col, int row, uint32_t minLevel) {
+    static constexpr int kSteps[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    uint32_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int c = col + kSteps[i][0];
+        const int r = row + kSteps[i][1];
+        if (InGrid(c, r) && map[r][c].fog() >= minLevel) mask |= 1u << i;
+    }
+    return mask;
+}
+
+// Clips inclusive cell bounds to the grid; false when nothing is left.
+static bool ClipToGrid(int* minCol, int* minRow, int* maxCol, int* maxRow) {
+    if (*minCol < 0) *minCol = 0;
+    if (*minRow < 0) *minRow = 0;
+    if (*maxCol > kMapColumns - 1) *maxCol = kMapColumns - 1;
+    if (*maxRow > kMapRows - 1) *maxRow = kMapRows - 1;
+    return *minCol <= *maxCol && *minRow <= *maxRow;
+}
+
+static void SetFogIn(int minCol, int minRow, int maxCol, int maxRow, uint32_t fog) {
+    if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
+    for (int r = minRow; r <= maxRow; ++r) {
+        for (int c = minCol; c <= maxCol; ++c) map[r][c].setFog(fog);
+    }
+}
+
+void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
+    if (!g_fogEnabled || !ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
+    for (int r = minRow; r <= maxRow; ++r) {
+        for (int c = minCol; c <= maxCol; ++c) {
+            if (map[r][c].fog() == FOG_VISIBLE) map[r][c].setFog(FOG_EXPLORED);
+        }
+    }
+    // Own objects on the map; effects and reserved ids (no object) do no fog
+    // work, and only the local player's objects reveal.
+    for (uint32_t id = firstId; id < endId && id < kIdsPerPlayer; ++id) {
+        const ObjectPos& p = g_objectPos[id];
+        if (!p.onMap() || g_objectFlags[id].effect() || g_objects[id] == nullptr) continue;
+        RefreshFogAt(p.cellX(), p.cellY(), g_objectTypes[g_objectFlags[id].typeId()].view);
+    }
+    ShapeFogEdges(minCol, minRow, maxCol, maxRow);
+}
+
+void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
+    if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
+    for (int r = minRow; r <= maxRow; ++r) {
+        for (int c = minCol; c <= maxCol; ++c) {
+            if (map[r][c].fog() >= FOG_EXPLORED) continue;
+            const uint32_t mask = FogNeighbourMask(c, r, FOG_EXPLORED);
+            if (mask != 0) map[r][c].setFog(g_fogEdgeTable[mask]);
+        }
+    }
+}
+
+void CoverMapWithFog() { SetFogIn(1, 1, g_mapWidth - 1, g_mapHeight - 1, FOG_UNEXPLORED); }
+
+void TurnFogOff() {
+    SetFogIn(0, 0, g_mapWidth - 1, g_mapHeight - 1, FOG_VISIBLE);
+    g_fogEnabled = 0;
+}
+
+void TurnFogOn() {
+    SetFogIn(0, 0, g_mapWidth - 1, g_mapHeight - 1, FOG_UNEXPLORED);
+    g_fogEnabled = 1;
+}
+
+}  // namespace qvr

@@ -1,0 +1,152 @@
+// Path finding on the map grid. A caller fills in the start and goal cells,
+// the layer the mover walks on and the clearance it needs, and asks the one
+// global path finder for a route; it moves an unreachable goal to a
+// reachable cell nearby, rejects goals cut off behind an obstacle with a
+// border trace, runs an A* search over the 8-connected grid and delivers the
+// route as a stack of waypoints: the goal, every corner, the start on top.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qvr {
+
+struct Waypoint {
+    uint16_t x;
+    uint16_t y;
+};
+static_assert(sizeof(Waypoint) == 4);
+
+class WaypointStack {
+public:
+    explicit WaypointStack(uint32_t capacity);
+    ~WaypointStack();
+    WaypointStack(const WaypointStack&) = delete;
+    WaypointStack& operator=(const WaypointStack&) = delete;
+
+    // On a full stack the bottom point (the one nearest the goal) is dropped
+    // so that the start and the corners nearest it stay; `truncated` is set
+    // and the call returns false.
+    bool Push(Waypoint point);
+    bool PushXY(uint32_t x, uint32_t y) {
+        return Push(Waypoint{static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+    }
+    // Callers test IsEmpty first.
+    Waypoint Pop() { return points[--count]; }
+    Waypoint Top() const { return points[count - 1]; }
+    bool IsEmpty() const { return count == 0; }
+    void Clear() {
+        count = 0;
+        truncated = false;
+    }
+
+    Waypoint* points;
+    uint32_t count;
+    uint32_t capacity;
+    bool truncated;  // points nearest the goal were dropped: re-plan there
+};
+
+// Direction codes of the eight steps (x right, y down): odd numbers
+// clockwise from up, straight steps cost 5, diagonal ones 7.
+enum : uint8_t {
+    DIR_UP = 1,
+    DIR_UP_RIGHT = 3,
+    DIR_RIGHT = 5,
+    DIR_DOWN_RIGHT = 7,
+    DIR_DOWN = 9,
+    DIR_DOWN_LEFT = 11,
+    DIR_LEFT = 13,
+    DIR_UP_LEFT = 15,
+};
+
+class PathFinder {
+public:
+    // A search stops after this many expansions, or this many nodes whose
+    // cost an improvement carried on to, with a partial route toward the
+    // node that came nearest the goal; the border trace gives up (and lets
+    // the search decide) after this many steps in one FindPath.
+    static constexpr uint32_t kMaxExpansions = 10000;
+    static constexpr uint32_t kMaxPropagated = 40000;
+    static constexpr uint32_t kMaxTraceSteps = 32768;
+    static constexpr int kMaxCrossings = 50;
+
+    PathFinder();
+    virtual ~PathFinder();
+    PathFinder(const PathFinder&) = delete;
+    PathFinder& operator=(const PathFinder&) = delete;
+
+    // Appends the route to `path` (callers clear it first) and sets the
+    // result fields.
+    void FindPath(WaypointStack* path);
+    // Ground layer, clearance 1, free turns.
+    void FindPathDefault(WaypointStack* path);
+    // Ground layer, clearance 3, every step turning by at most 45 degrees
+    // from `direction`.
+    int FindPathDirected(WaypointStack* path, uint8_t direction);
+    // The goal and the start as the whole route.
+    void StraightPath(WaypointStack* path);
+    // Whether the goal lies beyond every obstacle that the L-shaped line from
+    // the start (along the start's row, then the goal's column) crosses.
+    bool GoalReachable();
+
+    bool IsFree(int x, int y) const;
+
+    uint8_t startDirection;
+    uint16_t layer;
+    uint16_t clearance;
+    uint16_t startX, startY;
+    uint16_t goalX, goalY;  // after a search: the goal actually used
+    uint32_t found;         // the last search produced a route
+    uint32_t complete;      // and it reaches the goal
+    uint32_t elapsed;       // ms of the last search
+    uint32_t pathNodes;     // nodes on the last route, goal and start included
+    uint32_t nodeCounter;   // expansions of the last search
+    uint32_t propagated;    // nodes improved by cost propagation in it
+
+private:
+    struct Node {
+        uint32_t f, g, h;
+        uint16_t x, y;
+        uint8_t direction;  // code of the step that created the node
+        uint8_t closed;
+        uint8_t childCount;
+        int32_t parent;
+        int32_t children[8];  // the neighbours it expanded, in that order
+    };
+
+    // The open list in list order, cut into blocks: a block's maxF is at
+    // least the f of every node in it, so an insertion skips whole blocks
+    // whose nodes are all below the new f.
+    static constexpr uint32_t kOpenBlockSize = 64;
+    struct OpenBlock {
+        int32_t next;
+        uint32_t maxF;
+        uint32_t begin;  // the block's nodes are items[begin .. begin + count)
+        uint32_t count;
+        int32_t items[kOpenBlockSize];
+    };
+
+    void RelocateGoal();
+    void Search(WaypointStack* path);
+    int32_t NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent);
+    int32_t NodeAt(int x, int y) const;
+    void InsertOpen(int32_t node);
+    int32_t PopOpen();
+    int32_t NewBlock(int32_t after);
+    void InsertInBlock(int32_t block, uint32_t at, int32_t node);
+    void Expand(int32_t node);
+    void Propagate(int32_t node);
+    void BuildPath(int32_t last, WaypointStack* path);
+
+    std::vector<Node> nodes_;
+    std::vector<int32_t> cellNode_;  // per cell, valid when that node stands there
+    std::vector<int32_t> stack_;     // cost propagation
+    std::vector<OpenBlock> blocks_;
+    int32_t firstBlock_;             // -1: the open list is empty
+    int32_t lastBlock_;
+    uint32_t traceSteps_;
+};
+
+extern PathFinder g_pathFinder;
+
+}  // namespace qvr

@@ -1,0 +1,268 @@
+#include "render/blitter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/pixel.h"
+#include "render/sprite_writer.h"
+#include "shell/random.h"
+
+namespace qvr {
+namespace {
+
+constexpr uint16_t kBackground = 0xFFFF;
+
+// A view-sized target with a few guard rows below it.
+struct Canvas {
+    static constexpr int kRows = kViewHeight + 4;
+    std::vector<uint16_t> px = std::vector<uint16_t>(kViewWidth * kRows, kBackground);
+    uint16_t& at(int x, int y) { return px[y * kViewWidth + x]; }
+    SpriteTarget Target(bool is555, int viewX = 0, int viewY = 0) {
+        return {px.data(), kViewWidth, viewX, viewY, is555};
+    }
+};
+
+struct Colours {
+    uint16_t palette[256];
+    uint16_t player[8];
+    Colours() {
+        for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint16_t>(0x1000 + i * 3);
+        for (int i = 0; i < 8; ++i) player[i] = static_cast<uint16_t>(0x0100 + i);
+    }
+    SpriteColours Get(uint16_t mask = 0) const { return {palette, player, mask}; }
+};
+
+const Grp* AsGrp(const std::vector<uint8_t>& bytes) { return reinterpret_cast<const Grp*>(bytes.data()); }
+
+// Places and draws; returns the placement (rowCount 0 when nothing drawn).
+SpritePlacement Blit(SpriteKind kind, const Grp* grp, int frame, int x, int y, bool mirrored,
+                     const SpriteTarget& target, const SpriteColours& colours) {
+    SpritePlacement pl{};
+    if (PlaceSpriteFrame(grp, frame, x, y, target.viewX, target.viewY, mirrored, &pl))
+        BlitPlacedFrame(kind, pl, target, colours);
+    else
+        pl.rowCount = 0;
+    return pl;
+}
+
+// The 28-byte sprite: one frame of one row, a skip pixel, two palette
+// pixels, two shadow pixels, two player-colour pixels.
+const std::vector<uint8_t> kSixPixels = {
+    1, 0, 8, 0, 1, 0, 0, 0,                // 1 frame, box 8 x 1, hot spot (0, 0)
+    0, 0, 7, 0, 16, 0, 0, 0,               // frame 0: width 7, data at 16
+    4, 0, 12, 0,                           // one row, bytes 4..11
+    0x01, 0x42, 5, 6, 0x82, 0xC2, 1, 2,    // skip 1, palette 2, shadow 2, player 2
+};
+
+TEST(Blitter, SixPixelSpriteWritesExactlyItsPixels) {
+    ASSERT_EQ(kSixPixels.size(), 28u);
+    Colours colours;
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        Canvas canvas;
+        SpritePlacement pl =
+            Blit(SpriteKind::kNormal, AsGrp(kSixPixels), 0, 10, 20, mirrored, canvas.Target(false), colours.Get());
+        // Unmirrored, frame column c lands on x = 10 + c; mirrored on 10 - c.
+        auto x = [&](int c) { return mirrored ? 10 - c : 10 + c; };
+        std::vector<uint16_t> expected(canvas.px.size(), kBackground);
+        expected[20 * kViewWidth + x(1)] = colours.palette[5];
+        expected[20 * kViewWidth + x(2)] = colours.palette[6];
+        expected[20 * kViewWidth + x(3)] = 0x7BEF;
+        expected[20 * kViewWidth + x(4)] = 0x7BEF;
+        expected[20 * kViewWidth + x(5)] = colours.player[1];
+        expected[20 * kViewWidth + x(6)] = colours.player[2];
+        EXPECT_EQ(canvas.px, expected);
+        EXPECT_EQ(pl.dirtyX, mirrored ? 4 : 10);
+        EXPECT_EQ(pl.dirtyY, 20);
+        EXPECT_EQ(pl.dirtyW, 7);
+        EXPECT_EQ(pl.dirtyH, 1);
+    }
+}
+
+// The rule of each kind for one pixel of the picture, as a reference.
+uint16_t ReferencePixel(SpriteKind kind, bool is555, uint16_t code, uint16_t d, const Colours& c, uint16_t mask,
+                        int sx, int sy) {
+    int op = code >> 8;
+    uint8_t v = static_cast<uint8_t>(code);
+    auto half = [&](uint16_t p) { return is555 ? HalfPixel<Rgb555>(p) : HalfPixel<Rgb565>(p); };
+    if (op == kRunSkip) return d;
+    switch (kind) {
+    case SpriteKind::kNormal: return op == kRunShadow ? half(d) : op == kRunPalette ? c.palette[v] : c.player[v];
+    case SpriteKind::kShadow: return half(d);
+    case SpriteKind::kTinted:
+        return op == kRunShadow ? d : BlendPixel(op == kRunPalette ? c.palette[v] : c.player[v], d, mask);
+    case SpriteKind::kDithered:
+        if (op == kRunShadow || (sx + sy) % 2 != 0) return d;
+        return op == kRunPalette ? c.palette[v] : c.player[v];
+    case SpriteKind::kLight:
+        if (op != kRunPalette) return d;
+        return is555 ? LightenPixel<Rgb555>(d, c.palette[v]) : LightenPixel<Rgb565>(d, c.palette[v]);
+    case SpriteKind::kPlain: return op == kRunShadow ? half(d) : op == kRunPalette ? c.palette[v] : d;
+    }
+    return d;
+}
+
+SpriteFrameImage RandomFrame(uint32_t& seed, int width, int height) {
+    SpriteFrameImage img;
+    img.xOffset = static_cast<uint8_t>(NextRandom(seed) % 8);
+    img.yOffset = static_cast<uint8_t>(NextRandom(seed) % 8);
+    img.width = width;
+    img.height = height;
+    for (int i = 0; i < width * height; ++i) {
+        int op = NextRandom(seed) % 4;
+        int v = op == kRunPlayer ? NextRandom(seed) % 8 : NextRandom(seed) % 256;
+        img.pixels.push_back(SpritePixel(static_cast<uint8_t>(op), op == kRunShadow ? 0 : static_cast<uint8_t>(v)));
+    }
+    return img;
+}
+
+// Every kind, both formats, both directions, at positions that cut the
+// frame at each edge of the view or not at all, against the per-pixel rule.
+TEST(Blitter, EveryKindMatchesThePixelRulesEverywhere) {
+    uint32_t seed = 7;
+    SpriteFrameImage img = RandomFrame(seed, 90, 70);  // runs longer than 63 pixels
+    std::vector<uint8_t> bytes = EncodeGrp(100, 80, 40, 60, {img});
+    const Grp* grp = AsGrp(bytes);
+    Colours colours;
+    const int xs[] = {-120, -30, 400, 760, 930};
+    const int ys[] = {-100, -20, 200, 420, 560};
+    // A background that varies, so halving and blending show.
+    std::vector<uint16_t> background(Canvas{}.px.size());
+    for (size_t i = 0; i < background.size(); ++i) background[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    const SpriteKind kinds[] = {SpriteKind::kNormal, SpriteKind::kShadow, SpriteKind::kTinted,
+                                SpriteKind::kDithered, SpriteKind::kLight, SpriteKind::kPlain};
+    for (SpriteKind kind : kinds) {
+        for (bool is555 : {false, true}) {
+            for (bool mirrored : {false, true}) {
+                for (int x : xs) {
+                    for (int y : ys) {
+                        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " 555 " << is555 << " mirrored "
+                                                        << mirrored << " at " << x << "," << y);
+                        Canvas canvas;
+                        canvas.px = background;
+                        std::vector<uint16_t> expected = background;
+                        const uint16_t mask = is555 ? 0x03E0 : 0x07E0;
+                        // Viewed from (16, 8): the blitters subtract the view position.
+                        Blit(kind, grp, 0, x + 16, y + 8, mirrored, canvas.Target(is555, 16, 8), colours.Get(mask));
+                        for (int r = 0; r < img.height; ++r) {
+                            for (int c = 0; c < img.width; ++c) {
+                                int sx = mirrored ? x + 40 - img.xOffset - c : x - 40 + img.xOffset + c;
+                                int sy = y - 60 + img.yOffset + r;
+                                if (sx < 0 || sx >= kViewWidth || sy < 0 || sy >= kViewHeight) continue;
+                                uint16_t& e = expected[sy * kViewWidth + sx];
+                                e = ReferencePixel(kind, is555, img.pixels[r * img.width + c], e, colours, mask, sx, sy);
+                            }
+                        }
+                        ASSERT_EQ(canvas.px, expected);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Blitter, PixelRulesInBothFormats) {
+    struct Case {
+        const char* what;
+        uint16_t got, want;
+    };
+    const Case cases[] = {
+        {"565 shadow over white", HalfPixel<Rgb565>(0xFFFF), 0x7BEF},
+        {"555 shadow over white", HalfPixel<Rgb555>(0x7FFF), 0x3DEF},
+        {"565 shadow twice", HalfPixel<Rgb565>(HalfPixel<Rgb565>(0xFFFF)), 0x39E7},
+        {"555 shadow twice", HalfPixel<Rgb555>(HalfPixel<Rgb555>(0x7FFF)), 0x1CE7},
+        {"565 green tint, white over black", BlendPixel(0xFFFF, 0x0000, 0x07E0), 0x03E0},
+        {"555 red tint, white over white", BlendPixel(0x7FFF, 0x7FFF, 0x7C00), 0x7C00},
+        {"565 light 15 over black", LightenPixel<Rgb565>(0x0000, 0x000F), 0xE71C},
+        {"555 light 15 over black", LightenPixel<Rgb555>(0x0000, 0x000F), 0x739C},
+        {"565 light 0 keeps the background", LightenPixel<Rgb565>(0xFFFF, 0xFFF0), 0xFFFF},
+        {"555 light 0 keeps the background", LightenPixel<Rgb555>(0x1234, 0x0010), 0x1234},
+        // 31 * (32 - 30) / 32 + 28 = 29 in every channel; the low green bit drops.
+        {"565 light 15 over white", LightenPixel<Rgb565>(0xFFFF, 0x000F), 29 << 11 | 29 << 6 | 29},
+        {"555 light 1 over white", LightenPixel<Rgb555>(0x7FFF, 0x0001), 29 << 10 | 29 << 5 | 29},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Blitter, DitheredWritesTheEvenSquares) {
+    // One row of four palette pixels, drawn on rows 0 and 1.
+    SpriteFrameImage img{0, 0, 4, 2, std::vector<uint16_t>(8, SpritePixel(kRunPalette, 9))};
+    std::vector<uint8_t> bytes = EncodeGrp(4, 2, 0, 0, {img});
+    Canvas canvas;
+    Colours colours;
+    Blit(SpriteKind::kDithered, AsGrp(bytes), 0, 0, 0, false, canvas.Target(false), colours.Get());
+    uint16_t p = colours.palette[9];
+    EXPECT_EQ(canvas.at(0, 0), p);
+    EXPECT_EQ(canvas.at(1, 1), p);
+    EXPECT_EQ(canvas.at(2, 0), p);
+    EXPECT_EQ(canvas.at(1, 0), kBackground);
+    EXPECT_EQ(canvas.at(0, 1), kBackground);
+}
+
+TEST(Blitter, VerticalEdgesOfTheView) {
+    SpriteFrameImage img{0, 0, 1, 3, std::vector<uint16_t>(3, SpritePixel(kRunPalette, 1))};
+    std::vector<uint8_t> bytes = EncodeGrp(1, 3, 0, 0, {img});
+    const Grp* grp = AsGrp(bytes);
+    Colours colours;
+    struct Case {
+        int y;
+        int rows;  // rows drawn, 0 for nothing placed
+        int firstScreenRow;
+    };
+    const Case cases[] = {
+        {445, 3, 445},  // last row on screen row 447: whole
+        {446, 2, 446},  // one lower loses its last row
+        {448, 0, 0},    // below the view
+        {-2, 1, 0},     // only the last row
+        {-3, 0, 0},     // wholly above
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        Canvas canvas;
+        SpritePlacement pl = Blit(SpriteKind::kNormal, grp, 0, 5, c.y, false, canvas.Target(false), colours.Get());
+        EXPECT_EQ(pl.rowCount, c.rows);
+        if (c.rows) {
+            EXPECT_EQ(pl.dirtyY, c.firstScreenRow);
+        }
+        for (int y = 0; y < Canvas::kRows; ++y) {
+            bool inside = c.rows && y >= c.firstScreenRow && y < c.firstScreenRow + c.rows;
+            EXPECT_EQ(canvas.at(5, y), inside ? colours.palette[1] : kBackground) << y;
+        }
+    }
+}
+
+TEST(Blitter, FramesWithNothingToDrawArePlacedNowhere) {
+    SpritePlacement pl;
+    // No rows at all (row table of one entry).
+    const std::vector<uint8_t> noRows = {1, 0, 4, 0, 4, 0, 0, 0, 0, 0, 4, 0, 16, 0, 0, 0, 2, 0};
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(noRows), 0, 10, 10, 0, 0, false, &pl));
+    EXPECT_FALSE(PlaceSpriteFrame(nullptr, 0, 10, 10, 0, 0, false, &pl));
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(kSixPixels), 1, 10, 10, 0, 0, false, &pl));
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(kSixPixels), -1, 10, 10, 0, 0, false, &pl));
+    // Wholly left, wholly right, in both directions.
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(kSixPixels), 0, -7, 10, 0, 0, false, &pl));
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(kSixPixels), 0, 800, 10, 0, 0, false, &pl));
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(kSixPixels), 0, -1, 10, 0, 0, true, &pl));
+    EXPECT_FALSE(PlaceSpriteFrame(AsGrp(kSixPixels), 0, 806, 10, 0, 0, true, &pl));
+    EXPECT_TRUE(PlaceSpriteFrame(AsGrp(kSixPixels), 0, 805, 10, 0, 0, true, &pl));
+    EXPECT_EQ(pl.colMin, 6);
+}
+
+TEST(Blitter, CountZeroRunsChangeNothing) {
+    // Zero-length runs of every op, then one palette pixel, cut on the left.
+    const std::vector<uint8_t> bytes = {1, 0, 2, 0, 1, 0, 0, 0, 0, 0, 2, 0, 16, 0, 0, 0,
+                                        4, 0, 11, 0, 0x00, 0x40, 0x80, 0xC0, 0x01, 0x41, 3};
+    ASSERT_EQ(ValidateGrp(bytes.data(), bytes.size()), nullptr);
+    Colours colours;
+    for (int x : {0, -1}) {
+        Canvas canvas;
+        Blit(SpriteKind::kNormal, AsGrp(bytes), 0, x, 0, false, canvas.Target(false), colours.Get());
+        std::vector<uint16_t> expected(canvas.px.size(), kBackground);
+        expected[x + 1] = colours.palette[3];
+        EXPECT_EQ(canvas.px, expected) << x;
+    }
+}
+
+}  // namespace
+}  // namespace qvr
