@@ -15,7 +15,7 @@ class PlayerColours : public test::DisplayTest {};
 uint32_t Colour(int x, int y) { return y == 0 ? uint32_t(x) << 16 | uint32_t(x * 5 & 0xFF) << 8 | uint32_t(255 - x) : 0; }
 
 TEST_P(PlayerColours, TableIsThePaletteImageAndKeptWhenItIsMissing) {
-    std::string path = test::WriteFile("id.bmp", test::MakeBmp(test::BmpSpec{256, 1, 24, false, false, {}}, Colour));
+    std::string path = test::WriteFile("id.bmp", test::MakeBmp(test::BmpLayout{256, 1, 24, false, false, {}}, Colour));
     LoadPlayerColours(path.c_str());
     for (int i = 0; i < 256; ++i) ASSERT_EQ(g_playerColours[i], RgbToPixel(Colour(i, 0), Is555())) << i;
     EXPECT_EQ(PlayerColourRow(2), g_playerColours + 16);
