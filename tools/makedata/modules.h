@@ -1,0 +1,28 @@
+// The generator's modules, one per kind of file. Each writes its files into
+// the output folder; all of them are deterministic.
+#pragma once
+
+#include "makedata/output.h"
+
+namespace qvr::makedata {
+
+// tileset, id.bmp, cursors, view mask (bitmaps.cpp)
+void WriteGraphics(Output& out);
+// toolbar, front-end screens, buttons, world map and its mask (interface.cpp)
+void WriteInterface(Output& out);
+// font0.bmp and font2.bmp, rasterised from DejaVu (fonts.cpp)
+void WriteFonts(Output& out);
+// fogtiles.raw (fog_tiles.cpp)
+void WriteFogTiles(Output& out);
+// demo1.ktw (map.cpp)
+void WriteMap(Output& out);
+// units.dat (units.cpp)
+void WriteUnits(Output& out);
+// every .spr with its .p24, walls, portraits and icons (sprites.cpp)
+void WriteSprites(Output& out);
+// sound effects and voices (sound.cpp)
+void WriteSounds(Output& out);
+// the three music tracks (music.cpp)
+void WriteMusic(Output& out);
+
+}  // namespace qvr::makedata
