@@ -2,6 +2,9 @@
 // the output folder; all of them are deterministic.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "makedata/output.h"
 
 namespace qvr::makedata {
@@ -24,5 +27,21 @@ void WriteSprites(Output& out);
 void WriteSounds(Output& out);
 // the three music tracks (music.cpp)
 void WriteMusic(Output& out);
+
+}  // namespace qvr::makedata
+
+namespace qvr::makedata {
+
+// The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
+// darkens.
+std::vector<uint8_t> FogTiles();
+uint32_t FogShapeMask(int shape);
+
+}  // namespace qvr::makedata
+
+namespace qvr::makedata {
+
+// The compressed map file (map.cpp).
+std::vector<uint8_t> MapFileImage();
 
 }  // namespace qvr::makedata

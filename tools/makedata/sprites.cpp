@@ -1,1 +1,4 @@
-// placeholder
+#include "makedata/modules.h"
+namespace qvr::makedata {
+void WriteSprites(Output&) {}
+}
