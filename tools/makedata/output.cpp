@@ -54,6 +54,14 @@ void Output::Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     ++files_;
 }
 
-void Output::WriteBmp(const std::string& name, const Image& image) { Write(name, EncodeBmp24(image)); }
+// A colour too dark for 16 bits shows as the transparent colour key: such
+// pixels (the faint rims of text drawn over a key-black background) are
+// written as black itself, so no opaque pixel is near black.
+void Output::WriteBmp(const std::string& name, const Image& image) {
+    Image keyed = image;
+    for (Rgb& p : keyed.pixels)
+        if (RedOf(p) < 8 && GreenOf(p) < 8 && BlueOf(p) < 8) p = 0;
+    Write(name, EncodeBmp24(keyed));
+}
 
 }  // namespace qvr::makedata
