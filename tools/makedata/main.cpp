@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
         void (*write)(Output&);
     } modules[] = {
         {"graphics", WriteGraphics}, {"interface", WriteInterface}, {"fonts", WriteFonts},
-        {"fog tiles", WriteFogTiles}, {"map", WriteMap},           {"units", WriteUnits},
-        {"sprites", WriteSprites},   {"sounds", WriteSounds},      {"music", WriteMusic},
+        {"fog tiles", WriteFogTiles}, {"map", WriteMap},           {"sprites", WriteSprites},
     };
     for (const auto& m : modules) {
         m.write(out);

@@ -19,27 +19,13 @@ void WriteFonts(Output& out);
 void WriteFogTiles(Output& out);
 // demo1.ktw (map.cpp)
 void WriteMap(Output& out);
-// units.dat (units.cpp)
-void WriteUnits(Output& out);
-// every .spr with its .p24, walls, portraits and icons (sprites.cpp)
+// clifs.spr and selection.spr with their palettes (sprites.cpp)
 void WriteSprites(Output& out);
-// sound effects and voices (sound.cpp)
-void WriteSounds(Output& out);
-// the three music tracks (music.cpp)
-void WriteMusic(Output& out);
-
-}  // namespace qvr::makedata
-
-namespace qvr::makedata {
 
 // The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
 // darkens.
 std::vector<uint8_t> FogTiles();
 uint32_t FogShapeMask(int shape);
-
-}  // namespace qvr::makedata
-
-namespace qvr::makedata {
 
 // The compressed map file (map.cpp).
 std::vector<uint8_t> MapFileImage();

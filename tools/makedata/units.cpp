@@ -1,4 +1,0 @@
-#include "makedata/modules.h"
-namespace qvr::makedata {
-void WriteUnits(Output&) {}
-}
