@@ -105,19 +105,26 @@ void WriteTileset(Output& out) {
 
 // ---- player colours ----
 
+}  // namespace
+
 // Row k of the table is the 8 shades (dark to light) of colour k % 8.
-void WritePlayerColours(Output& out) {
-    const Rgb hues[8] = {
+Rgb PlayerShade(int row, int level) {
+    static const Rgb hues[8] = {
         MakeRgb(60, 150, 60),   MakeRgb(200, 40, 36),  MakeRgb(44, 92, 212), MakeRgb(226, 196, 40),
         MakeRgb(150, 60, 190),  MakeRgb(236, 128, 30), MakeRgb(40, 180, 190), MakeRgb(220, 220, 220),
     };
+    Rgb hue = hues[row % 8];
+    float t = level / 7.0f;
+    Rgb c = t < 0.6f ? MixRgb(ScaleRgb(hue, 0.25f), hue, t / 0.6f) : MixRgb(hue, MakeRgb(255, 255, 255), (t - 0.6f) * 0.9f);
+    return Opaque(c);
+}
+
+namespace {
+
+void WritePlayerColours(Output& out) {
     Image image(256, 8);
-    for (int i = 0; i < 256; ++i) {
-        Rgb hue = hues[i / 8 % 8];
-        float t = (i % 8) / 7.0f;
-        Rgb c = t < 0.6f ? MixRgb(ScaleRgb(hue, 0.25f), hue, t / 0.6f) : MixRgb(hue, MakeRgb(255, 255, 255), (t - 0.6f) * 0.9f);
-        for (int y = 0; y < image.height; ++y) image.At(i, y) = Opaque(c);
-    }
+    for (int i = 0; i < 256; ++i)
+        for (int y = 0; y < image.height; ++y) image.At(i, y) = PlayerShade(i / 8, i % 8);
     out.WriteBmp("data/graphics/id.bmp", image);
 }
 

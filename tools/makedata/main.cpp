@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     } modules[] = {
         {"graphics", WriteGraphics}, {"interface", WriteInterface}, {"fonts", WriteFonts},
         {"fog tiles", WriteFogTiles}, {"map", WriteMap},           {"sprites", WriteSprites},
+        {"units", WriteUnitSprites},
     };
     for (const auto& m : modules) {
         m.write(out);

@@ -21,6 +21,8 @@ void WriteFogTiles(Output& out);
 void WriteMap(Output& out);
 // clifs.spr and selection.spr with their palettes (sprites.cpp)
 void WriteSprites(Output& out);
+// unit sprites, portraits and icons (unit_sprites.cpp)
+void WriteUnitSprites(Output& out);
 
 // The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
 // darkens.

@@ -48,21 +48,24 @@ static int Sprite(int argc, char** argv) {
     size_t size = 0;
     uint8_t* data = LoadFileToMemory(argv[1], &size);
     if (data == nullptr || ValidateGrp(data, size) != nullptr) {
-        std::fprintf(stderr, "%s: not a valid sprite\n", argv[1]);
+        std::fprintf(stderr, "%s: not a valid sprite (%s)\n", argv[1], data ? ValidateGrp(data, size) : "unreadable");
         return 1;
     }
     DecodedImage pal, ids;
     std::string error;
     if (!LoadBmpFile(argv[2], &pal, &error)) return 1;
-    LoadBmpFile(std::string(argv[2]).substr(0, std::string(argv[2]).rfind('/')) + "/../graphics/id.bmp", &ids, &error);
+    const std::string palette = argv[2];
+    LoadBmpFile(palette.substr(0, palette.rfind("/data/")) + "/data/graphics/id.bmp", &ids, &error);
     const Grp* grp = reinterpret_cast<const Grp*>(data);
     int columns = argc >= 5 ? atoi(argv[4]) : 10, scale = argc >= 6 ? atoi(argv[5]) : 2;
+    int first = argc >= 7 ? atoi(argv[6]) : 0, count = argc >= 8 ? atoi(argv[7]) : grp->frameCount - first;
+    count = std::max(0, std::min(count, grp->frameCount - first));
     int cw = grp->width + 2, ch = grp->height + 2;
-    int rows = (grp->frameCount + columns - 1) / columns;
+    int rows = std::max(1, (count + columns - 1) / columns);
     int w = cw * columns, h = ch * rows;
     std::vector<uint32_t> rgb(static_cast<size_t>(w) * h, 0x5a8a3a);
-    for (int f = 0; f < grp->frameCount; ++f) {
-        int bx = f % columns * cw + 1, by = f / columns * ch + 1;
+    for (int f = first; f < first + count; ++f) {
+        int bx = (f - first) % columns * cw + 1, by = (f - first) / columns * ch + 1;
         const GrpFrame& fr = grp->Frame(f);
         const uint8_t* fd = grp->FrameData(f);
         for (int r = 0; r < FrameRowCount(fd); ++r) {
@@ -88,6 +91,6 @@ static int Sprite(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]).ends_with(".spr")) return Sprite(argc, argv);
     if (argc >= 3) return Bitmap(argc, argv);
-    std::fprintf(stderr, "usage: makedata-preview in.bmp out.png [x y w h [scale]] | in.spr pal.p24 out.png [columns [scale]]\n");
+    std::fprintf(stderr, "usage: makedata-preview in.bmp out.png [x y w h [scale]] | in.spr pal.p24 out.png [columns [scale [first [count]]]]\n");
     return 2;
 }

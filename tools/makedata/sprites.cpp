@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "makedata/art.h"
 #include "makedata/modules.h"
 #include "makedata/paint.h"
 #include "render/sprite_writer.h"
@@ -17,30 +18,6 @@ SpriteFrameImage WholeFrame(const Canvas& c) {
     f.height = c.height;
     f.pixels = c.pixels;
     return f;
-}
-
-// The frame cut to the rows and columns that hold pixels.
-SpriteFrameImage TrimmedFrame(const Canvas& c) {
-    int x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-            if (!c.Clear(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    SpriteFrameImage f;
-    if (x1 < 0) return f;
-    f.xOffset = static_cast<uint8_t>(x0);
-    f.yOffset = static_cast<uint8_t>(y0);
-    f.width = x1 - x0 + 1;
-    f.height = y1 - y0 + 1;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) f.pixels.push_back(c.At(x, y));
-    return f;
-}
-
-Canvas Turned(const Canvas& c) {
-    Canvas t(c.width, c.height);
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) t.At(c.width - 1 - x, c.height - 1 - y) = c.At(x, y);
-    return t;
 }
 
 // ---- cliffs ----
@@ -127,14 +104,6 @@ void WriteSelection(Output& out) {
 }
 
 }  // namespace
-
-Image PaletteImage() {
-    std::vector<Rgb> palette = SpritePalette();
-    Image img(256, 16);
-    for (int x = 0; x < 256; ++x)
-        for (int y = 0; y < img.height; ++y) img.At(x, y) = palette[x];
-    return img;
-}
 
 void WriteSprites(Output& out) {
     const Image palette = PaletteImage();
