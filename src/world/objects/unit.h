@@ -91,8 +91,9 @@ protected:
     // FollowStep; `alone` for a unit walking its own path.
     void StepTowardWaypoint(bool alone, bool following);
     void EnterCell(uint32_t oldCol, uint32_t oldRow);
-    // The dying animation; `fastFrames` steps at 50 ms, the rest at 1000 ms.
-    void DyingStep(uint32_t fastFrames);
+    // The dying animation: the first `fastFrames` steps at least 50 ms
+    // apart, the rest at least `slowMs`.
+    void DyingStep(uint32_t fastFrames, uint32_t slowMs);
     void ThrowStep();
     void Die();
     bool IsDying() const;
