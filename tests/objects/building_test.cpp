@@ -155,7 +155,9 @@ TEST_F(BuildingTest, RelinkKeepsTheCellsOtherOccupants) {
     EXPECT_EQ(g_cellNext[unit->id], 0);
     for (int r = 30; r <= 31; ++r) {
         for (int c = 30; c <= 31; ++c) {
-            if (c != 31 || r != 31) EXPECT_EQ(map[r][c].id_unit_1(), 0u) << c << "," << r;
+            if (c != 31 || r != 31) {
+                EXPECT_EQ(map[r][c].id_unit_1(), 0u) << c << "," << r;
+            }
         }
     }
 }

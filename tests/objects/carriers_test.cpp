@@ -79,9 +79,11 @@ TEST_F(LadderTest, EnemyOnTheExitHoldsTheTopClimberAndIsToldOnce) {
     Unit* unit = Climber(20);
     for (int i = 0; i < 100; ++i) Tick(100);
     ASSERT_EQ(ladder->climberCount, 1);
-    EXPECT_EQ(ladder->climbers[0].climbHeight, 92);
+    const int32_t height = ladder->climbers[0].climbHeight;  // packed: copied before comparing
+    const uint16_t enemyId = ladder->climbers[0].enemyId;
+    EXPECT_EQ(height, 92);
     EXPECT_EQ(enemy->attacks, 1);
-    EXPECT_EQ(ladder->climbers[0].enemyId, enemy->id);
+    EXPECT_EQ(enemyId, enemy->id);
     EXPECT_EQ(unit->state, ACTION_CARRIED);
     // The enemy leaves: the climber goes on.
     CellRemoveObject(21, 19, enemy->id);

@@ -23,6 +23,13 @@ protected:
         }
         return group;
     }
+    // A simulation tick as the game frame runs it: the groups first.
+    void GroupTick() {
+        DrainDeleteQueue();
+        g_now += 25;
+        UpdateGroups();
+        UpdateObjects(&local);
+    }
     static std::vector<std::pair<int, int>> Slots(const Group& group) {
         std::vector<std::pair<int, int>> slots;
         for (int i = 0; i < group.memberCount; ++i) slots.emplace_back(group.slotX[i], group.slotY[i]);
@@ -107,11 +114,7 @@ TEST_F(FormationTest, GroupMarchesToItsDestinationAndDisbands) {
     map_destination_y = static_cast<uint16_t>(Px(40));
     group->Command(MSG_MOVE, 0);
     EXPECT_EQ(group->moving, 1);
-    for (int i = 0; i < 4000 && g_groups[0]; ++i) {
-        g_now += 25;
-        UpdateGroups();
-        UpdateObjects(&local);
-    }
+    for (int i = 0; i < 4000 && g_groups[0]; ++i) GroupTick();
     EXPECT_EQ(g_groups[0], nullptr);
     for (uint32_t id = local.firstId; id < local.endId; ++id) {
         if (!g_objects[id]) continue;
@@ -146,19 +149,10 @@ TEST_F(FormationTest, DyingMemberReachesTheDeleteQueue) {
     map_destination_y = static_cast<uint16_t>(Px(40));
     group->Command(MSG_MOVE, 0);
     const uint16_t victim = group->members[1];
-    for (int i = 0; i < 10; ++i) {
-        g_now += 25;
-        UpdateGroups();
-        UpdateObjects(&local);
-    }
+    for (int i = 0; i < 10; ++i) GroupTick();
     g_objects[victim]->HandleMessage(MSG_DIE, 0);
     EXPECT_EQ(group->memberCount, 3);
-    for (int i = 0; i < 400 && g_objects[victim]; ++i) {
-        g_now += 25;
-        UpdateGroups();
-        UpdateObjects(&local);
-        DrainDeleteQueue();
-    }
+    for (int i = 0; i < 400 && g_objects[victim]; ++i) GroupTick();
     EXPECT_EQ(g_objects[victim], nullptr);
 }
 

@@ -7,7 +7,6 @@
 #include "shell/random.h"
 #include "world/map.h"
 #include "world/objects/actions.h"
-#include "world/objects/group.h"
 #include "world/objects/object_seams.h"
 #include "world/objects/orders.h"
 #include "world/player.h"
@@ -122,14 +121,7 @@ void Soldier::OnAttacked(uint16_t attackerId) {
 void Soldier::Stop() {
     if (state == ACTION_CARRIED) return;
     if (state != ACTION_WALK) animation = ANIM_WALK;
-    if (group) {
-        group->DetachUnit(id);
-        group = nullptr;
-    }
-    resumeState = 0;
-    state = ACTION_IDLE;
-    frameIndex = 0;
-    ShowFrame(0);
+    StandIdle();
 }
 
 bool Soldier::IsTargetAdjacent() const {
@@ -321,12 +313,7 @@ void Soldier::ScanForEnemies() {
 }
 
 void Soldier::FidgetIdle(uint32_t restBase, uint32_t restRange) {
-    Cell().setIdleUnit(1);
-    if (resumeState != 0) {
-        animTime = g_now;
-        ResumeAction();
-        return;
-    }
+    if (IdleEntry()) return;
     if (animation == ANIM_IDLE) {
         if (Elapsed() <= 100) return;
         if (frameIndex >= RowCount()) {
@@ -366,11 +353,7 @@ void FastGaitSoldier::Update() {
         FidgetIdle(1000, 2500);
         break;
     case ACTION_WALK:
-        if (Elapsed() > 50) {
-            if (++frameIndex >= RowCount()) frameIndex = 1;
-            ShowFrame(frameIndex);
-            animTime = g_now;
-        }
+        WalkFrameStep(50);
         MoveStep();
         FaceMovementDirection();
         break;
@@ -384,12 +367,7 @@ void FastGaitSoldier::Update() {
     AfterUpdate();
 }
 
-void DeployableSoldier::Stop() {
-    if (group) {
-        group->DetachUnit(id);
-        group = nullptr;
-    }
-}
+void DeployableSoldier::Stop() { LeaveGroup(); }
 
 // Messages reach neither a dying soldier (which must end in the delete
 // queue) nor one carried by a ladder or tower.
@@ -432,11 +410,7 @@ bool DeployableSoldier::FrameStep() {
 void DeployableSoldier::Update() {
     switch (state) {
     case ACTION_IDLE:
-        Cell().setIdleUnit(1);
-        if (resumeState != 0) {
-            animTime = g_now;
-            ResumeAction();
-        } else {
+        if (!IdleEntry()) {
             frameIndex = 0;
             state = ACTION_DEPLOY;
             animation = 16;

@@ -93,11 +93,7 @@ void Tower::PlacePassenger(Unit* unit, int32_t side) {
         map[oldRow][oldCol].setIdleUnit(0);
         CellInsertObject(static_cast<int>(unit->Pos().cellX()), static_cast<int>(unit->Pos().cellY()), unit->id);
     }
-    if (MsSince(unit->animTime) > 100) {
-        if (++unit->frameIndex >= unit->RowCount()) unit->frameIndex = 1;
-        unit->ShowFrame(unit->frameIndex);
-        unit->animTime = g_now;
-    }
+    unit->WalkFrameStep(100);
 }
 
 void Tower::LeaveDust() {
@@ -124,11 +120,7 @@ void Tower::Update() {
         waitTime = animTime = g_now;
         return;
     case ACTION_WALK:
-        if (Elapsed() > 300) {
-            if (++frameIndex >= RowCount()) frameIndex = 1;
-            ShowFrame(frameIndex);
-            animTime = g_now;
-        }
+        WalkFrameStep(300);
         MoveStep();
         FaceMovementDirection();
         if (passenger1) PlacePassenger(passenger1, -60);

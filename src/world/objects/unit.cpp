@@ -93,6 +93,20 @@ void Unit::RemoveFromWorld() {
     GameObject::RemoveFromWorld();
 }
 
+void Unit::LeaveGroup() {
+    if (!group) return;
+    group->DetachUnit(id);
+    group = nullptr;
+}
+
+void Unit::StandIdle() {
+    LeaveGroup();
+    resumeState = 0;
+    state = ACTION_IDLE;
+    frameIndex = 0;
+    ShowFrame(0);
+}
+
 void Unit::Stop() {
     resumeState = 0;
     state = ACTION_IDLE;
@@ -100,10 +114,7 @@ void Unit::Stop() {
         animation = 0;
         frameIndex = 0;
     }
-    if (group) {
-        group->DetachUnit(id);
-        group = nullptr;
-    }
+    LeaveGroup();
 }
 
 bool Unit::IsDying() const { return state == ACTION_DIE || state == ACTION_DIE_HARD; }
@@ -365,15 +376,26 @@ void Unit::ThrowStep() {
     animTime = g_now;
 }
 
+bool Unit::IdleEntry() {
+    Cell().setIdleUnit(1);
+    if (resumeState == 0) return false;
+    animTime = g_now;
+    ResumeAction();
+    return true;
+}
+
+void Unit::WalkFrameStep(uint32_t ms) {
+    if (Elapsed() <= ms) return;
+    ++frameIndex;
+    if (frameIndex >= RowCount()) frameIndex = 1;
+    ShowFrame(frameIndex);
+    animTime = g_now;
+}
+
 void Unit::Update() {
     switch (state) {
     case ACTION_IDLE:
-        Cell().setIdleUnit(1);
-        if (resumeState != 0) {
-            animTime = g_now;
-            ResumeAction();
-            return;
-        }
+        if (IdleEntry()) return;
         if (animation == ANIM_IDLE) {
             if (Elapsed() >= 200) IdleAnimationStep();
             return;
@@ -390,12 +412,7 @@ void Unit::Update() {
         return;
     case ACTION_WALK:
     case ACTION_FOLLOW:
-        if (Elapsed() > 100) {
-            ++frameIndex;
-            if (frameIndex >= RowCount()) frameIndex = 1;
-            ShowFrame(frameIndex);
-            animTime = g_now;
-        }
+        WalkFrameStep(100);
         if (state == ACTION_WALK) {
             MoveStep();
         } else {

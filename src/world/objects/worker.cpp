@@ -11,7 +11,6 @@
 #include "world/map.h"
 #include "world/objects/actions.h"
 #include "world/objects/building.h"
-#include "world/objects/group.h"
 #include "world/objects/ladder.h"
 #include "world/objects/object_seams.h"
 #include "world/objects/orders.h"
@@ -58,14 +57,7 @@ void Worker::Stop() {
     } else if (state != ACTION_WALK) {
         animation = ANIM_WALK;
     }
-    if (group) {
-        group->DetachUnit(id);
-        group = nullptr;
-    }
-    resumeState = 0;
-    state = ACTION_IDLE;
-    frameIndex = 0;
-    ShowFrame(0);
+    StandIdle();
 }
 
 void Worker::FindStandCell() {
