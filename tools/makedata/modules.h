@@ -23,6 +23,14 @@ void WriteMap(Output& out);
 void WriteSprites(Output& out);
 // unit sprites, portraits and icons (unit_sprites.cpp)
 void WriteUnitSprites(Output& out);
+// buildings, the ladder and the wall pieces (structures.cpp)
+void WriteStructures(Output& out);
+// trees and gadgets (nature.cpp)
+void WriteNature(Output& out);
+// projectiles and effects (effects.cpp)
+void WriteEffects(Output& out);
+// command buttons and the buildings' panel icons (icons.cpp)
+void WriteIcons(Output& out);
 
 // The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
 // darkens.
