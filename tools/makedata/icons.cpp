@@ -1,6 +1,6 @@
 // Command button icons ("data/interface/buttons/*.bmp": 52 x 208, the
-// states normal, hover, pressed and disabled stacked) and the buildings'
-// panel icons (53 x 53, "data/interface/icons/").
+// states normal, hover, pressed and disabled stacked), and the buildings'
+// panel icons (53 x 53, "data/interface/icons/") and portraits.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -163,11 +163,17 @@ void WriteIcons(Output& out) {
         Image icon = Plate(53, 53, kStone, 0.05f);
         BuildingPicture(icon, look, 0.34f, 26, 39);
         out.WriteBmp(std::string("data/interface/icons/") + look.file + ".bmp", icon);
+        Image portrait = PortraitBackground();
+        BuildingPicture(portrait, look, 0.85f, 66, 96);
+        out.WriteBmp(std::string("data/interface/portraits/") + look.file + ".bmp", PortraitSheet(portrait));
     }
     out.WriteBmp(buttons + "place_ladder.bmp", ButtonStates([](Image& i) { Ladder(i); }));
     Image ladder = Plate(53, 53, kStone, 0.05f);
     Ladder(ladder);
     out.WriteBmp("data/interface/icons/ladder.bmp", ladder);
+    Image portrait = PortraitBackground();
+    portrait.Paste(ladder, 40, 40);
+    out.WriteBmp("data/interface/portraits/ladder.bmp", PortraitSheet(portrait));
 }
 
 }  // namespace qvr::makedata
