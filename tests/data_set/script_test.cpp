@@ -188,7 +188,9 @@ TEST_F(MainScript, EveryTypeIsComplete) {
         if (t.ai_type == AI_PROJECTILE && (t.options & OPTION_STAY)) {
             EXPECT_EQ(Type(t.size_x).ai_type, AI_PROJECTILE) << id;
         }
-        if (t.ai_type == AI_PROJECTILE && (t.options & OPTION_BUILD)) EXPECT_EQ(Type(t.size_y).ai_type, AI_PROJECTILE) << id;
+        if (t.ai_type == AI_PROJECTILE && (t.options & OPTION_BUILD)) {
+            EXPECT_EQ(Type(t.size_y).ai_type, AI_PROJECTILE) << id;
+        }
     }
 }
 
@@ -202,7 +204,9 @@ TEST_F(MainScript, MenuButtonsNameWhatTheyMake) {
             if (button.command == COMMAND_TRAIN) {
                 EXPECT_TRUE(Type(button.value).ai_type != AI_BUILDING && Type(button.value).grp);
             }
-            if (button.command == COMMAND_PLACE_BUILDING) EXPECT_GE(button.value, TYPE_BUILDING_FIRST);
+            if (button.command == COMMAND_PLACE_BUILDING) {
+                EXPECT_GE(button.value, TYPE_BUILDING_FIRST);
+            }
             if (button.command == COMMAND_SUBMENU) {
                 EXPECT_LT(button.value, g_commandMenuCount);
             }
