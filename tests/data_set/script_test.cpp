@@ -4,71 +4,19 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "data_set.h"
 #include "makedata/catalogue.h"
 #include "render/sprite.h"
-#include "script/definitions.h"
-#include "script/lisp.h"
-#include "script/resources.h"
 #include "script/tables.h"
 #include "sound/sound.h"
 
 namespace qvr {
 namespace {
 
-// Bitmaps are decoded for real; their surfaces stand in as their sizes.
-struct LoadedBitmap {
-    uint32_t width, height;
-};
-std::map<std::string, LoadedBitmap> g_bitmaps;
-uint16_t g_palette[256];
-std::vector<std::string> g_boxes;
-
-Surface* LoadBitmap(const char* file) {
-    DecodedImage img;
-    std::string error;
-    if (!LoadBmpFile(GameFile(file), &img, &error)) return nullptr;
-    LoadedBitmap& b = g_bitmaps[file];
-    b = {static_cast<uint32_t>(img.width), static_cast<uint32_t>(img.height)};
-    return reinterpret_cast<Surface*>(&b);
-}
-Palette* LoadPalette(const char* file) {
-    Surface* s = LoadBitmap(file);
-    return s && reinterpret_cast<LoadedBitmap*>(s)->width >= 256 ? reinterpret_cast<Palette*>(g_palette) : nullptr;
-}
-void ColourKey(Surface*, uint32_t) {}
-void Size(Surface* s, uint32_t* w, uint32_t* h) {
-    *w = reinterpret_cast<LoadedBitmap*>(s)->width;
-    *h = reinterpret_cast<LoadedBitmap*>(s)->height;
-}
-
-struct ExitSignal {
-    int code;
-};
-
 class MainScript : public DataSetTest {
 protected:
-    static void SetUpTestSuite() {
-        SetDataRoot(QVR_GAME_DIR);
-        InstallGameScriptHooks();
-        g_lispHost.showBox = [](const char* text, const char* caption) { g_boxes.push_back(std::string(caption) + ": " + text); };
-        g_lispHost.writeOutput = [](const char*, size_t) {};
-        g_lispHost.onExit = [](int code) { throw ExitSignal{code}; };
-        g_scriptBitmapLoaders = {LoadPalette, LoadBitmap, ColourKey, Size};
-        LispInit(5120000, 5120000);
-        try {
-            loaded_ = LoadScriptFile("data/script/main.def");
-            if (loaded_) ResolveDeferredScriptValues();
-        } catch (const ExitSignal& e) {
-            exitCode_ = e.code;
-        }
-        LispShutdown();
-    }
-    static inline bool loaded_ = false;
-    static inline int exitCode_ = -1;
-
+    static void SetUpTestSuite() { LoadMainScript(); }
     static const ObjectType& Type(int id) { return g_objectTypes[id]; }
     static const Grp* Sprite(const ObjectType& t) { return reinterpret_cast<const Grp*>(t.grp); }
     static bool HasRows(const ObjectType& t, int anim) {
@@ -80,9 +28,10 @@ protected:
 };
 
 TEST_F(MainScript, LoadsWithoutAnyMessage) {
-    EXPECT_TRUE(loaded_);
-    EXPECT_EQ(exitCode_, -1);
-    for (const std::string& box : g_boxes) ADD_FAILURE() << box;
+    const MainScriptRun& run = LoadMainScript();
+    EXPECT_TRUE(run.loaded);
+    EXPECT_EQ(run.exitCode, -1);
+    for (const std::string& box : run.boxes) ADD_FAILURE() << box;
 }
 
 TEST_F(MainScript, FixedSoundSetsComeFirst) {
@@ -167,7 +116,7 @@ TEST_F(MainScript, UnitTypesHaveEveryAnimationTheirBehavioursPlay) {
         EXPECT_EQ(grp->frameCount, makedata::kUnitFrameCount) << id;
         ASSERT_NE(t.portrait, nullptr) << id;
         uint32_t w = 0, h = 0;
-        Size(t.portrait, &w, &h);
+        BitmapSize(t.portrait, &w, &h);
         EXPECT_TRUE(w == 132 && h == 396) << id;
     }
 }

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         {"fog tiles", WriteFogTiles}, {"map", WriteMap},           {"sprites", WriteSprites},
         {"units", WriteUnitSprites},  {"structures", WriteStructures},
         {"nature", WriteNature},      {"effects", WriteEffects},
-        {"icons", WriteIcons},
+        {"icons", WriteIcons},        {"units file", WriteUnitsFile},
     };
     for (const auto& m : modules) {
         m.write(out);

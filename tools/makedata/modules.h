@@ -31,6 +31,8 @@ void WriteNature(Output& out);
 void WriteEffects(Output& out);
 // command buttons and the buildings' panel icons (icons.cpp)
 void WriteIcons(Output& out);
+// units.dat (units_file.cpp)
+void WriteUnitsFile(Output& out);
 
 // The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
 // darkens.
@@ -39,5 +41,7 @@ uint32_t FogShapeMask(int shape);
 
 // The compressed map file (map.cpp).
 std::vector<uint8_t> MapFileImage();
+// The units file (units_file.cpp).
+std::vector<uint8_t> UnitsFileImage();
 
 }  // namespace qvr::makedata
