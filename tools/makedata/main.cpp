@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         {"units", WriteUnitSprites},  {"structures", WriteStructures},
         {"nature", WriteNature},      {"effects", WriteEffects},
         {"icons", WriteIcons},        {"units file", WriteUnitsFile},
+        {"sounds", WriteSounds},      {"music", WriteMusic},
     };
     for (const auto& m : modules) {
         m.write(out);

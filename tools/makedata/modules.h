@@ -33,6 +33,10 @@ void WriteEffects(Output& out);
 void WriteIcons(Output& out);
 // units.dat (units_file.cpp)
 void WriteUnitsFile(Output& out);
+// effects, ambient sounds, the click and the voices (sounds.cpp)
+void WriteSounds(Output& out);
+// the three music tracks (music.cpp)
+void WriteMusic(Output& out);
 
 // The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
 // darkens.
