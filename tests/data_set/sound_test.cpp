@@ -149,7 +149,8 @@ TEST_P(Music, IsStereoMsAdpcmAndARealTune) {
     EXPECT_LT(pinned, 100);
 
     if (std::system("command -v sox > /dev/null 2>&1") != 0) return;  // sox's decoding is compared where sox exists
-    std::string raw = std::string(::testing::TempDir()) + "/music.raw";
+    std::string track = GetParam();
+    std::string raw = std::string(::testing::TempDir()) + "/" + track.substr(track.rfind('/') + 1) + ".raw";
     std::string cmd = "sox '" + GameFile(GetParam()) + "' -t raw -e signed -b 16 '" + raw + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<uint8_t> theirs = ReadFile(raw);
