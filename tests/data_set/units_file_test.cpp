@@ -89,7 +89,7 @@ TEST_F(UnitsFileTest, FeaturesAreForestsGadgetsAndAWallWithAGap) {
         else ADD_FAILURE() << "feature kind " << f.kind;
         EXPECT_TRUE(f.col >= 1 && f.row >= 1 && f.col < makedata::kPlayWidth - 1 && f.row < makedata::kPlayHeight - 1);
         if (f.kind > 129) {
-            EXPECT_TRUE(g_decorTypes[f.kind - 129].grp) << f.kind;
+            EXPECT_TRUE(+g_decorTypes[f.kind - 129].grp) << f.kind;
         }
     }
     EXPECT_GT(trees, 300);
@@ -99,7 +99,7 @@ TEST_F(UnitsFileTest, FeaturesAreForestsGadgetsAndAWallWithAGap) {
     int gaps = 0;
     for (size_t i = 1; i < wallColumns.size(); ++i) gaps += wallColumns[i] - wallColumns[i - 1] > 4;
     EXPECT_EQ(gaps, 1);
-    EXPECT_NE(g_wallTypes[1].top, nullptr);
+    EXPECT_NE(+g_wallTypes[1].top, nullptr);
 }
 
 TEST_F(UnitsFileTest, ClassBytesAreTheScriptsAiTypes) {
@@ -108,11 +108,11 @@ TEST_F(UnitsFileTest, ClassBytesAreTheScriptsAiTypes) {
     for (int slot : {0, 1, 8}) ASSERT_TRUE(file_.players.count(slot)) << slot;
     for (const auto& [slot, objects] : file_.players)
         for (const Object& o : objects) {
-            EXPECT_EQ(o.cls, g_objectTypes[o.type].ai_type) << "type " << o.type;
-            EXPECT_NE(g_objectTypes[o.type].grp, nullptr) << o.type;
+            EXPECT_EQ(o.cls, +g_objectTypes[o.type].ai_type) << "type " << o.type;
+            EXPECT_NE(+g_objectTypes[o.type].grp, nullptr) << o.type;
             EXPECT_TRUE(o.x < 32 * makedata::kPlayWidth && o.y < 32 * makedata::kPlayHeight);
             if (o.cls != 1 && o.cls != 7) {
-                EXPECT_LT(o.tail, g_objectTypes[o.type].directions);
+                EXPECT_LT(o.tail, +g_objectTypes[o.type].directions);
             }
         }
 }
