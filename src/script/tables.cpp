@@ -1,5 +1,10 @@
 #include "script/tables.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/sound.h"
+
 namespace qvr {
 
 const char* const g_optionNames[12] = {
@@ -24,6 +29,38 @@ SoundSet g_soundSets[kSoundSetCount];
 uint16_t g_soundSetCount;
 Sound* g_sounds[kSoundCount];
 uint16_t g_soundCount;
+
+void ClearGameTables() {
+    for (ObjectType& t : g_objectTypes) {
+        std::free(t.grp);
+        std::free(t.name);
+        for (AnimRow* block : t.animation) std::free(block);
+        std::free(t.mirrorFrameMap);
+        std::free(t.terrain);
+    }
+    for (WallType& w : g_wallTypes) std::free(w.name);
+    for (DecorType& d : g_decorTypes) {
+        std::free(d.name);
+        std::free(d.grp);
+        std::free(d.terrain);
+    }
+    for (IconEntry& i : g_icons) std::free(i.fileName);
+    for (SoundSet& s : g_soundSets)
+        for (SoundVariants* v : s.slots) std::free(v);
+    for (Sound* s : g_sounds) delete s;
+    std::memset(g_objectTypes, 0, sizeof g_objectTypes);
+    std::memset(g_objectTypeInfo, 0, sizeof g_objectTypeInfo);
+    std::memset(g_wallTypes, 0, sizeof g_wallTypes);
+    std::memset(g_decorTypes, 0, sizeof g_decorTypes);
+    std::memset(g_commandMenus, 0, sizeof g_commandMenus);
+    std::memset(g_icons, 0, sizeof g_icons);
+    std::memset(g_soundSets, 0, sizeof g_soundSets);
+    std::memset(g_sounds, 0, sizeof g_sounds);
+    g_commandMenuCount = 0;
+    g_iconCount = 0;
+    g_soundSetCount = 0;
+    g_soundCount = 0;
+}
 
 }  // namespace qvr
 

@@ -13,7 +13,7 @@ namespace qvr {
 
 struct Grp;      // a sprite file as loaded (render)
 struct Palette;  // 256 colours in the display's format (shell)
-struct Surface;  // a bitmap surface (platform)
+class Surface;   // a bitmap surface (platform)
 class Sound;     // a loaded sound effect (sound)
 
 constexpr int kObjectTypeCount = 512;
@@ -165,13 +165,6 @@ struct ObjectType {
     uint16_t mirrorFrameCount;
 };
 
-// The unevaluated `info1` / `info2` clauses of a type, kept for the deferred
-// pass.
-struct ObjectTypeInfo {
-    LispObj info1;
-    LispObj info2;
-};
-
 struct WallType {
     Surface* top;
     Surface* left;
@@ -235,6 +228,13 @@ struct SoundSet {
 
 #pragma pack(pop)
 
+// The unevaluated `info1` / `info2` clauses of a type, kept for the deferred
+// pass (they are collector roots while kept).
+struct ObjectTypeInfo {
+    LispObj info1;
+    LispObj info2;
+};
+
 extern ObjectType g_objectTypes[kObjectTypeCount];
 extern ObjectTypeInfo g_objectTypeInfo[kObjectTypeCount];
 extern WallType g_wallTypes[kWallTypeCount];
@@ -247,5 +247,11 @@ extern SoundSet g_soundSets[kSoundSetCount];
 extern uint16_t g_soundSetCount;
 extern Sound* g_sounds[kSoundCount];
 extern uint16_t g_soundCount;
+
+// Frees what the tables own (names, animation blocks, frame maps, footprint
+// masks, sound slots, sprite images, icon file names, sounds) and zero-fills
+// every table and counter. Surfaces and palettes belong to their loaders and
+// are only forgotten.
+void ClearGameTables();
 
 }  // namespace qvr

@@ -19,30 +19,30 @@ namespace {
 
 constexpr int kMaskCentre = kViewMaskSize / 2;
 
+constexpr int Squared(int v) { return v * v; }
+
 // Seen: dx^2 + dy^2 < (v + 1)^2. The ring: every other offset touching a
-// seen one, straight or diagonal; view 0's ring is only its four diagonals.
+// seen one, straight or diagonal; the nearest of its neighbours to the
+// centre is one step closer on each axis. View 0's ring is only its four
+// diagonals.
 constexpr ViewMaskTable BuildViewMasks() {
     ViewMaskTable masks{};
     for (int v = 0; v <= kMaxView; ++v) {
+        const int limit = Squared(v + 1);
         for (int dy = -kMaskCentre; dy <= kMaskCentre; ++dy) {
             for (int dx = -kMaskCentre; dx <= kMaskCentre; ++dx) {
-                if (dx * dx + dy * dy < (v + 1) * (v + 1)) masks[v][dy + kMaskCentre][dx + kMaskCentre] = 2;
-            }
-        }
-        for (int y = 0; y < kViewMaskSize; ++y) {
-            for (int x = 0; x < kViewMaskSize; ++x) {
-                if (masks[v][y][x] == 2) continue;
-                bool touches = false;
-                for (int ny = y - 1; ny <= y + 1; ++ny) {
-                    for (int nx = x - 1; nx <= x + 1; ++nx) {
-                        if (ny >= 0 && ny < kViewMaskSize && nx >= 0 && nx < kViewMaskSize &&
-                            masks[v][ny][nx] == 2) {
-                            touches = true;
-                        }
-                    }
+                const int ax = dx < 0 ? -dx : dx;
+                const int ay = dy < 0 ? -dy : dy;
+                const bool seen = Squared(ax) + Squared(ay) < limit;
+                const bool touches = Squared(ax > 0 ? ax - 1 : 0) + Squared(ay > 0 ? ay - 1 : 0) < limit;
+                const bool straightOfCentre = (ax == 0) != (ay == 0);
+                uint8_t value = 0;
+                if (seen) {
+                    value = 2;
+                } else if (touches && !(v == 0 && straightOfCentre)) {
+                    value = 1;
                 }
-                const bool straightOfCentre = (x == kMaskCentre) != (y == kMaskCentre);
-                if (touches && !(v == 0 && straightOfCentre)) masks[v][y][x] = 1;
+                masks[v][dy + kMaskCentre][dx + kMaskCentre] = value;
             }
         }
     }

@@ -17,17 +17,9 @@ PlayArea g_playAreas[kPlayAreaCount];
 constexpr uint32_t kFeatureGadgetFirst = 150;
 
 bool IsFootprintFree(int col, int row, int width, int height, const uint8_t* mask) {
-    const int x0 = FootprintFirst(col, width);
-    const int y0 = FootprintFirst(row, height);
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            if (!InFootprint(mask, width, i, j)) continue;
-            if (!InGrid(x0 + i, y0 + j)) return false;
-            const MapCell& cell = map[y0 + j][x0 + i];
-            if (cell.layer() != LAYER_GROUND || cell.id_unit_1() != 0) return false;
-        }
-    }
-    return true;
+    return ForEachFootprintCell(col, row, width, height, mask, [](int c, int r) {
+        return InGrid(c, r) && map[r][c].layer() == LAYER_GROUND && map[r][c].id_unit_1() == 0;
+    });
 }
 
 void PlaceWall(uint32_t kind, int row, int col, uint32_t variant) {
@@ -68,18 +60,10 @@ bool PlaceTree(uint32_t decorId, int row, int col) {
 bool PlaceGadget(uint32_t decorId, int row, int col) {
     if (decorId >= kDecorTypeCount || !InGrid(col, row)) return false;
     const DecorType& decor = g_decorTypes[decorId];
-    const int width = decor.size_x;
-    const int height = decor.size_y;
-    const uint8_t* mask = decor.terrain;
-    const int x0 = FootprintFirst(col, width);
-    const int y0 = FootprintFirst(row, height);
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            if (InFootprint(mask, width, i, j) && InGrid(x0 + i, y0 + j)) {
-                map[y0 + j][x0 + i].setLayer(LAYER_BLOCKED);
-            }
-        }
-    }
+    ForEachFootprintCell(col, row, decor.size_x, decor.size_y, decor.terrain, [](int c, int r) {
+        if (InGrid(c, r)) map[r][c].setLayer(LAYER_BLOCKED);
+        return true;
+    });
     MapCell& cell = map[row][col];
     cell.setFeature(decorId + kFeatureDecorFirst);
     cell.setDecorFrame(0);
@@ -91,20 +75,14 @@ bool PlaceGadget(uint32_t decorId, int row, int col) {
 // feature of their own and no occupant.
 static void FreeGadgetFootprint(uint32_t decorId, int col, int row) {
     const DecorType& decor = g_decorTypes[decorId];
-    const int width = decor.size_x;
-    const int height = decor.size_y;
-    const uint8_t* mask = decor.terrain;
-    const int x0 = FootprintFirst(col, width);
-    const int y0 = FootprintFirst(row, height);
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            if (!InFootprint(mask, width, i, j) || !InGrid(x0 + i, y0 + j)) continue;
-            MapCell& cell = map[y0 + j][x0 + i];
-            if (cell.layer() == LAYER_BLOCKED && cell.feature() == 0 && cell.id_unit_1() == 0) {
-                cell.setLayer(LAYER_GROUND);
-            }
+    ForEachFootprintCell(col, row, decor.size_x, decor.size_y, decor.terrain, [](int c, int r) {
+        if (!InGrid(c, r)) return true;
+        MapCell& cell = map[r][c];
+        if (cell.layer() == LAYER_BLOCKED && cell.feature() == 0 && cell.id_unit_1() == 0) {
+            cell.setLayer(LAYER_GROUND);
         }
-    }
+        return true;
+    });
 }
 
 bool DamageFeature(int col, int row, uint32_t damage) {

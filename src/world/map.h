@@ -100,6 +100,20 @@ inline bool InFootprint(const uint8_t* mask, int width, int i, int j) {
     return mask == nullptr || mask[j * width + i] == 0;
 }
 
+// Calls visit(col, row) for every footprint cell, outside the grid too, in
+// row-major order; stops with false at the first visit that returns false.
+template <typename Visit>
+bool ForEachFootprintCell(int col, int row, int width, int height, const uint8_t* mask, Visit visit) {
+    const int x0 = FootprintFirst(col, width);
+    const int y0 = FootprintFirst(row, height);
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            if (InFootprint(mask, width, i, j) && !visit(x0 + i, y0 + j)) return false;
+        }
+    }
+    return true;
+}
+
 // True when every footprint cell has layer 0 and no occupant. Cells outside
 // the grid are never free.
 bool IsFootprintFree(int col, int row, int width, int height, const uint8_t* mask);

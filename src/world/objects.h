@@ -17,8 +17,6 @@ constexpr int kIdsPerPlayer = 900;
 constexpr int kPlayerSlots = 9;
 constexpr int kNaturePlayerSlot = 8;
 
-inline int OwnerSlotOf(uint32_t id) { return static_cast<int>(id / kIdsPerPlayer); }
-
 // Placement record, 8 bytes.
 //   pos:  bits 0-14 x (pixel; 0-4 offset in the cell, 5-14 column),
 //         bits 15-29 y (pixel; 15-19 offset, the chains' sort key, 20-29 row),

@@ -155,6 +155,8 @@ void PathFinder::FindPath(WaypointStack* path) {
         path->PushXY(goalX, goalY);
         return;
     }
+    // A mover outside the grid has no route.
+    if (!InGrid(startX, startY)) return;
     if (!IsFree(goalX, goalY)) RelocateGoal();
     for (;;) {
         if (startX == goalX && startY == goalY) {
@@ -217,15 +219,15 @@ bool PathFinder::GoalReachable() {
     if (overflow) return true;
 
     for (int i = 0; i < crossingCount;) {
-        const Cell start = crossings[i].entry;
+        const Cell entryPoint = crossings[i].entry;
         const Cell exit = crossings[i].exit;
-        int dir = start.x == exit.x ? (exit.y > start.y ? 4 : 0) : (exit.x > start.x ? 2 : 6);
-        Cell at = start;
+        int dir = entryPoint.x == exit.x ? (exit.y > entryPoint.y ? 4 : 0) : (exit.x > entryPoint.x ? 2 : 6);
+        Cell at = entryPoint;
         for (;;) {
             int turns = 0;
             for (;;) {
                 const Cell next{at.x + kTraceSteps[dir][0], at.y + kTraceSteps[dir][1]};
-                if (next == start || IsFree(next.x, next.y)) break;
+                if (next == entryPoint || IsFree(next.x, next.y)) break;
                 if (turns++ == 7) return false;
                 dir = (dir + 7) & 7;
             }
@@ -235,7 +237,7 @@ bool PathFinder::GoalReachable() {
             // far; past its budget the bounded search decides.
             if (++traceSteps_ > kMaxTraceSteps) return true;
             if (at.y != startY && at.x != goalX) continue;
-            if (at == start) return false;
+            if (at == entryPoint) return false;
             int j = i;
             while (j < crossingCount && !(crossings[j].exit == at)) ++j;
             if (j < crossingCount) {

@@ -66,6 +66,7 @@ void Player::FillPosition(uint16_t id, int col, int row, int xOffset, int yOffse
 
 uint16_t Player::RegisterEffect(GameObject* object, uint32_t typeId, int col, int row, int xOffset,
                                 int yOffset, int height) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     g_objects[id] = object;
@@ -98,6 +99,7 @@ static void RevealForOwnObject(uint16_t id, int col, int row, uint32_t typeId) {
 
 uint16_t Player::RegisterUnit(GameObject* object, uint32_t typeId, int col, int row, int xOffset,
                               int yOffset, int frame) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     const ObjectType& type = g_objectTypes[typeId];
@@ -114,12 +116,12 @@ uint16_t Player::RegisterUnit(GameObject* object, uint32_t typeId, int col, int 
 
 uint16_t Player::RegisterBuilding(GameObject* object, uint32_t typeId, int col, int row, int frame,
                                   bool mirrored) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     const ObjectType& type = g_objectTypes[typeId];
     const int width = type.size_x;
     const int height = type.size_y;
-    const uint8_t* mask = type.terrain;
     g_objects[id] = object;
     FillUnitFlags(id, typeId);
     // The position is the centre of the footprint.
@@ -127,19 +129,15 @@ uint16_t Player::RegisterBuilding(GameObject* object, uint32_t typeId, int col, 
     g_objectPos[id].setFrame(frame);
     g_objectPos[id].setHitPoints(0);
     CellInsertObject(col, row, id);
-    const int x0 = FootprintFirst(col, width);
-    const int y0 = FootprintFirst(row, height);
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            const int c = x0 + i;
-            const int r = y0 + j;
-            if (!InFootprint(mask, width, i, j) || !InGrid(c, r)) continue;
-            map[r][c].setLayer(LAYER_BLOCKED);
-            if (c == col && r == row) continue;
+    ForEachFootprintCell(col, row, width, height, type.terrain, [=](int c, int r) {
+        if (!InGrid(c, r)) return true;
+        map[r][c].setLayer(LAYER_BLOCKED);
+        if (c != col || r != row) {
             map[r][c].setVariant(7);
             CellInsertObject(c, r, id);
         }
-    }
+        return true;
+    });
     RevealForOwnObject(id, col, row, typeId);
     if (type.options & OPTION_STAY) RegisterDepositBuilding(id);
     PayCost(type.price1, type.price2, type.price3);
@@ -147,6 +145,7 @@ uint16_t Player::RegisterBuilding(GameObject* object, uint32_t typeId, int col, 
 }
 
 uint16_t Player::ReserveSlot(uint32_t typeId, int col, int row, int xOffset, int yOffset, int frame) {
+    typeId &= kObjectTypeCount - 1;
     const uint16_t id = AllocateId();
     if (id == 0) return 0;
     g_objects[id] = nullptr;

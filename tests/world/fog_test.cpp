@@ -49,14 +49,12 @@ TEST(ViewMaskTest, EveryRadiusFollowsTheRule) {
             for (int dx = -15; dx <= 15; ++dx) {
                 const bool seen = std::abs(dx) <= half;
                 EXPECT_EQ(Mask(v, dx, dy) == 2, seen) << v << " " << dx << "," << dy;
-                if (Mask(v, dx, dy) == 1) {
-                    ++ringCells;
-                    bool touches = false;
-                    for (int ny = dy - 1; ny <= dy + 1; ++ny)
-                        for (int nx = dx - 1; nx <= dx + 1; ++nx)
-                            touches |= std::abs(nx) <= 15 && std::abs(ny) <= 15 && Mask(v, nx, ny) == 2;
-                    EXPECT_TRUE(touches);
-                }
+                bool touches = false;
+                for (int ny = dy - 1; ny <= dy + 1; ++ny)
+                    for (int nx = dx - 1; nx <= dx + 1; ++nx)
+                        touches |= std::abs(nx) <= 15 && std::abs(ny) <= 15 && Mask(v, nx, ny) == 2;
+                EXPECT_EQ(Mask(v, dx, dy) == 1, !seen && touches) << v << " " << dx << "," << dy;
+                ringCells += Mask(v, dx, dy) == 1;
             }
         }
         EXPECT_GT(ringCells, 0);

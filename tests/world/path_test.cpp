@@ -88,6 +88,25 @@ TEST_F(PathTest, StraightLShapedAndStartEqualsGoal) {
     EXPECT_EQ(g_pathFinder.found, 0u);
 }
 
+TEST_F(PathTest, CellsOutsideTheGridAreNeverFree) {
+    OpenMap(kMapColumns, kMapRows);
+    EXPECT_FALSE(g_pathFinder.IsFree(-1, 5));
+    EXPECT_FALSE(g_pathFinder.IsFree(kMapColumns, 5));
+    EXPECT_FALSE(g_pathFinder.IsFree(5, kMapRows));
+    // A goal beyond the grid walks back in; a route along the edge stays in.
+    std::vector<Waypoint> r = Route(kMapColumns - 1, 0, 2000, 0);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(Is(r[0], kMapColumns - 1, 0));
+    r = Route(0, kMapRows - 1, kMapColumns - 1, kMapRows - 1);
+    EXPECT_EQ(g_pathFinder.complete, 1u);
+    EXPECT_EQ(r.size(), 2u);
+    // A start beyond the grid gets no route.
+    WaypointStack path(100);
+    Find(3000, 10, 5, 5, &path);
+    EXPECT_EQ(g_pathFinder.found, 0u);
+    EXPECT_TRUE(path.IsEmpty());
+}
+
 TEST_F(PathTest, BlockedGoalMovesToANeighbourFromTheRandomIndex) {
     OpenMap(50, 50);
     for (int r = 19; r <= 21; ++r)

@@ -1,0 +1,902 @@
+// The game's script functions and the deferred pass. Each definition
+// function receives its clauses unevaluated: (define_unit (id 3) (name "x")
+// ...). A clause's value is read in one of five ways: evaluated and
+// converted (expr), evaluated and required to be a number (plain), a number
+// written in the script (literal), a string written in the script (text),
+// or kept unevaluated for the deferred pass (kept).
+#include "script/definitions.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "script/lisp.h"
+#include "script/resources.h"
+#include "script/tables.h"
+#include "shell/random.h"
+#include "sound/sound.h"
+
+namespace qvr {
+
+namespace {
+
+const char* const kPlatformNames[] = {"LINUX", "WATCOM", "AIX", "SUN", "SGI", "WINDOWS"};
+
+enum : int {
+    FN_SYSTEM = 0,
+    FN_READKEY = 1,
+    FN_DEFINE_UNIT = 10,
+    FN_DEFINE_SOUND = 11,
+    FN_DEFINE_MENU = 12,
+    FN_DEFINE_WALL = 13,
+    FN_DEFINE_TREE = 14,
+    FN_DEFINE_BUILDING = 15,
+    FN_DEFINE_GADGET = 16,
+    FN_LOAD_ICON = 20,
+    FN_LOAD_SOUND = 21,
+    FN_SEQ = 30,
+    FN_MESSAGE_BOX = 31,
+    FN_RANDOM = 0,  // the one number function
+};
+
+const char* OrEmpty(const char* s) { return s ? s : ""; }
+const char* TypeZeroName() { return OrEmpty(g_objectTypes[0].name); }
+
+// --- reading clause values
+
+LispObj First(LispObj values) { return LispCar(values); }
+LispObj Second(LispObj list) { return LispCar(LispCdr(list)); }
+LispObj Third(LispObj list) { return LispCar(LispCdr(LispCdr(list))); }
+
+int32_t Expr(LispObj v) { return LispNumberValue(LispEval(v)); }
+
+int32_t Plain(LispObj v) {
+    LispObj x = LispEval(v);
+    if (!IsNumber(x)) {
+        LispPrint(x);
+        LispError(" is not a number\n");
+    }
+    return NumberOf(x);
+}
+
+int32_t Literal(LispObj v) { return LispNumberValue(v); }
+const char* Text(LispObj v) { return LispStringValue(v); }
+
+char* CopyText(char* old, const char* text) {
+    std::free(old);
+    return strdup(text);
+}
+
+// A script index must lie inside its table; the error names the clause.
+int32_t CheckIndex(const char* function, const char* clause, int32_t value, int32_t size) {
+    if (value < 0 || value >= size)
+        LispError("%s : %s %d out of range (0..%d)\n", function, clause, value, size - 1);
+    return value;
+}
+
+// A reference field: an index into a table, or 65535 for none.
+uint16_t CheckReference(const char* function, const char* clause, int32_t value, int32_t size) {
+    uint16_t v = static_cast<uint16_t>(value);
+    if (v != kNoIndex && v >= size) LispError("%s : %s %d out of range (0..%d)\n", function, clause, v, size - 1);
+    return v;
+}
+
+// --- kept clauses
+
+// A kept clause must outlive the form that read it. One read while tmp space
+// was current would be discarded with the form, so it is copied into perm
+// space (symbols are shared, everything else is copied).
+LispObj CopyToPerm(LispObj x) {
+    CheckNativeStack();
+    if (!x || !InSpace(x, SPACE_TMP)) return x;
+    switch (CellWord(x, 0)) {
+        case CELL_CONS: {
+            LispObj first = kNil, last = kNil;
+            GcRefGuard g1(&first), g2(&last);
+            for (; IsCons(x) && InSpace(x, SPACE_TMP); x = Cdr(x)) {
+                CountStep();
+                LispObj cell = NewCons(CopyToPerm(Car(x)), kNil);
+                if (first)
+                    SetCdr(last, cell);
+                else
+                    first = cell;
+                last = cell;
+            }
+            LispObj tail = CopyToPerm(x);
+            SetCdr(last, tail);
+            return first;
+        }
+        case CELL_NUMBER:
+            return NewLispNumber(NumberOf(x));
+        case CELL_FIXED:
+            return NewLispFixed(NumberOf(x));
+        case CELL_CHARACTER:
+            return NewLispChar(CharCodeOf(x));
+        case CELL_STRING:
+            return NewLispString(StringChars(x));
+        case CELL_ARRAY: {
+            LispObj array = NewArrayCell(ArrayLength(x));
+            GcRefGuard g(&array);
+            for (uint32_t i = 0, n = ArrayLength(x); i < n; ++i) {
+                LispObj element = CopyToPerm(ArrayElement(x, i));
+                SetArrayElement(array, i, element);
+            }
+            return array;
+        }
+        default:
+            return x;
+    }
+}
+
+// Kept clauses are collector roots until the deferred pass lets them go.
+bool g_infoKept[kObjectTypeCount][2];
+bool g_argKept[kCommandMenuCount][kMenuButtons];
+
+LispObj* ArgField(CommandButton& b) {
+    return reinterpret_cast<LispObj*>(reinterpret_cast<uint8_t*>(&b) + offsetof(CommandButton, arg));
+}
+
+void Keep(LispObj* field, bool* kept, LispObj values) {
+    int32_t saved = g_currentSpace;
+    g_currentSpace = SPACE_PERM;
+    LispObj copy = CopyToPerm(values);
+    g_currentSpace = saved;
+    std::memcpy(field, &copy, sizeof copy);
+    if (!*kept) RegisterPointer(field);
+    *kept = true;
+}
+
+void Release(LispObj* field, bool* kept) {
+    if (*kept) UnregisterPointer(field);
+    *kept = false;
+    LispObj none = kNil;
+    std::memcpy(field, &none, sizeof none);
+}
+
+void ReleaseKeptClauses() {
+    for (int t = 0; t < kObjectTypeCount; ++t) {
+        Release(&g_objectTypeInfo[t].info1, &g_infoKept[t][0]);
+        Release(&g_objectTypeInfo[t].info2, &g_infoKept[t][1]);
+    }
+    for (int m = 0; m < kCommandMenuCount; ++m)
+        for (int b = 0; b < kMenuButtons; ++b) Release(ArgField(g_commandMenus[m].buttons[b]), &g_argKept[m][b]);
+}
+
+LispObj KeptValue(LispObj* field) {
+    LispObj v;
+    std::memcpy(&v, field, sizeof v);
+    return v;
+}
+
+// --- the clause loop shared by the definition functions
+
+// Iterates the clauses of a call; the argument list and the current clause
+// stay registered, since evaluating a value may move cells.
+class Clauses {
+public:
+    explicit Clauses(LispObj args) : rest_(args), guard1_(&rest_), guard2_(&clause_) {}
+    bool Next() {
+        if (!IsCons(rest_)) return false;
+        clause_ = Car(rest_);
+        rest_ = Cdr(rest_);
+        key_ = LispCar(clause_);
+        return true;
+    }
+    LispObj Key() const { return key_; }
+    LispObj Values() const { return LispCdr(clause_); }
+    LispObj Clause() const { return clause_; }
+    bool Is(const char* keyword) const { return key_ == InternSymbol(keyword); }
+
+private:
+    LispObj rest_;
+    LispObj clause_ = kNil;
+    LispObj key_ = kNil;
+    GcRefGuard guard1_, guard2_;
+};
+
+// Tracks the record a call fills: record 0 until an `id` clause.
+struct CurrentId {
+    int32_t id = 0;
+    bool given = false;
+    void Need() const {
+        if (!given) LispMessageBox("You must declare first an ID", "ERROR");
+    }
+};
+
+// Loads a sprite or palette for a record, reporting a failure in two boxes
+// captioned with the record's name.
+Grp* LoadSprite(const char* file, const char* name, SpriteHeader* header) {
+    Grp* grp = LoadScriptSprite(file, header);
+    if (!grp) {
+        LispMessageBox(file, OrEmpty(name));
+        LispMessageBox("NULL GRP", OrEmpty(name));
+    }
+    return grp;
+}
+
+Palette* LoadPalette(const char* file, const char* name) {
+    Palette* palette = g_scriptBitmapLoaders.palette(file);
+    if (!palette) {
+        LispMessageBox(file, OrEmpty(name));
+        LispMessageBox("NULL palette", OrEmpty(name));
+    }
+    return palette;
+}
+
+// Fills `size_y` rows of `size_x` bytes from the clause's literal numbers;
+// the rest is 3.
+uint8_t* ReadTerrain(LispObj values, uint32_t sizeX, uint32_t sizeY, uint8_t* old) {
+    std::free(old);
+    size_t bytes = size_t{sizeX} * sizeY;
+    if (!bytes) return nullptr;
+    uint8_t* terrain = static_cast<uint8_t*>(std::malloc(bytes));
+    for (size_t i = 0; i < bytes; ++i) {
+        terrain[i] = IsCons(values) ? static_cast<uint8_t>(Literal(Car(values))) : 3;
+        values = LispCdr(values);
+    }
+    return terrain;
+}
+
+// --- define_unit
+
+// Rows allocated in each animation block, so that a redefinition with more
+// directions gets a larger block.
+uint8_t g_animationRows[kObjectTypeCount][kAnimationCount];
+
+void SetCommonDefaults(ObjectType& t) {
+    t.terrain = nullptr;
+    t.menu = kNoIndex;
+    t.sounds = kNoIndex;
+    t.ai_type = kAiTypeUnset;
+    t.portrait = nullptr;
+    t.icon = 0;
+    t.min_range = 1;
+    t.max_range = 1;
+    t.weapon1 = 0;
+    t.weapon2 = 0;
+}
+
+AnimRow* AnimationBlock(int32_t id, int32_t a) {
+    ObjectType& t = g_objectTypes[id];
+    uint8_t have = g_animationRows[id][a];
+    if (t.animation[a] && have >= t.directions) return t.animation[a];
+    AnimRow* block = static_cast<AnimRow*>(std::calloc(t.directions, sizeof(AnimRow)));
+    if (t.animation[a]) std::memcpy(block, t.animation[a], sizeof(AnimRow) * have);
+    std::free(t.animation[a]);
+    t.animation[a] = block;
+    g_animationRows[id][a] = t.directions;
+    return block;
+}
+
+void AppendFrame(AnimRow& row, int32_t frame, uint32_t* highest) {
+    if (row.count >= kAnimRowFrames) LispError("define_unit : animation row holds at most %d frames\n", kAnimRowFrames);
+    if (frame < 1 || frame > 65535) LispError("define_unit : animation frame %d out of range (1..65535)\n", frame);
+    row.frames[row.count++] = static_cast<uint16_t>(frame - 1);
+    if (static_cast<uint32_t>(frame) > *highest) *highest = static_cast<uint32_t>(frame);
+}
+
+void ReadAnimation(int32_t id, LispObj values, uint32_t* highest) {
+    GcRefGuard g(&values);
+    int32_t a = CheckIndex("define_unit", "animation", Plain(First(values)), kAnimationCount);
+    values = LispCdr(values);
+    int32_t d = Plain(First(values));
+    values = LispCdr(values);
+    ObjectType& t = g_objectTypes[id];
+    if (t.directions == 0) LispError("define_unit : directions must come before animation\n");
+    CheckIndex("define_unit", "animation row", d, t.directions);
+    AnimRow& row = AnimationBlock(id, a)[d];
+    row.count = 0;
+    for (; IsCons(values); values = Cdr(values)) {
+        LispObj e = Car(values);
+        if (!e || IsCons(e)) {
+            for (LispObj list = LispEval(e); IsCons(list); list = Cdr(list)) AppendFrame(row, LispNumberValue(Car(list)), highest);
+        } else {
+            AppendFrame(row, Literal(e), highest);
+        }
+    }
+}
+
+// The frame-to-frame map of the turned view: frame i of row r becomes the
+// frame at the same place of row directions - 1 - r, or, mirrored, frame
+// highest - 1 - i. Frames no row maps keep themselves.
+void BuildUnitMirrorMap(int32_t id, uint32_t highest, bool reversed) {
+    ObjectType& t = g_objectTypes[id];
+    uint16_t* map = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * highest));
+    for (uint32_t i = 0; i < highest; ++i) map[i] = static_cast<uint16_t>(reversed ? highest - 1 - i : i);
+    for (int a = 0; !reversed && a < kAnimationCount; ++a) {
+        const AnimRow* block = t.animation[a];
+        int rows = block ? (g_animationRows[id][a] < t.directions ? g_animationRows[id][a] : t.directions) : 0;
+        for (int r = 0; r < rows; ++r) {
+            const AnimRow& row = block[r];
+            const AnimRow& mirror = block[rows - 1 - r];
+            for (int i = 0; i < row.count && i < mirror.count; ++i)
+                if (row.frames[i] < highest) map[row.frames[i]] = mirror.frames[i];
+        }
+    }
+    std::free(t.mirrorFrameMap);
+    t.mirrorFrameMap = map;
+    t.mirrorFrameCount = static_cast<uint16_t>(highest);
+}
+
+void ReadSprite(ObjectType& t, LispObj values) {
+    SpriteHeader header{};
+    Grp* grp = LoadSprite(Text(First(values)), t.name, &header);
+    t.grp = grp;
+    if (grp) {
+        t.spriteWidth = header.width;
+        t.spriteHeight = header.height;
+    }
+}
+
+// Clauses define_unit and define_building share. Returns false for a
+// keyword that is not one of them.
+bool ReadSharedTypeClause(const char* fn, const Clauses& c, CurrentId& cur) {
+    LispObj v = c.Values();
+    ObjectType* t = &g_objectTypes[cur.id];
+    if (c.Is("name")) {
+        cur.Need();
+        t->name = CopyText(t->name, Text(First(v)));
+    } else if (c.Is("portrait")) {
+        cur.Need();
+        t->portrait = g_scriptBitmapLoaders.bitmap(Text(First(v)));
+    } else if (c.Is("icon")) {
+        t->icon = static_cast<uint16_t>(CheckIndex(fn, "icon", Plain(First(v)), kIconCount));
+    } else if (c.Is("min_range")) {
+        cur.Need();
+        t->min_range = static_cast<uint8_t>(Expr(First(v)));
+    } else if (c.Is("max_range")) {
+        cur.Need();
+        t->max_range = static_cast<uint8_t>(Expr(First(v)));
+    } else if (c.Is("weapon1")) {
+        t->weapon1 = static_cast<uint16_t>(Expr(First(v)));
+    } else if (c.Is("weapon2")) {
+        t->weapon2 = static_cast<uint16_t>(Expr(First(v)));
+    } else if (c.Is("ai_type")) {
+        cur.Need();
+        t->ai_type = static_cast<uint8_t>(Plain(First(v)));
+    } else if (c.Is("options")) {
+        cur.Need();
+        t->options = static_cast<uint16_t>(Plain(First(v)));
+    } else if (c.Is("palette")) {
+        cur.Need();
+        t->palette = LoadPalette(Text(First(v)), t->name);
+    } else if (c.Is("sounds")) {
+        cur.Need();
+        t->sounds = CheckReference(fn, "sounds", Expr(First(v)), kSoundSetCount);
+    } else if (c.Is("menu")) {
+        cur.Need();
+        t->menu = CheckReference(fn, "menu", Expr(First(v)), kCommandMenuCount);
+    } else if (c.Is("size")) {
+        cur.Need();
+        t->size = static_cast<uint8_t>(Literal(First(v)));
+    } else if (c.Is("price1")) {
+        cur.Need();
+        t->price1 = static_cast<uint16_t>(Literal(First(v)));
+    } else if (c.Is("price2")) {
+        cur.Need();
+        t->price2 = static_cast<uint16_t>(Literal(First(v)));
+    } else if (c.Is("price3")) {
+        cur.Need();
+        t->price3 = static_cast<uint16_t>(Literal(First(v)));
+    } else if (c.Is("view")) {
+        cur.Need();
+        t->view = static_cast<uint8_t>(Literal(First(v)));
+    } else if (c.Is("armor")) {
+        cur.Need();
+        t->armor = static_cast<uint8_t>(Literal(First(v)));
+    } else if (c.Is("build_time")) {
+        cur.Need();
+        t->build_time = static_cast<uint16_t>(Literal(First(v)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int32_t SelectType(const char* fn, const Clauses& c, CurrentId& cur) {
+    cur.id = CheckIndex(fn, "id", Plain(First(c.Values())), kObjectTypeCount);
+    cur.given = true;
+    return cur.id;
+}
+
+LispObj DefineUnit(LispObj args) {
+    CurrentId cur;
+    uint32_t highest = 0;
+    bool reversed = false;
+    for (Clauses c(args); c.Next();) {
+        LispObj v = c.Values();
+        if (c.Is("id")) {
+            ObjectType& t = g_objectTypes[SelectType("define_unit", c, cur)];
+            SetCommonDefaults(t);
+            t.options = 0;
+            t.build_time = 10;
+            t.damage = 5;
+            t.radius = 12;
+            continue;
+        }
+        if (ReadSharedTypeClause("define_unit", c, cur)) continue;
+        ObjectType& t = g_objectTypes[cur.id];
+        if (c.Is("mirror_animation")) {
+            reversed = true;
+            continue;
+        }
+        cur.Need();
+        if (c.Is("info1")) {
+            Keep(&g_objectTypeInfo[cur.id].info1, &g_infoKept[cur.id][0], v);
+        } else if (c.Is("info2")) {
+            Keep(&g_objectTypeInfo[cur.id].info2, &g_infoKept[cur.id][1], v);
+        } else if (c.Is("radius")) {
+            t.radius = static_cast<uint8_t>(Expr(First(v)));
+        } else if (c.Is("gravitation")) {
+            t.build_time = static_cast<uint16_t>(Expr(First(v)));
+        } else if (c.Is("grp")) {
+            ReadSprite(t, v);
+        } else if (c.Is("directions")) {
+            t.directions = static_cast<uint8_t>(Expr(First(v)));
+        } else if (c.Is("speed")) {
+            t.speed = Literal(First(v));
+        } else if (c.Is("damage")) {
+            t.damage = static_cast<uint8_t>(Literal(First(v)));
+        } else if (c.Is("animation")) {
+            ReadAnimation(cur.id, v, &highest);
+        } else {
+            LispError("UNKNOWN operator in define_unit (unit %s)\n", OrEmpty(t.name));
+        }
+    }
+    if (highest > 0) BuildUnitMirrorMap(cur.id, highest, reversed);
+    return kNil;
+}
+
+// --- define_building
+
+// Buildings are turned by the identity map, with frames 2 and 3 swapped.
+void BuildBuildingMirrorMap(ObjectType& t, uint16_t frames) {
+    uint16_t* map = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (frames ? frames : 1)));
+    for (uint16_t i = 0; i < frames; ++i) map[i] = i;
+    if (frames >= 4) {
+        map[2] = 3;
+        map[3] = 2;
+    }
+    std::free(t.mirrorFrameMap);
+    t.mirrorFrameMap = map;
+    t.mirrorFrameCount = frames;
+}
+
+LispObj DefineBuilding(LispObj args) {
+    CurrentId cur;
+    for (Clauses c(args); c.Next();) {
+        LispObj v = c.Values();
+        if (c.Is("id")) {
+            SetCommonDefaults(g_objectTypes[SelectType("define_building", c, cur)]);
+            continue;
+        }
+        if (ReadSharedTypeClause("define_building", c, cur)) continue;
+        ObjectType& t = g_objectTypes[cur.id];
+        if (c.Is("smoke")) {
+            GcRefGuard g(&v);
+            t.smokeType = static_cast<uint16_t>(Plain(First(v)));
+            t.smokeX = static_cast<int8_t>(Plain(First(LispCdr(v))));
+            t.smokeY = static_cast<int8_t>(Plain(First(LispCdr(LispCdr(v)))));
+            t.smokeHeight = static_cast<int8_t>(Plain(First(LispCdr(LispCdr(LispCdr(v))))));
+            continue;
+        }
+        cur.Need();
+        if (c.Is("grp")) {
+            SpriteHeader header{};
+            t.grp = LoadSprite(Text(First(v)), t.name, &header);
+            if (t.grp) {
+                t.spriteWidth = header.width;
+                t.spriteHeight = header.height;
+                BuildBuildingMirrorMap(t, header.frameCount);
+            }
+        } else if (c.Is("size_x")) {
+            t.size_x = static_cast<uint16_t>(Expr(First(v)));
+        } else if (c.Is("size_y")) {
+            t.size_y = static_cast<uint16_t>(Expr(First(v)));
+        } else if (c.Is("terrain")) {
+            t.terrain = ReadTerrain(v, t.size_x, t.size_y, t.terrain);
+        } else {
+            LispMessageBox("UNKNOWN operator in define_building\n", OrEmpty(t.name));
+            LispError("UNKNOWN operator in define_building\n");
+        }
+    }
+    return kNil;
+}
+
+// --- define_wall, define_tree, define_gadget
+
+Surface* LoadWallPiece(const char* file, uint16_t* height) {
+    Surface* s = g_scriptBitmapLoaders.bitmap(file);
+    if (!s) return nullptr;
+    g_scriptBitmapLoaders.colourKey(s, 0);
+    if (height) {
+        uint32_t w = 0, h = 0;
+        g_scriptBitmapLoaders.size(s, &w, &h);
+        *height = static_cast<uint16_t>(h);
+    }
+    return s;
+}
+
+LispObj DefineWall(LispObj args) {
+    CurrentId cur;
+    for (Clauses c(args); c.Next();) {
+        LispObj v = c.Values();
+        if (c.Is("id")) {
+            cur.id = CheckIndex("define_wall", "id", Plain(First(v)), kWallTypeCount);
+            cur.given = true;
+            continue;
+        }
+        WallType& w = g_wallTypes[cur.id];
+        struct Piece {
+            const char* key;
+            Surface** surface;
+            uint16_t* height;
+        } pieces[] = {
+            {"top", &w.top, nullptr},
+            {"left", &w.left, &w.leftHeight},
+            {"back_left", &w.back_left, &w.backLeftHeight},
+            {"crenel_left", &w.crenel_left, &w.crenelLeftHeight},
+            {"right", &w.right, &w.rightHeight},
+            {"back_right", &w.back_right, &w.backRightHeight},
+            {"crenel_right", &w.crenel_right, &w.crenelRightHeight},
+        };
+        bool piece = false;
+        for (const Piece& p : pieces) {
+            if (!c.Is(p.key)) continue;
+            cur.Need();
+            *p.surface = LoadWallPiece(Text(First(v)), p.height);
+            piece = true;
+        }
+        if (piece) continue;
+        if (c.Is("name")) {
+            cur.Need();
+            w.name = CopyText(w.name, Text(First(v)));
+        } else if (c.Is("height")) {
+            cur.Need();
+            w.height = static_cast<uint16_t>(Literal(First(v)));
+        } else if (c.Is("type")) {
+            cur.Need();
+            w.type = static_cast<uint8_t>(Plain(First(v)));
+        } else {
+            LispError("UNKNOWN operator in define_wall\n");
+        }
+    }
+    return kNil;
+}
+
+LispObj DefineDecor(LispObj args, bool gadget) {
+    const char* fn = gadget ? "define_gadget" : "define_tree";
+    CurrentId cur;
+    for (Clauses c(args); c.Next();) {
+        LispObj v = c.Values();
+        if (c.Is("id")) {
+            cur.id = CheckIndex(fn, "id", Plain(First(v)), kDecorTypeCount);
+            cur.given = true;
+            continue;
+        }
+        DecorType& d = g_decorTypes[cur.id];
+        if (c.Is("name")) {
+            cur.Need();
+            d.name = CopyText(d.name, Text(First(v)));
+        } else if (c.Is("grp")) {
+            cur.Need();
+            SpriteHeader header{};
+            d.grp = LoadSprite(Text(First(v)), d.name, &header);
+        } else if (c.Is("palette")) {
+            cur.Need();
+            d.palette = LoadPalette(Text(First(v)), d.name);
+        } else if (gadget && c.Is("size_x")) {
+            cur.Need();
+            d.size_x = static_cast<uint8_t>(Expr(First(v)));
+        } else if (gadget && c.Is("size_y")) {
+            cur.Need();
+            d.size_y = static_cast<uint8_t>(Expr(First(v)));
+        } else if (gadget && c.Is("terrain")) {
+            cur.Need();
+            d.terrain = ReadTerrain(v, d.size_x, d.size_y, d.terrain);
+        } else {
+            LispError("UNKNOWN operator in define_unit\n");
+        }
+    }
+    return kNil;
+}
+
+// --- symbol-bound definitions
+
+struct BindTexts {
+    const char* notSymbol;   // A
+    const char* numberBox;   // B
+    const char* numberError; // B'
+    const char* variable;    // C
+};
+
+const BindTexts kSoundTexts = {"sound-structure defined for symbols now..\n",
+                               "Direct number referenced sonds-structure UNSUPPORTED !",
+                               "Direct number referenced sounds-structure UNSUPPORTED !",
+                               "Variable referenced sounds-structure UNSUPPORTED !"};
+const BindTexts kMenuTexts = {"menu-structure defined for symbols now..\n",
+                              "Direct number referenced menu-structure UNSUPPORTED !",
+                              "Direct number referenced menu-structure UNSUPPORTED !",
+                              "Variable referenced menu-structure UNSUPPORTED !"};
+const BindTexts kIconTexts = {"load-icon defined for symbols now..\n", "Direct number referenced icons UNSUPPORTED !",
+                              "Direct number referenced icons UNSUPPORTED !", "Variable referenced icons UNSUPPORTED !"};
+const BindTexts kLoadSoundTexts = {"load-sound defined for symbols now..\n",
+                                   "Direct number referenced sondss UNSUPPORTED !",
+                                   "Direct number referenced soundss UNSUPPORTED !",
+                                   "Variable referenced sounds UNSUPPORTED !"};
+
+// Binds the symbol to the number of the new record. The number lives in
+// perm space, so it outlives the form that made it.
+void BindRecordSymbol(LispObj symbol, int32_t number, const BindTexts& texts, const char* fn, int32_t size) {
+    if (!IsSymbol(symbol)) {
+        LispMessageBox(texts.notSymbol, TypeZeroName());
+        LispPrint(symbol);
+        LispError("%s", texts.notSymbol);
+    }
+    LispObj value = SymValue(symbol);
+    if (IsNumber(value)) {
+        LispMessageBox(texts.numberBox, TypeZeroName());
+        LispError("%s", texts.numberError);
+    }
+    if (value && CellWord(value, 0) == CELL_OBJECT_VAR) {
+        LispMessageBox(texts.variable, TypeZeroName());
+        LispError("%s", texts.variable);
+    }
+    if (number >= size) LispError("%s : the table holds at most %d entries\n", fn, size);
+    int32_t saved = g_currentSpace;
+    g_currentSpace = SPACE_PERM;
+    SetSymbolValueRaw(symbol, NewLispNumber(number));
+    g_currentSpace = saved;
+}
+
+int SoundSlot(LispObj key) {
+    for (int s = 0; s < kSoundSlots; ++s)
+        if (key == InternSymbol(g_soundSlotNames[s])) return s;
+    return -1;
+}
+
+LispObj DefineSound(LispObj args) {
+    GcRefGuard g(&args);
+    BindRecordSymbol(Car(args), g_soundSetCount, kSoundTexts, "define_sound", kSoundSetCount);
+    SoundSet& set = g_soundSets[g_soundSetCount];
+    LispObj last = kNil;
+    for (Clauses c(Cdr(args)); c.Next();) {
+        last = c.Clause();
+        int slot = SoundSlot(c.Key());
+        if (slot < 0) LispError("UNKNOWN operator in define_sound\n");
+        std::free(set.slots[slot]);
+        SoundVariants* variants = static_cast<SoundVariants*>(std::calloc(1, sizeof(SoundVariants)));
+        set.slots[slot] = variants;
+        for (LispObj v = c.Values(); IsCons(v); v = Cdr(v)) {
+            GcRefGuard gv(&v);
+            if (variants->count >= kSoundsPerSlot)
+                LispError("define_sound : a slot holds at most %d sounds\n", kSoundsPerSlot);
+            variants->sounds[variants->count++] = static_cast<uint16_t>(
+                CheckIndex("define_sound", g_soundSlotNames[slot], Expr(Car(v)), kSoundCount));
+        }
+        last = c.Clause();
+    }
+    ++g_soundSetCount;
+    return last;
+}
+
+constexpr uint32_t kButtonX[3] = {516, 570, 624};
+constexpr uint32_t kButtonY[3] = {400, 456, 512};
+
+void ReadButton(CommandMenu& menu, int m, LispObj subClauses) {
+    if (menu.buttonCount >= kMenuButtons) LispError("define_menu : a menu holds at most %d buttons\n", kMenuButtons);
+    int index = static_cast<int>(menu.buttonCount++);
+    CommandButton& b = menu.buttons[index];
+    for (Clauses c(subClauses); c.Next();) {
+        LispObj v = c.Values();
+        if (c.Is("icon")) {
+            int32_t icon = CheckIndex("define_menu", "icon", Expr(First(v)), kIconCount);
+            b.icon = static_cast<uint16_t>(icon);
+            uint32_t w = 0, h = 0;
+            if (icon < g_iconCount && g_icons[icon].surface) g_scriptBitmapLoaders.size(g_icons[icon].surface, &w, &h);
+            b.width = w;
+            b.height = h / 4;
+        } else if (c.Is("state")) {
+            b.state = static_cast<uint8_t>(Expr(First(v)));
+        } else if (c.Is("type")) {
+            b.type = static_cast<uint8_t>(Expr(First(v)));
+        } else if (c.Is("command")) {
+            b.command = static_cast<uint16_t>(Expr(First(v)));
+        } else if (c.Is("upgrade") || c.Is("object")) {
+            Keep(ArgField(b), &g_argKept[m][index], v);
+        } else {
+            LispError("UNKNOWN operator in define_menu (button ...)\n");
+        }
+    }
+    if (b.command == COMMAND_STOP) {
+        b.x = kButtonX[2];
+        b.y = kButtonY[2];
+    }
+}
+
+LispObj DefineMenu(LispObj args) {
+    GcRefGuard g(&args);
+    BindRecordSymbol(Car(args), static_cast<int32_t>(g_commandMenuCount), kMenuTexts, "define_menu", kCommandMenuCount);
+    int m = static_cast<int>(g_commandMenuCount);
+    CommandMenu& menu = g_commandMenus[m];
+    menu.buttonCount = 0;
+    for (int i = 0; i < 9; ++i) {
+        menu.buttons[i].x = kButtonX[i % 3];
+        menu.buttons[i].y = kButtonY[i / 3];
+    }
+    LispObj last = kNil;
+    for (Clauses c(Cdr(args)); c.Next();) {
+        if (!c.Is("button")) LispError("UNKNOWN operator in define_menu\n");
+        ReadButton(menu, m, c.Values());
+        last = c.Clause();
+    }
+    ++g_commandMenuCount;
+    return last;
+}
+
+LispObj LoadIcon(LispObj args) {
+    GcRefGuard g(&args);
+    LispObj file = LispEval(Second(args));
+    GcRefGuard gf(&file);
+    LispStringValue(file);
+    BindRecordSymbol(Car(args), g_iconCount, kIconTexts, "load-icon", kIconCount);
+    IconEntry& icon = g_icons[g_iconCount];
+    int32_t index = g_iconCount;
+    icon.fileName = CopyText(icon.fileName, StringChars(file));
+    icon.surface = g_scriptBitmapLoaders.bitmap(StringChars(file));
+    if (!icon.surface) {
+        LispMessageBox("NULL menu image", TypeZeroName());
+    } else {
+        g_scriptBitmapLoaders.colourKey(icon.surface, static_cast<uint32_t>(Expr(Third(args))));
+    }
+    ++g_iconCount;
+    return NewLispNumber(index);
+}
+
+LispObj LoadSound(LispObj args) {
+    GcRefGuard g(&args);
+    LispObj file = LispEval(Second(args));
+    GcRefGuard gf(&file);
+    LispStringValue(file);
+    int32_t settings[4] = {0, 3, 14, 40};  // type, count, inner, outer
+    LispObj rest = LispCdr(LispCdr(args));
+    GcRefGuard gr(&rest);
+    for (int i = 0; i < 4 && IsCons(rest); ++i, rest = Cdr(rest)) settings[i] = Expr(Car(rest));
+    BindRecordSymbol(Car(args), g_soundCount, kLoadSoundTexts, "load-sound", kSoundCount);
+    int32_t index = g_soundCount;
+    g_sounds[index] = CreateSound(StringChars(file), settings[1], settings[0], settings[2], settings[3]);
+    ++g_soundCount;
+    return NewLispNumber(index);
+}
+
+// --- utilities
+
+LispObj Seq(LispObj args) {
+    GcRefGuard g(&args);
+    int32_t a = Expr(Car(args));
+    int32_t b = Expr(Second(args));
+    LispObj list = kNil;
+    GcRefGuard gl(&list);
+    int64_t step = a <= b ? -1 : 1;
+    for (int64_t i = b;; i += step) {
+        LispObj n = NewLispNumber(static_cast<int32_t>(i));
+        list = NewCons(n, list);
+        if (i == a) break;
+    }
+    return list;
+}
+
+LispObj MessageBoxes(LispObj args) {
+    GcRefGuard g(&args);
+    LispObj value = kNil;
+    for (; IsCons(args); args = Cdr(args)) {
+        value = LispEval(Car(args));
+        LispMessageBox(LispStringValue(value), "INFO");
+    }
+    return value;
+}
+
+LispObj System(LispObj args) {
+    std::string command = LispStringValue(LispEval(Car(args)));
+    return NewLispNumber(std::system(command.c_str()));
+}
+
+// One key from the console without echo; -1 without a console.
+LispObj ReadKey() {
+    if (!isatty(STDIN_FILENO)) return NewLispNumber(-1);
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return NewLispNumber(-1);
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char c = 0;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return NewLispNumber(n == 1 ? c : -1);
+}
+
+}  // namespace
+
+// --- hooks
+
+int32_t GetPlatformIndex() { return 5; }
+
+void RegisterGameFunctions() {
+    ReleaseKeptClauses();
+    SetSymbolValue(InternSymbol("platform"), InternSymbol(kPlatformNames[GetPlatformIndex()]));
+    add_external_lisp_function("system", 1, 1, FN_SYSTEM);
+    add_external_lisp_function("readkey", 0, 0, FN_READKEY);
+    add_external_lisp_function("define_unit", 1, -1, FN_DEFINE_UNIT);
+    add_external_lisp_function("define_sound", 1, -1, FN_DEFINE_SOUND);
+    add_external_lisp_function("define_menu", 1, -1, FN_DEFINE_MENU);
+    add_external_lisp_function("define_wall", 1, -1, FN_DEFINE_WALL);
+    add_external_lisp_function("define_tree", 1, -1, FN_DEFINE_TREE);
+    add_external_lisp_function("define_building", 1, -1, FN_DEFINE_BUILDING);
+    add_external_lisp_function("define_gadget", 1, -1, FN_DEFINE_GADGET);
+    add_external_lisp_function("load-icon", 3, 3, FN_LOAD_ICON);
+    add_external_lisp_function("load-sound", 2, 6, FN_LOAD_SOUND);
+    add_external_lisp_function("seq", 2, 2, FN_SEQ);
+    add_external_lisp_function("message-box", 1, -1, FN_MESSAGE_BOX);
+    add_c_function("random", 1, 1, FN_RANDOM);
+}
+
+int32_t CallNumberFunction(int number, LispObj arguments) {
+    if (number != FN_RANDOM) return 1;
+    int32_t n = LispNumberValue(LispCar(arguments));
+    if (n == 0) LispError("random : division by zero\n");
+    return Rand() % n;
+}
+
+LispObj CallExternalLispFunction(int number, LispObj arguments) {
+    switch (number) {
+        case FN_SYSTEM: return System(arguments);
+        case FN_READKEY: return ReadKey();
+        case FN_DEFINE_UNIT: return DefineUnit(arguments);
+        case FN_DEFINE_SOUND: return DefineSound(arguments);
+        case FN_DEFINE_MENU: return DefineMenu(arguments);
+        case FN_DEFINE_WALL: return DefineWall(arguments);
+        case FN_DEFINE_TREE: return DefineDecor(arguments, false);
+        case FN_DEFINE_BUILDING: return DefineBuilding(arguments);
+        case FN_DEFINE_GADGET: return DefineDecor(arguments, true);
+        case FN_LOAD_ICON: return LoadIcon(arguments);
+        case FN_LOAD_SOUND: return LoadSound(arguments);
+        case FN_SEQ: return Seq(arguments);
+        case FN_MESSAGE_BOX: return MessageBoxes(arguments);
+        default: return kNil;
+    }
+}
+
+void InstallGameScriptHooks() {
+    g_lispHost.registerGameFunctions = RegisterGameFunctions;
+    g_lispHost.callNumberFunction = CallNumberFunction;
+    g_lispHost.callExternalFunction = CallExternalLispFunction;
+}
+
+void ResolveDeferredScriptValues() {
+    for (uint32_t m = 0; m < g_commandMenuCount; ++m) {
+        CommandMenu& menu = g_commandMenus[m];
+        for (uint32_t i = 0; i < menu.buttonCount; ++i) {
+            CommandButton& b = menu.buttons[i];
+            uint16_t c = b.command;
+            if (c != COMMAND_TRAIN && c != COMMAND_PLACE_BUILDING && c != COMMAND_THROW_B && c != COMMAND_SUBMENU &&
+                c != COMMAND_THROW_A)
+                continue;
+            b.value = static_cast<uint16_t>(LispNumberValue(LispEval(LispCar(KeptValue(ArgField(b))))));
+        }
+    }
+    for (int id = 1; id < kObjectTypeCount; ++id) {
+        ObjectType& t = g_objectTypes[id];
+        if (t.ai_type != AI_PROJECTILE) continue;
+        if (t.options & OPTION_STAY)
+            t.size_x = static_cast<uint16_t>(LispNumberValue(LispEval(LispCar(g_objectTypeInfo[id].info1))));
+        if (t.options & OPTION_BUILD)
+            t.size_y = static_cast<uint16_t>(LispNumberValue(LispEval(LispCar(g_objectTypeInfo[id].info2))));
+    }
+    ReleaseKeptClauses();
+}
+
+}  // namespace qvr

@@ -1,0 +1,140 @@
+// The interpreter's embedding interface: start and end, symbols, function
+// registration, checked accessors, reading, printing, evaluation, loading
+// and the fatal error. The host (the game, or the command-line runner)
+// supplies its functions and its input/output through g_lispHost.
+#pragma once
+
+#include <cstdint>
+
+#include "script/cell.h"
+
+namespace qvr {
+
+struct LispHost {
+    // Called by LispInit with perm space current.
+    void (*registerGameFunctions)() = nullptr;
+    // Functions registered with add_c_function / add_c_bool_fun get their
+    // arguments evaluated, as a list; add_external_lisp_function ones get
+    // them unevaluated.
+    int32_t (*callNumberFunction)(int number, LispObj arguments) = nullptr;
+    LispObj (*callExternalFunction)(int number, LispObj arguments) = nullptr;
+    LispObj (*objectVarGet)(int32_t index) = nullptr;
+    void (*objectVarSet)(int32_t index, LispObj value) = nullptr;
+    void (*objectVarPrint)(int32_t index) = nullptr;
+    // Where standard output goes (null: stdout).
+    void (*writeOutput)(const char* text, size_t length) = nullptr;
+    // Shows a message box (null: the platform's MessageBox).
+    void (*showBox)(const char* text, const char* caption) = nullptr;
+    // Ends the program (null: exit). Fatal errors end with 1, `quit` with 0.
+    // A host that returns from it gets exit as well.
+    void (*onExit)(int code) = nullptr;
+};
+extern LispHost g_lispHost;
+
+// Interpreter life.
+void LispInit(uint32_t permSize, uint32_t tmpSize);
+void LispShutdown();
+
+// Symbols.
+extern LispObj g_symbolRoot;
+extern int32_t g_symbolCount;
+extern int32_t g_preCompiledFunctionCount;
+extern int32_t g_lispErrorCount;
+extern LispObj g_undefinedSymbol, g_symbolTrue, g_symbolQuote, g_symbolBackquote, g_symbolComma;
+extern LispObj g_symbolIn, g_symbolDo, g_symbolCar, g_symbolCdr, g_symbolAref;
+extern LispObj g_symbolInitialContents, g_symbolInitialElement, g_symbolString;
+extern LispObj g_symbolIf, g_symbolProgn, g_symbolNot, g_symbolIf1Progn, g_symbolIf2Progn, g_symbolIf12Progn;
+extern LispObj g_symbolLoadWarning, g_symbolFunction;
+
+LispObj InternSymbol(const char* name);
+LispObj FindSymbol(const char* name);
+LispObj SymbolName(LispObj symbol);
+LispObj SymbolValue(LispObj symbol);
+void SetSymbolValue(LispObj symbol, LispObj value);
+void SetSymbolNumber(LispObj symbol, int32_t value);
+LispObj SymbolFunction(LispObj symbol);
+LispObj SymbolValueOrError(LispObj symbol);
+inline LispObj SymValue(LispObj s) { return CellWord(s, kSymValue); }
+inline void SetSymbolValueRaw(LispObj s, LispObj v) { SetCellWord(s, kSymValue, v); }
+inline LispObj SymFunction(LispObj s) { return CellWord(s, kSymFunction); }
+inline void SetSymFunction(LispObj s, LispObj f) { SetCellWord(s, kSymFunction, f); }
+inline const char* SymbolNameChars(LispObj s) { return StringChars(CellWord(s, kSymName)); }
+void PushOntoList(LispObj value, LispObj* list);
+
+// Registration (perm space must be current).
+LispObj add_sys_function(const char* name, int16_t min, int16_t max, int16_t number);
+LispObj add_c_function(const char* name, int16_t min, int16_t max, int16_t number);
+LispObj add_c_bool_fun(const char* name, int16_t min, int16_t max, int16_t number);
+LispObj add_external_lisp_function(const char* name, int16_t min, int16_t max, int16_t number);
+LispObj add_c_object(LispObj symbol, int16_t index);
+
+// Checked accessors; each prints the offending cell before its fatal error.
+int32_t LispNumberValue(LispObj cell);
+int32_t LispFixedValue(LispObj cell);
+const char* LispStringValue(LispObj cell);
+uint16_t LispCharValue(LispObj cell);
+void* LispPointerValue(LispObj cell);
+inline LispObj LispCar(LispObj c) { return IsCons(c) ? Car(c) : kNil; }
+inline LispObj LispCdr(LispObj c) { return IsCons(c) ? Cdr(c) : kNil; }
+
+// The fatal error: an "ERROR" box with the formatted text (at most 299
+// bytes), then the program ends with exit code 1.
+[[noreturn]] void LispError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Ends the program through the host.
+[[noreturn]] void LispExit(int code);
+// A message box through the host.
+void LispMessageBox(const char* text, const char* caption);
+// printf to standard output (through the host).
+void LispPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LispWrite(const char* text, size_t length);
+
+// When non-zero, the evaluations and list steps left before the fatal error
+// "lisp : step limit reached" (a bound for untrusted input, as in fuzzing).
+extern uint64_t g_lispStepBudget;
+[[noreturn]] void LispStepLimit();
+inline void CountStep() {
+    if (g_lispStepBudget && --g_lispStepBudget == 0) LispStepLimit();
+}
+
+// Native recursion guard: a fatal error before the native stack runs out.
+extern const char* g_lispStackLimit;
+[[noreturn]] void LispStackOverflow();
+inline void CheckNativeStack() {
+    if (static_cast<const char*>(__builtin_frame_address(0)) < g_lispStackLimit) LispStackOverflow();
+}
+
+// Reader and printer.
+LispObj LispRead(const char** cursor);
+[[noreturn]] void ReaderError(const char* location, const char* message);
+bool AtEnd(const char* cursor);
+LispObj RewriteIfForms(LispObj form);
+void LispPrint(LispObj cell);
+void PrintText(const char* text);
+extern int32_t g_printDepth;
+void SetOutputFile(void* file);  // a FILE*, or null for standard output
+void* OutputFile();
+
+// Evaluator.
+extern int32_t g_traceLevel;
+extern int32_t g_traceMaxDepth;
+LispObj LispEval(LispObj x);
+LispObj EvalFunction(LispObj f, LispObj args);
+LispObj EvalBody(LispObj forms);
+
+// Built-ins used by the special forms and the game functions.
+constexpr int kSysFunctionCount = 99;
+extern const char* const g_sysFunctionNames[kSysFunctionCount];
+extern const int16_t g_sysFunctionArity[kSysFunctionCount][2];
+LispObj EvalSysFunction(LispObj function, LispObj args);
+bool Eql(LispObj a, LispObj b);
+bool Equal(LispObj a, LispObj b);
+int32_t ListLength(LispObj list);
+LispObj NewLispArray(uint32_t length, LispObj options);
+extern const int32_t g_sinTable[360];
+extern const uint16_t g_atanTable[1662];
+
+// Loading.
+bool LoadScriptFile(const char* name);
+LispObj LoadFile(LispObj args);  // compile-file, load, local_load
+
+}  // namespace qvr

@@ -1,0 +1,97 @@
+// Script loading: a whole file read into memory, then read and evaluated one
+// top-level form after the other, with tmp space reset after each form.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/files.h"
+#include "script/lisp.h"
+
+namespace qvr {
+
+namespace {
+
+// Loads nest (a form may load another file); a file that loads itself ends
+// in this error instead of exhausting memory.
+constexpr int kMaxLoadDepth = 64;
+int g_loadDepth;
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<char, FreeDeleter>;
+
+// Reads a whole file and terminates it with a NUL byte.
+Buffer ReadWholeFile(FILE* file, const char* name) {
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        LispError("Unable to read script file %s\n", name);
+    }
+    Buffer buffer(static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1)));
+    if (!buffer) {
+        std::fclose(file);
+        LispPrintf("Malloc error in load_script\n");
+        LispExit(1);
+    }
+    size_t got = std::fread(buffer.get(), 1, static_cast<size_t>(length), file);
+    std::fclose(file);
+    if (got != static_cast<size_t>(length)) LispError("Unable to read script file %s\n", name);
+    buffer.get()[length] = 0;
+    return buffer;
+}
+
+// Discards what the form made in tmp space. A collection during the form
+// may have moved older live cells up to the in-use size it left, so the
+// reset never goes below that.
+void ResetTmpSpace(uint32_t noted, uint32_t collectionsBefore) {
+    uint32_t keep = noted;
+    if (g_tmpCollections != collectionsBefore && g_tmpInUseAfterCollection > keep) keep = g_tmpInUseAfterCollection;
+    if (keep < SpaceInUse(SPACE_TMP)) SetSpaceFreePointer(g_spaceBase[SPACE_TMP] + keep, SPACE_TMP);
+}
+
+}  // namespace
+
+LispObj LoadFile(LispObj args) {
+    LispObj name = LispEval(Car(args));
+    GcRefGuard g(&name);
+    LispStringValue(name);
+    FILE* file = OpenGameFile(StringChars(name), "rb");
+    if (!file) {
+        LispObj warn = SymValue(g_symbolLoadWarning);
+        if (warn && warn != g_undefinedSymbol) LispPrintf("Warning : file %s does not exists\n", StringChars(name));
+        return kNil;
+    }
+    if (g_loadDepth >= kMaxLoadDepth) {
+        std::fclose(file);
+        LispError("load : files nested too deeply (%s)\n", StringChars(name));
+    }
+    Buffer text = ReadWholeFile(file, StringChars(name));
+    struct DepthGuard {
+        DepthGuard() { ++g_loadDepth; }
+        ~DepthGuard() { --g_loadDepth; }
+    } depth;
+    const char* cursor = text.get();
+    while (!AtEnd(cursor)) {
+        uint32_t noted = SpaceInUse(SPACE_TMP);
+        uint32_t collections = g_tmpCollections;
+        LispObj form = LispRead(&cursor);
+        GcRefGuard gf(&form);
+        LispEval(form);
+        ResetTmpSpace(noted, collections);
+    }
+    return name;
+}
+
+bool LoadScriptFile(const char* name) {
+    LispObj form = NewLispString(name);
+    GcRefGuard g(&form);
+    form = NewCons(form, kNil);
+    form = NewCons(InternSymbol("compile-file"), form);
+    if (LispEval(form)) return true;
+    LispMessageBox("Unable to open script!", "");
+    return false;
+}
+
+}  // namespace qvr

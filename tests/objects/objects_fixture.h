@@ -1,0 +1,138 @@
+// A headless world for the object tests: an open 100 x 80 map, a few object
+// types set up in code, the local and the nature player, the shared random
+// generator seeded as at program start, and a clock the test moves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../world/world_fixture.h"
+#include "shell/globals.h"
+#include "shell/log.h"
+#include "shell/random.h"
+#include "world/objects/actions.h"
+#include "world/objects/animal.h"
+#include "world/objects/game_object.h"
+#include "world/objects/object_seams.h"
+#include "world/objects/object_sound.h"
+#include "world/objects/orders.h"
+#include "world/objects/unit.h"
+#include "world/player.h"
+
+namespace qvr {
+
+// Type ids of the fixture.
+enum : uint32_t {
+    kWalkerType = 1,   // a plain unit of speed 16 (1.6 pixels per tick)
+    kAnimalType = 20,  // an animal with the idle ("STAY") animation
+};
+
+constexpr int kTestDirections = 5;
+
+// Animation blocks: one row per direction; frame numbers are
+// animation * 32 + direction * 6 + index, so every frame tells where it
+// came from.
+struct TypeBuilder {
+    std::vector<std::unique_ptr<AnimRow[]>> blocks;
+
+    AnimRow* Block(ObjectType& type, int animation, int count) {
+        blocks.emplace_back(new AnimRow[kTestDirections]());
+        AnimRow* rows = blocks.back().get();
+        for (int r = 0; r < kTestDirections; ++r) {
+            rows[r].count = static_cast<uint8_t>(count);
+            for (int i = 0; i < count && i < kAnimRowFrames; ++i) rows[r].frames[i] = FrameOf(animation, r, i);
+        }
+        type.animation[animation] = rows;
+        return rows;
+    }
+    static uint16_t FrameOf(int animation, int row, int index) {
+        return static_cast<uint16_t>(animation * 32 + row * 6 + index);
+    }
+    void Unit(uint32_t typeId, uint8_t aiType, int32_t speed, uint16_t options) {
+        ObjectType& type = g_objectTypes[typeId];
+        type.ai_type = aiType;
+        type.speed = speed;
+        type.armor = 100;
+        type.radius = 12;
+        type.view = 3;
+        type.directions = kTestDirections;
+        type.options = options;
+        type.sounds = kNoIndex;
+        Block(type, ANIM_WALK, 6);
+        Block(type, ANIM_DIE, 10);
+        Block(type, ANIM_DIE_HARD, 8);
+        Block(type, ANIM_IDLE, 4);
+        Block(type, ANIM_CHEER, 3);
+        Block(type, ANIM_THROW_AT_TARGET, 4);
+        Block(type, ANIM_THROW_AT_POINT, 4);
+    }
+};
+
+class ObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWorld();
+        OpenGround(0, 0, 110, 90);
+        g_log.Clear();
+        g_now = 100000;
+        Srand(300);
+        g_soundRandSeed = 500;
+        map_destination_x = map_destination_y = 0;
+        g_hoverObject = 0;
+        types.Unit(kWalkerType, AI_UNIT, 16, 0);
+        types.Unit(kAnimalType, AI_ANIMAL, 16, OPTION_STAY);
+    }
+    void TearDown() override {
+        DeleteAllObjects();
+        EXPECT_EQ(g_objectCount, 0);
+        g_objectSpriteQuery = nullptr;
+        g_removeFromSelection = nullptr;
+        g_playSoundAt = nullptr;
+    }
+
+    // Walkable ground of clearance 3 over the inclusive cell box.
+    static void OpenGround(int col0, int row0, int col1, int row1) {
+        for (int r = row0; r <= row1; ++r) {
+            for (int c = col0; c <= col1; ++c) map[r][c].setClearance(3);
+        }
+    }
+
+    // A unit of class T and type `typeId` for `player` at the map pixel.
+    template <class T = Unit>
+    T* Spawn(Player& player, uint32_t typeId, int x, int y) {
+        T* unit = new T();
+        unit->SetType(typeId);
+        EXPECT_NE(AddUnit(&player, unit, x >> 5, y >> 5, x & 31, y & 31, 0, 0), 0);
+        return unit;
+    }
+
+    // One simulation tick of every player, `ms` later.
+    void Tick(uint32_t ms = 25) {
+        g_now += ms;
+        UpdateObjects(&local);
+        UpdateObjects(&nature);
+    }
+
+    void Order(Unit* unit, uint16_t code, int x, int y, uint32_t argument = 0) {
+        map_destination_x = static_cast<uint16_t>(x);
+        map_destination_y = static_cast<uint16_t>(y);
+        unit->HandleMessage(code, argument);
+    }
+
+    static bool LogHas(const std::string& text) {
+        for (int i = 0; i < g_log.Count(); ++i) {
+            if (text == g_log.Line(i)) return true;
+        }
+        return false;
+    }
+
+    TypeBuilder types;
+    Player local{0};
+    OtherPlayer nature{8};
+};
+
+}  // namespace qvr
