@@ -4,13 +4,14 @@
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 FUZZ     ?= build-fuzz
+STRESS   ?= build-gc-stress
 JOBS     ?= $(shell nproc)
 GAME     := $(BUILD)/game
 ARGS     ?=
 
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build data run test bench sanitize fuzz clean
+.PHONY: all setup build data run test bench sanitize gc-stress fuzz clean
 
 all: build
 
@@ -44,6 +45,13 @@ sanitize: setup
 	cmake --build $(SANITIZE) --target data -j $(JOBS)
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
 
+# Every test again with the interpreter collecting on every allocation.
+gc-stress: setup
+	cmake -S . -B $(STRESS) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVR_GC_STRESS=ON
+	cmake --build $(STRESS) -j $(JOBS)
+	cmake --build $(STRESS) --target data -j $(JOBS)
+	ctest --test-dir $(STRESS) --output-on-failure -j $(JOBS)
+
 # libFuzzer targets; they need clang.
 fuzz:
 	@sh scripts/setup.sh clang libclang-rt-dev
@@ -51,4 +59,4 @@ fuzz:
 	cmake --build $(FUZZ) --target fuzzers -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(FUZZ)
+	rm -rf $(BUILD) $(SANITIZE) $(STRESS) $(FUZZ)

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "render/sprite.h"
-#include "render/sprite_writer.h"
 #include "render/terrain.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"
+#include "shell/sprite.h"
+#include "shell/sprite_writer.h"
 #include "shell/loaders.h"
 #include "shell/random.h"
 #include "shell/screen.h"

@@ -3,6 +3,7 @@
 #include "game/game.h"
 
 #include "shell/init_order.h"
+#include "shell/input.h"
 
 namespace qvr {
 
@@ -13,5 +14,12 @@ void Game::Frame() {}
 void Game::Shutdown() {}
 
 void Game::RestoreAfterActivate() {}
+
+void Game::ResetForStart() {
+    g_cursorX = 400;
+    g_cursorY = 220;
+}
+
+void Game::StartGame() {}
 
 }  // namespace qvr

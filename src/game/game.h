@@ -18,6 +18,10 @@ public:
     void Shutdown();
     // Takes the screen's memory again after the application came back.
     void RestoreAfterActivate();
+    // Puts the software cursor where a game starts with it.
+    void ResetForStart();
+    // Stand-in: starts the game from the script, the map and the units file.
+    void StartGame();
 };
 
 extern Game g_game;

@@ -11,7 +11,7 @@ struct SDL_Window;
 namespace qvr {
 
 class Surface;
-struct Window;
+struct NativeWindow;
 
 // The raw devices as the input layer reads them: the SDL backend fills them
 // from SDL, the harness from its script.
@@ -78,6 +78,6 @@ void OnPointerEnter();
 // Restores and raises the main window (a second copy's request).
 void ShowMainWindowOnRequest();
 // The main window while it exists, else null.
-Window* MainWindow();
+NativeWindow* MainWindow();
 
 }  // namespace qvr

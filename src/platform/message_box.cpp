@@ -9,7 +9,7 @@
 
 namespace qvr {
 
-int MessageBox(Window* owner, const char* text, const char* caption, unsigned flags) {
+int MessageBox(NativeWindow* owner, const char* text, const char* caption, unsigned flags) {
     text = text ? text : "";
     caption = caption ? caption : "";
     if (HasDisplay()) {

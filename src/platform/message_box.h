@@ -4,7 +4,7 @@
 
 namespace qvr {
 
-struct Window;
+struct NativeWindow;
 
 enum : unsigned {
     MB_OK = 0x0,
@@ -13,6 +13,6 @@ enum : unsigned {
 
 enum : int { IDOK = 1 };
 
-int MessageBox(Window* owner, const char* text, const char* caption, unsigned flags);
+int MessageBox(NativeWindow* owner, const char* text, const char* caption, unsigned flags);
 
 }  // namespace qvr

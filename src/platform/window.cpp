@@ -9,7 +9,7 @@
 
 namespace qvr {
 
-struct Window {
+struct NativeWindow {
     std::string className;
     std::string title;
     WNDPROC proc = nullptr;
@@ -26,8 +26,8 @@ const char* const IDC_ARROW = "arrow";
 static Cursor g_arrow;
 
 static std::map<std::string, WNDPROC> g_classes;
-static Window g_mainWindow;
-static Window g_remoteWindow;
+static NativeWindow g_mainWindow;
+static NativeWindow g_remoteWindow;
 static std::deque<MSG> g_queue;
 static bool g_quitPosted = false;
 static int g_quitCode = 0;
@@ -44,7 +44,7 @@ HWND CreateWindowEx(uint32_t, const char* className, const char* title, uint32_t
     auto cls = className ? g_classes.find(className) : g_classes.end();
     if (cls == g_classes.end() || g_mainWindow.alive) return nullptr;
     if (HasDisplay() && !OpenSdlWindow(title ? title : "")) return nullptr;
-    g_mainWindow = Window();
+    g_mainWindow = NativeWindow();
     g_mainWindow.className = className;
     g_mainWindow.title = title ? title : "";
     g_mainWindow.proc = cls->second;
@@ -184,11 +184,11 @@ void ShowMainWindowOnRequest() {
     if (IsWindow(&g_mainWindow)) ShowWindow(&g_mainWindow, SW_SHOWNORMAL);
 }
 
-Window* MainWindow() { return IsWindow(&g_mainWindow) ? &g_mainWindow : nullptr; }
+NativeWindow* MainWindow() { return IsWindow(&g_mainWindow) ? &g_mainWindow : nullptr; }
 
 void ResetWindowsForTest() {
     if (g_mainWindow.alive && HasDisplay()) CloseSdlWindow();
-    g_mainWindow = Window();
+    g_mainWindow = NativeWindow();
     g_classes.clear();
     g_queue.clear();
     g_quitPosted = false;

@@ -24,8 +24,8 @@
 
 namespace qvr {
 
-struct Window;
-using HWND = Window*;
+struct NativeWindow;
+using HWND = NativeWindow*;
 
 // Message numbers (our own values).
 enum : uint32_t {

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "render/player_colours.h"
-#include "render/sprite.h"
 #include "render/terrain.h"
+#include "shell/sprite.h"
 #include "world/id_queue.h"
 
 namespace qvr {

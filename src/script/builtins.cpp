@@ -77,10 +77,19 @@ int32_t ListLength(LispObj list) {
     return n;
 }
 
+// The arguments' values as a fresh list, evaluated left to right.
+LispObj EvaluatedList(LispObj args) {
+    GcRefGuard g(&args);
+    ListBuilder list;
+    for (; IsCons(args); args = Cdr(args)) list.Append(LispEval(Car(args)));
+    return list.List();
+}
+
 LispObj NewLispArray(uint32_t length, LispObj options) {
     if (length < 1 || length > 65535) LispError("bad array size %d\n", static_cast<int>(length));
+    GcRefGuard g1(&options);
     LispObj array = NewArrayCell(length);
-    GcRefGuard g1(&options), g2(&array);
+    GcRefGuard g2(&array);
     if (!IsCons(options)) return array;
     LispObj option = LispEval(Car(options));
     if (option == g_symbolInitialContents) {
@@ -155,19 +164,6 @@ LispObj Length(LispObj args) {
     return NewLispNumber(ListLength(v));
 }
 
-LispObj List(LispObj args) {
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g1(&args), g2(&first), g3(&last);
-    for (; IsCons(args); args = Cdr(args)) {
-        LispObj cell = NewCons(LispEval(Car(args)), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
-    }
-    return first;
-}
 
 LispObj Cons(LispObj args) {
     GcRefGuard g(&args);
@@ -316,18 +312,10 @@ LispObj Pairlis(LispObj args) {
         LispPrint(values);
         LispError("... are not the same length (pairlis)\n");
     }
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g3(&first), g4(&last);
-    for (; IsCons(keys) && IsCons(values); keys = Cdr(keys), values = Cdr(values)) {
-        LispObj pair = NewCons(Car(keys), Car(values));
-        LispObj cell = NewCons(pair, kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
-    }
-    return first;
+    ListBuilder pairs;
+    for (; IsCons(keys) && IsCons(values); keys = Cdr(keys), values = Cdr(values))
+        pairs.Append(NewCons(Car(keys), Car(values)));
+    return pairs.List();
 }
 
 LispObj Nth(LispObj args) {
@@ -536,7 +524,7 @@ LispObj EvalSysFunction(LispObj function, LispObj args) {
         case 1: return LispCar(EvalArg(args, 0));
         case 2: return LispCdr(EvalArg(args, 0));
         case 3: return Length(args);
-        case 4: return List(args);
+        case 4: return EvaluatedList(args);
         case 5: return Cons(args);
         case 6: return Car(args);
         case 7: {

@@ -96,7 +96,7 @@ void FreeSpaces() {
     g_nativePointers.clear();
 }
 
-LispObj LispAlloc(uint32_t bytes, int space) {
+LispObj CollectingAlloc(uint32_t bytes, int space) {
 #ifdef QVR_GC_STRESS
     if (space == SPACE_PERM || space == SPACE_TMP) CollectSpace(space);
 #endif
@@ -152,7 +152,6 @@ static LispObj NewWordCell(uint32_t kind, uint32_t value) {
     return c;
 }
 
-LispObj NewLispNumber(int32_t value) { return NewWordCell(CELL_NUMBER, static_cast<uint32_t>(value)); }
 LispObj NewLispFixed(int32_t value) { return NewWordCell(CELL_FIXED, static_cast<uint32_t>(value)); }
 LispObj NewLispChar(uint16_t code) { return NewWordCell(CELL_CHARACTER, code); }
 LispObj NewObjectVariable(int16_t index) { return NewWordCell(CELL_OBJECT_VAR, static_cast<uint32_t>(int32_t{index})); }
@@ -255,10 +254,7 @@ void GrowGcRefStack() {
     Grow(g_gcRefStack, g_gcRefStackCapacity, 1500, g_gcRefStackCapacity ? g_gcRefStackCapacity : 1500);
 }
 
-void GcRefPop() {
-    if (g_gcRefStackCount < 1) LispError("stack underflow\n");
-    --g_gcRefStackCount;
-}
+void GcRefUnderflow() { LispError("stack underflow\n"); }
 
 void RegisterPointer(LispObj* variable) {
     if (g_registeredPointerCount == g_registeredPointerCapacity) Grow(g_registeredPointers, g_registeredPointerCapacity, 256, 256);

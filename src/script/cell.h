@@ -116,7 +116,19 @@ inline bool InSpace(LispObj x, int space) {
 LispObj AllocBlock(uint64_t bytes);
 void FreeBlock(LispObj base, uint64_t bytes);
 
-LispObj LispAlloc(uint32_t bytes, int space);
+// Allocation is a bounds test and a bump of the free pointer; a space that
+// is full is collected first (CollectingAlloc).
+LispObj CollectingAlloc(uint32_t bytes, int space);
+inline LispObj LispAlloc(uint32_t bytes, int space) {
+#ifndef QVR_GC_STRESS
+    if (uint64_t{g_spaceFree[space] - g_spaceBase[space]} + bytes <= g_spaceSize[space]) {
+        LispObj cell = g_spaceFree[space];
+        g_spaceFree[space] += bytes;
+        return cell;
+    }
+#endif
+    return CollectingAlloc(bytes, space);
+}
 LispObj SpaceFreePointer(int space);
 void SetSpaceFreePointer(LispObj pointer, int space);
 // Makes a fresh block of `size` bytes space 2 and selects it.
@@ -128,7 +140,12 @@ bool CreateSpaces(uint32_t permSize, uint32_t tmpSize);
 // Constructors; all but the function cells are made in the current space.
 LispObj NewCons();
 LispObj NewCons(LispObj car, LispObj cdr);  // both registered while allocating
-LispObj NewLispNumber(int32_t value);
+inline LispObj NewLispNumber(int32_t value) {
+    LispObj c = LispAlloc(8, g_currentSpace);
+    SetCellWord(c, 0, CELL_NUMBER);
+    SetCellWord(c, 4, static_cast<uint32_t>(value));
+    return c;
+}
 LispObj NewLispFixed(int32_t value);
 LispObj NewLispChar(uint16_t code);
 LispObj NewObjectVariable(int16_t index);
@@ -167,7 +184,11 @@ inline void GcRefPush(LispObj* variable) {
     if (g_gcRefStackCount == g_gcRefStackCapacity) GrowGcRefStack();
     g_gcRefStack[g_gcRefStackCount++] = variable;
 }
-void GcRefPop();
+[[noreturn]] void GcRefUnderflow();
+inline void GcRefPop() {
+    if (g_gcRefStackCount < 1) GcRefUnderflow();
+    --g_gcRefStackCount;
+}
 void RegisterPointer(LispObj* variable);
 void UnregisterPointer(LispObj* variable);
 
@@ -178,6 +199,33 @@ public:
     ~GcRefGuard() { GcRefPop(); }
     GcRefGuard(const GcRefGuard&) = delete;
     GcRefGuard& operator=(const GcRefGuard&) = delete;
+};
+
+// Builds a list front to back in the current space; both ends stay
+// registered while it is built.
+class ListBuilder {
+public:
+    ListBuilder() : guardFirst_(&first_), guardLast_(&last_) {}
+    ListBuilder(const ListBuilder&) = delete;
+    ListBuilder& operator=(const ListBuilder&) = delete;
+
+    void Append(LispObj value) {
+        LispObj cell = NewCons(value, kNil);
+        if (first_)
+            SetCdr(last_, cell);
+        else
+            first_ = cell;
+        last_ = cell;
+    }
+    // Ends the list with a tail other than nil (a dotted list).
+    void SetTail(LispObj tail) { SetCdr(last_, tail); }
+    bool Empty() const { return !first_; }
+    LispObj List() const { return first_; }
+
+private:
+    LispObj first_ = kNil;
+    LispObj last_ = kNil;
+    GcRefGuard guardFirst_, guardLast_;
 };
 
 // Compacts a space (0 or 1) by copying its live cells into a fresh block.

@@ -18,6 +18,7 @@
 #include "script/resources.h"
 #include "script/tables.h"
 #include "shell/random.h"
+#include "shell/sprite.h"
 #include "sound/sound.h"
 
 namespace qvr {
@@ -95,20 +96,13 @@ LispObj CopyToPerm(LispObj x) {
     if (!x || !InSpace(x, SPACE_TMP)) return x;
     switch (CellWord(x, 0)) {
         case CELL_CONS: {
-            LispObj first = kNil, last = kNil;
-            GcRefGuard g1(&first), g2(&last);
+            ListBuilder copy;
             for (; IsCons(x) && InSpace(x, SPACE_TMP); x = Cdr(x)) {
                 CountStep();
-                LispObj cell = NewCons(CopyToPerm(Car(x)), kNil);
-                if (first)
-                    SetCdr(last, cell);
-                else
-                    first = cell;
-                last = cell;
+                copy.Append(CopyToPerm(Car(x)));
             }
-            LispObj tail = CopyToPerm(x);
-            SetCdr(last, tail);
-            return first;
+            copy.SetTail(CopyToPerm(x));
+            return copy.List();
         }
         case CELL_NUMBER:
             return NewLispNumber(NumberOf(x));
@@ -189,7 +183,9 @@ public:
     LispObj Key() const { return key_; }
     LispObj Values() const { return LispCdr(clause_); }
     LispObj Clause() const { return clause_; }
-    bool Is(const char* keyword) const { return key_ == InternSymbol(keyword); }
+    // Keywords are compared by identity; looking them up allocates nothing,
+    // so the values already taken stay where they are.
+    bool Is(const char* keyword) const { return key_ && key_ == FindSymbol(keyword); }
 
 private:
     LispObj rest_;
@@ -209,8 +205,8 @@ struct CurrentId {
 
 // Loads a sprite or palette for a record, reporting a failure in two boxes
 // captioned with the record's name.
-Grp* LoadSprite(const char* file, const char* name, SpriteHeader* header) {
-    Grp* grp = LoadScriptSprite(file, header);
+Grp* LoadSprite(const char* file, const char* name) {
+    Grp* grp = LoadGrp(file);
     if (!grp) {
         LispMessageBox(file, OrEmpty(name));
         LispMessageBox("NULL GRP", OrEmpty(name));
@@ -323,12 +319,11 @@ void BuildUnitMirrorMap(int32_t id, uint32_t highest, bool reversed) {
 }
 
 void ReadSprite(ObjectType& t, LispObj values) {
-    SpriteHeader header{};
-    Grp* grp = LoadSprite(Text(First(values)), t.name, &header);
+    Grp* grp = LoadSprite(Text(First(values)), t.name);
     t.grp = grp;
     if (grp) {
-        t.spriteWidth = header.width;
-        t.spriteHeight = header.height;
+        t.spriteWidth = grp->width;
+        t.spriteHeight = grp->height;
     }
 }
 
@@ -486,12 +481,11 @@ LispObj DefineBuilding(LispObj args) {
         }
         cur.Need();
         if (c.Is("grp")) {
-            SpriteHeader header{};
-            t.grp = LoadSprite(Text(First(v)), t.name, &header);
+            t.grp = LoadSprite(Text(First(v)), t.name);
             if (t.grp) {
-                t.spriteWidth = header.width;
-                t.spriteHeight = header.height;
-                BuildBuildingMirrorMap(t, header.frameCount);
+                t.spriteWidth = t.grp->width;
+                t.spriteHeight = t.grp->height;
+                BuildBuildingMirrorMap(t, t.grp->frameCount);
             }
         } else if (c.Is("size_x")) {
             t.size_x = static_cast<uint16_t>(Expr(First(v)));
@@ -513,11 +507,9 @@ Surface* LoadWallPiece(const char* file, uint16_t* height) {
     Surface* s = g_scriptBitmapLoaders.bitmap(file);
     if (!s) return nullptr;
     g_scriptBitmapLoaders.colourKey(s, 0);
-    if (height) {
-        uint32_t w = 0, h = 0;
-        g_scriptBitmapLoaders.size(s, &w, &h);
-        *height = static_cast<uint16_t>(h);
-    }
+    uint32_t w = 0, h = 0;
+    g_scriptBitmapLoaders.size(s, &w, &h);
+    *height = static_cast<uint16_t>(h);
     return s;
 }
 
@@ -531,24 +523,30 @@ LispObj DefineWall(LispObj args) {
             continue;
         }
         WallType& w = g_wallTypes[cur.id];
+        // The records are packed, so the pieces are written bytewise.
         struct Piece {
             const char* key;
-            Surface** surface;
-            uint16_t* height;
-        } pieces[] = {
-            {"top", &w.top, nullptr},
-            {"left", &w.left, &w.leftHeight},
-            {"back_left", &w.back_left, &w.backLeftHeight},
-            {"crenel_left", &w.crenel_left, &w.crenelLeftHeight},
-            {"right", &w.right, &w.rightHeight},
-            {"back_right", &w.back_right, &w.backRightHeight},
-            {"crenel_right", &w.crenel_right, &w.crenelRightHeight},
+            size_t surface;
+            size_t height;  // 0: none
+        };
+        static const Piece kPieces[] = {
+            {"top", offsetof(WallType, top), 0},
+            {"left", offsetof(WallType, left), offsetof(WallType, leftHeight)},
+            {"back_left", offsetof(WallType, back_left), offsetof(WallType, backLeftHeight)},
+            {"crenel_left", offsetof(WallType, crenel_left), offsetof(WallType, crenelLeftHeight)},
+            {"right", offsetof(WallType, right), offsetof(WallType, rightHeight)},
+            {"back_right", offsetof(WallType, back_right), offsetof(WallType, backRightHeight)},
+            {"crenel_right", offsetof(WallType, crenel_right), offsetof(WallType, crenelRightHeight)},
         };
         bool piece = false;
-        for (const Piece& p : pieces) {
+        for (const Piece& p : kPieces) {
             if (!c.Is(p.key)) continue;
             cur.Need();
-            *p.surface = LoadWallPiece(Text(First(v)), p.height);
+            uint16_t height = 0;
+            Surface* surface = LoadWallPiece(Text(First(v)), &height);
+            uint8_t* record = reinterpret_cast<uint8_t*>(&w);
+            std::memcpy(record + p.surface, &surface, sizeof surface);
+            if (p.height) std::memcpy(record + p.height, &height, sizeof height);
             piece = true;
         }
         if (piece) continue;
@@ -584,8 +582,7 @@ LispObj DefineDecor(LispObj args, bool gadget) {
             d.name = CopyText(d.name, Text(First(v)));
         } else if (c.Is("grp")) {
             cur.Need();
-            SpriteHeader header{};
-            d.grp = LoadSprite(Text(First(v)), d.name, &header);
+            d.grp = LoadSprite(Text(First(v)), d.name);
         } else if (c.Is("palette")) {
             cur.Need();
             d.palette = LoadPalette(Text(First(v)), d.name);
@@ -655,7 +652,7 @@ void BindRecordSymbol(LispObj symbol, int32_t number, const BindTexts& texts, co
 
 int SoundSlot(LispObj key) {
     for (int s = 0; s < kSoundSlots; ++s)
-        if (key == InternSymbol(g_soundSlotNames[s])) return s;
+        if (key && key == FindSymbol(g_soundSlotNames[s])) return s;
     return -1;
 }
 

@@ -50,20 +50,14 @@ LispObj EvalCell(LispObj x) {
     }
 }
 
-// The number of conses of an argument list.
-int32_t CountArguments(LispObj args) {
-    int32_t n = 0;
-    for (; IsCons(args); args = Cdr(args)) {
-        CountStep();
-        ++n;
-    }
-    return n;
-}
-
+// The limits are checked against the number of conses in the argument
+// list, counted only as far as the limits need.
 void CheckArity(LispObj f, LispObj fn, LispObj args) {
     int16_t min = CellHalf(fn, kFnMin), max = CellHalf(fn, kFnMax);
     if (min == -1) return;
-    int32_t n = CountArguments(args);
+    int32_t limit = max == -1 ? min : max + 1;
+    int32_t n = 0;
+    for (LispObj a = args; n < limit && IsCons(a); a = Cdr(a)) ++n;
     const char* text = n < min ? "\nToo few parameters to function\n"
                        : max != -1 && n > max ? "\nToo many parameters to function\n"
                                               : nullptr;
@@ -73,42 +67,30 @@ void CheckArity(LispObj f, LispObj fn, LispObj args) {
     LispError("%s", text);
 }
 
-// The evaluated arguments as a fresh list, for the host's number functions.
-LispObj EvaluatedList(LispObj args) {
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g1(&args), g2(&first), g3(&last);
-    for (; IsCons(args); args = Cdr(args)) {
-        LispObj cell = NewCons(LispEval(Car(args)), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
-    }
-    return first;
-}
-
 LispObj EvalUserFunction(LispObj f, LispObj args) {
     LispObj fn = SymFunction(f);
     if (KindOf(fn) != CELL_USER_FUNCTION || !fn) {
         LispPrint(f);
         LispError("is not a user defined function\n");
     }
-    GcRefGuard g1(&fn), g2(&args);
+    GcRefGuard g1(&fn);
     uint32_t base = g_userStackCount;
     for (LispObj p = CellWord(fn, kUserParams); IsCons(p); p = Cdr(p)) UserPush(SymValue(Car(p)));
     uint32_t argBase = g_userStackCount;
-    LispObj p = CellWord(fn, kUserParams);
-    GcRefGuard g3(&p);
-    for (; IsCons(p); p = Cdr(p)) {
-        if (!IsCons(args)) {
-            LispPrint(f);
-            LispError("too few parameter to function\n");
+    {
+        // The arguments are evaluated in the caller's bindings.
+        GcRefGuard g2(&args);
+        for (uint32_t k = base; k < argBase; ++k) {
+            if (!IsCons(args)) {
+                LispPrint(f);
+                LispError("too few parameter to function\n");
+            }
+            LispObj value = LispEval(Car(args));
+            UserPush(value);
+            args = Cdr(args);
         }
-        LispObj value = LispEval(Car(args));
-        UserPush(value);
-        args = Cdr(args);
     }
+    LispObj p;
     uint32_t i = 0;
     for (p = CellWord(fn, kUserParams); IsCons(p); p = Cdr(p)) SetSymbolValueRaw(Car(p), g_userStack[argBase + i++]);
     g_userStackCount = argBase;
@@ -123,15 +105,21 @@ LispObj EvalUserFunction(LispObj f, LispObj args) {
     return result;
 }
 
-// Binds symbol `var` for a form, keeping its value on the user stack.
-bool IsBindable(LispObj var) { return IsSymbol(var); }
-
 }  // namespace
 
-LispObj LispEval(LispObj x) {
-    CheckNativeStack();
-    CountStep();
-    if (!g_traceLevel) return EvalCell(x);
+void LispResetState() {
+    SetOutputFile(nullptr);
+    g_userStackCount = 0;
+    g_gcRefStackCount = 0;
+    g_traceLevel = 0;
+    g_traceMaxDepth = 1000;
+    g_printDepth = 0;
+    g_lispStepBudget = 0;
+}
+
+namespace {
+
+LispObj TracedEval(LispObj x) {
     LispObj result = kNil;
     GcRefGuard g(&result), gx(&x);
     if (g_traceLevel <= g_traceMaxDepth) {
@@ -150,7 +138,27 @@ LispObj LispEval(LispObj x) {
     return result;
 }
 
+}  // namespace
+
+// The common cases first: a call, a symbol's value, a cell that is its own
+// value. The native stack is checked where evaluation recurses, in
+// EvalFunction.
+LispObj LispEval(LispObj x) {
+    CountStep();
+    if (g_traceLevel) return TracedEval(x);
+    if (x) {
+        uint32_t kind = CellWord(x, 0);
+        if (kind == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
+        if (kind == CELL_SYMBOL && x != g_symbolTrue) {
+            LispObj v = SymbolValueOrError(x);
+            if (!v || CellWord(v, 0) != CELL_OBJECT_VAR) return v;
+        }
+    }
+    return EvalCell(x);
+}
+
 LispObj EvalFunction(LispObj f, LispObj args) {
+    CheckNativeStack();
     if (!IsSymbol(f)) {
         LispPrint(f);
         LispError("EVAL : is not a function name (not symbol either)");
@@ -181,38 +189,32 @@ LispObj EvalFunction(LispObj f, LispObj args) {
     }
 }
 
+// The last form is evaluated after the list of forms is let go.
 LispObj EvalBody(LispObj forms) {
-    GcRefGuard g(&forms);
-    LispObj result = kNil;
-    for (; IsCons(forms); forms = Cdr(forms)) result = LispEval(Car(forms));
-    return result;
+    if (!IsCons(forms)) return kNil;
+    {
+        GcRefGuard g(&forms);
+        for (; IsCons(Cdr(forms)); forms = Cdr(forms)) LispEval(Car(forms));
+    }
+    return LispEval(Car(forms));
 }
 
-// --- conditionals
+// --- conditionals: the arguments are held while the test runs, then the
+// chosen branch is evaluated
 
-LispObj FormIf(LispObj args) {
-    GcRefGuard g(&args);
-    if (LispEval(Car(args))) return LispEval(Second(args));
-    return LispEval(Third(args));
+namespace {
+
+bool Test(LispObj* args) {
+    GcRefGuard g(args);
+    return LispEval(Car(*args)) != kNil;
 }
 
-LispObj FormIf1Progn(LispObj args) {
-    GcRefGuard g(&args);
-    if (LispEval(Car(args))) return EvalBody(Second(args));
-    return LispEval(Third(args));
-}
+}  // namespace
 
-LispObj FormIf2Progn(LispObj args) {
-    GcRefGuard g(&args);
-    if (LispEval(Car(args))) return LispEval(Second(args));
-    return EvalBody(Third(args));
-}
-
-LispObj FormIf12Progn(LispObj args) {
-    GcRefGuard g(&args);
-    if (LispEval(Car(args))) return EvalBody(Second(args));
-    return EvalBody(Third(args));
-}
+LispObj FormIf(LispObj args) { return Test(&args) ? LispEval(Second(args)) : LispEval(Third(args)); }
+LispObj FormIf1Progn(LispObj args) { return Test(&args) ? EvalBody(Second(args)) : LispEval(Third(args)); }
+LispObj FormIf2Progn(LispObj args) { return Test(&args) ? LispEval(Second(args)) : EvalBody(Third(args)); }
+LispObj FormIf12Progn(LispObj args) { return Test(&args) ? EvalBody(Second(args)) : EvalBody(Third(args)); }
 
 LispObj FormAnd(LispObj args) {
     GcRefGuard g(&args);
@@ -322,7 +324,7 @@ LispObj FormLet(LispObj args) {
     for (LispObj b = Car(args); IsCons(b); b = Cdr(b)) {
         GcRefGuard gb(&b);
         LispObj var = LispCar(Car(b));
-        if (!IsBindable(var)) {
+        if (!IsSymbol(var)) {
             LispPrint(var);
             LispError("should be a symbol (let)\n");
         }
@@ -388,8 +390,9 @@ LispObj FormMapcar(LispObj args) {
         UserPush(list);
     }
     uint32_t count = g_userStackCount - base;
-    LispObj first = kNil, last = kNil, call = kNil;
-    GcRefGuard g1(&first), g2(&last), g3(&call);
+    ListBuilder results;
+    LispObj call = kNil;
+    GcRefGuard gc(&call);
     while (count && !empty) {
         call = kNil;
         for (uint32_t i = count; i-- > 0;) {
@@ -398,15 +401,10 @@ LispObj FormMapcar(LispObj args) {
             list = Cdr(g_userStack[base + i]);
             empty |= !IsCons(g_userStack[base + i]);
         }
-        LispObj cell = NewCons(EvalFunction(f, call), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
+        results.Append(EvalFunction(f, call));
     }
     g_userStackCount = base;
-    return first;
+    return results.List();
 }
 
 // --- templates
@@ -417,23 +415,18 @@ LispObj Expand(LispObj x) {
     CheckNativeStack();
     if (!IsCons(x)) return x;
     if (Car(x) == g_symbolComma) return LispEval(Second(x));
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g1(&x), g2(&first), g3(&last);
-    for (bool head = true; IsCons(x); x = Cdr(x), head = false) {
+    GcRefGuard g(&x);
+    ListBuilder copy;
+    for (; IsCons(x); x = Cdr(x)) {
         CountStep();
-        if (!head && Car(x) == g_symbolComma) {
-            SetCdr(last, LispEval(Second(x)));
-            return first;
+        if (!copy.Empty() && Car(x) == g_symbolComma) {
+            copy.SetTail(LispEval(Second(x)));
+            return copy.List();
         }
-        LispObj cell = NewCons(Expand(Car(x)), kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
+        copy.Append(Expand(Car(x)));
     }
-    if (x) SetCdr(last, x);
-    return first;
+    if (x) copy.SetTail(x);
+    return copy.List();
 }
 
 }  // namespace

@@ -53,8 +53,13 @@ LispObj SymbolValue(LispObj symbol);
 void SetSymbolValue(LispObj symbol, LispObj value);
 void SetSymbolNumber(LispObj symbol, int32_t value);
 LispObj SymbolFunction(LispObj symbol);
-LispObj SymbolValueOrError(LispObj symbol);
 inline LispObj SymValue(LispObj s) { return CellWord(s, kSymValue); }
+[[noreturn]] void NoValueError(LispObj symbol);
+inline LispObj SymbolValueOrError(LispObj s) {
+    LispObj v = SymValue(s);
+    if (v == g_undefinedSymbol) NoValueError(s);
+    return v;
+}
 inline void SetSymbolValueRaw(LispObj s, LispObj v) { SetCellWord(s, kSymValue, v); }
 inline LispObj SymFunction(LispObj s) { return CellWord(s, kSymFunction); }
 inline void SetSymFunction(LispObj s, LispObj f) { SetCellWord(s, kSymFunction, f); }
@@ -69,7 +74,8 @@ LispObj add_external_lisp_function(const char* name, int16_t min, int16_t max, i
 LispObj add_c_object(LispObj symbol, int16_t index);
 
 // Checked accessors; each prints the offending cell before its fatal error.
-int32_t LispNumberValue(LispObj cell);
+int32_t LispNumberConvert(LispObj cell);  // the kinds other than numbers
+inline int32_t LispNumberValue(LispObj cell) { return IsNumber(cell) ? NumberOf(cell) : LispNumberConvert(cell); }
 int32_t LispFixedValue(LispObj cell);
 const char* LispStringValue(LispObj cell);
 uint16_t LispCharValue(LispObj cell);
@@ -114,6 +120,11 @@ extern int32_t g_printDepth;
 void SetOutputFile(void* file);  // a FILE*, or null for standard output
 void* OutputFile();
 
+// Clears what an evaluation ended through the host's onExit leaves behind:
+// the stacks' counts, tracing, the print depth, the output file and the
+// step budget. For hosts that go on after such an end (tests, fuzzing).
+void LispResetState();
+
 // Evaluator.
 extern int32_t g_traceLevel;
 extern int32_t g_traceMaxDepth;
@@ -129,6 +140,8 @@ LispObj EvalSysFunction(LispObj function, LispObj args);
 bool Eql(LispObj a, LispObj b);
 bool Equal(LispObj a, LispObj b);
 int32_t ListLength(LispObj list);
+// The values of the arguments, evaluated left to right, as a fresh list.
+LispObj EvaluatedList(LispObj args);
 LispObj NewLispArray(uint32_t length, LispObj options);
 extern const int32_t g_sinTable[360];
 extern const uint16_t g_atanTable[1662];
@@ -136,5 +149,8 @@ extern const uint16_t g_atanTable[1662];
 // Loading.
 bool LoadScriptFile(const char* name);
 LispObj LoadFile(LispObj args);  // compile-file, load, local_load
+// Reads and evaluates every top-level form of a NUL-terminated text, with
+// tmp space reset after each form, as a loaded file is.
+void EvalScriptText(const char* text);
 
 }  // namespace qvr

@@ -1,5 +1,7 @@
 // Script loading: a whole file read into memory, then read and evaluated one
 // top-level form after the other, with tmp space reset after each form.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,9 +24,13 @@ struct FreeDeleter {
 using Buffer = std::unique_ptr<char, FreeDeleter>;
 
 // Reads a whole file and terminates it with a NUL byte.
+// Only a regular file has a size to measure; a folder or a device is
+// refused like a failed size query.
 Buffer ReadWholeFile(FILE* file, const char* name) {
+    struct stat st;
     long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         LispError("Unable to read script file %s\n", name);
@@ -72,7 +78,12 @@ LispObj LoadFile(LispObj args) {
         DepthGuard() { ++g_loadDepth; }
         ~DepthGuard() { --g_loadDepth; }
     } depth;
-    const char* cursor = text.get();
+    EvalScriptText(text.get());
+    return name;
+}
+
+void EvalScriptText(const char* text) {
+    const char* cursor = text;
     while (!AtEnd(cursor)) {
         uint32_t noted = SpaceInUse(SPACE_TMP);
         uint32_t collections = g_tmpCollections;
@@ -81,7 +92,6 @@ LispObj LoadFile(LispObj args) {
         LispEval(form);
         ResetTmpSpace(noted, collections);
     }
-    return name;
 }
 
 bool LoadScriptFile(const char* name) {

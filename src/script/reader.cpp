@@ -83,33 +83,25 @@ LispObj List2(LispObj head, LispObj x) {
 }
 
 LispObj ReadList(const char** cursor) {
-    LispObj first = kNil, last = kNil;
-    GcRefGuard g1(&first), g2(&last);
+    ListBuilder list;
     bool dotted = false;
     for (;;) {
         const char* peek = *cursor;
         if (!ReadToken(&peek)) ReaderError(nullptr, "unexpected end of program");
         if (g_token == ")") {
             *cursor = peek;
-            return RewriteIfForms(first);
+            return RewriteIfForms(list.List());
         }
         if (g_token == ".") {
-            if (!first) ReaderError(*cursor, "token '.' not allowed here\n");
+            if (list.Empty()) ReaderError(*cursor, "token '.' not allowed here\n");
             if (dotted) ReaderError(*cursor, "illegal end of dotted list\n");
             *cursor = peek;
-            LispObj tail = LispRead(cursor);
-            SetCdr(last, tail);
+            list.SetTail(LispRead(cursor));
             dotted = true;
             continue;
         }
         if (dotted) ReaderError(*cursor, "illegal end of dotted list\n");
-        LispObj item = LispRead(cursor);
-        LispObj cell = NewCons(item, kNil);
-        if (first)
-            SetCdr(last, cell);
-        else
-            first = cell;
-        last = cell;
+        list.Append(LispRead(cursor));
     }
 }
 

@@ -209,13 +209,9 @@ LispObj SymbolFunction(LispObj s) {
     RequireSymbol(s);
     return SymFunction(s);
 }
-LispObj SymbolValueOrError(LispObj s) {
-    LispObj v = SymValue(s);
-    if (v == g_undefinedSymbol) {
-        LispPrint(s);
-        LispError(" has no value\n");
-    }
-    return v;
+void NoValueError(LispObj s) {
+    LispPrint(s);
+    LispError(" has no value\n");
 }
 
 void PushOntoList(LispObj value, LispObj* list) {
@@ -252,7 +248,7 @@ LispObj add_c_object(LispObj symbol, int16_t index) {
 
 // --- checked accessors
 
-int32_t LispNumberValue(LispObj c) {
+int32_t LispNumberConvert(LispObj c) {
     switch (c ? CellWord(c, 0) : CELL_BAD) {
         case CELL_NUMBER:
             return NumberOf(c);

@@ -34,7 +34,7 @@ void ClearGameTables() {
     for (ObjectType& t : g_objectTypes) {
         std::free(t.grp);
         std::free(t.name);
-        for (AnimRow* block : t.animation) std::free(block);
+        for (int a = 0; a < kAnimationCount; ++a) std::free(t.animation[a]);
         std::free(t.mirrorFrameMap);
         std::free(t.terrain);
     }
@@ -46,7 +46,7 @@ void ClearGameTables() {
     }
     for (IconEntry& i : g_icons) std::free(i.fileName);
     for (SoundSet& s : g_soundSets)
-        for (SoundVariants* v : s.slots) std::free(v);
+        for (int slot = 0; slot < kSoundSlots; ++slot) std::free(s.slots[slot]);
     for (Sound* s : g_sounds) delete s;
     std::memset(g_objectTypes, 0, sizeof g_objectTypes);
     std::memset(g_objectTypeInfo, 0, sizeof g_objectTypeInfo);

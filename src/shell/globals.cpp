@@ -12,4 +12,10 @@ const char* const g_appName = "Qvr";
 
 int g_exitCode = EXIT_CODE_OK;
 
+void CloseAfterFailure(int exitCode) {
+    if (g_exitCode == EXIT_CODE_OK) g_exitCode = exitCode;
+    // Without a window to close, the main loop ends at once.
+    if (!PostMessage(g_hWnd, WM_CLOSE, 0, 0)) PostQuitMessage(g_exitCode);
+}
+
 }  // namespace qvr

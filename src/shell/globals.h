@@ -28,6 +28,7 @@ enum : int {
     EXIT_CODE_DISPLAY_ERROR = 2,   // a display error was reported
     EXIT_CODE_MUSIC_STREAM = 3,    // the music stream could not be refilled
     EXIT_CODE_MESSAGE_QUEUE = 4,   // the message queue ended without a quit message
+    EXIT_CODE_MISSING_BITMAP = 34, // a picture the program cannot run without is missing
 };
 
 extern uint32_t g_gameState;
@@ -47,5 +48,9 @@ extern const char* const g_appName;
 // The code the program ends with once the window has closed; a failure that
 // closes the program sets it (the quit message carries it).
 extern int g_exitCode;
+
+// Closes the window through the close message, ending with `exitCode` (the
+// first failure's code is kept).
+void CloseAfterFailure(int exitCode);
 
 }  // namespace qvr

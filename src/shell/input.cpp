@@ -10,6 +10,7 @@
 namespace qvr {
 
 InputDevices g_input QVR_INIT_ORDER(kInitInput);
+int32_t g_cursorX = 0, g_cursorY = 0;
 
 InputDevices::~InputDevices() {
     for (DirectInputDevice** device : {&keyboard, &mouse, &joystick})

@@ -59,4 +59,8 @@ private:
 
 extern InputDevices g_input;
 
+// The software cursor in screen pixels, 0..800 and 0..600 (both ends
+// included): moved by the front end and the game by the polled mouse.
+extern int32_t g_cursorX, g_cursorY;
+
 }  // namespace qvr

@@ -4,6 +4,7 @@
 namespace qvr {
 
 SoundSystem* g_soundSystem = nullptr;
+uint8_t g_soundEnabled = 0;
 HANDLE g_musicEvents[2] = {};
 
 SoundSystem::SoundSystem() {
@@ -25,11 +26,15 @@ void SoundSystem::Update() {}
 
 void SoundSystem::ResumeMusic() {}
 
+void SoundSystem::SetMusicMode(uint8_t) {}
+
+bool SoundSystem::IsMusicPlaying() { return false; }
+
+int32_t SoundSystem::StartAmbientMusic(int32_t) { return 0; }
+
 int32_t InitSoundSystem(HWND) {
     g_soundSystem = new SoundSystem();
     return 0;
 }
-
-void DeleteLoadedSounds() {}
 
 }  // namespace qvr

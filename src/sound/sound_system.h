@@ -30,7 +30,17 @@ public:
     virtual void Update();
     // Starts the menu music again (the front end has been built).
     virtual void ResumeMusic();
+    // Stand-in: the music operations the front end calls. Mode 3 fades the
+    // menu music out before the game starts.
+    virtual void SetMusicMode(uint8_t mode);
+    virtual bool IsMusicPlaying();
+    // Opens the first ambient track as the game starts; 0 or a failure.
+    virtual int32_t StartAmbientMusic(int32_t unused);
 };
+
+// Stand-in: 1 when a sound device exists. There is none yet, so the front
+// end goes straight into the game without waiting for the music to fade.
+extern uint8_t g_soundEnabled;
 
 extern SoundSystem* g_soundSystem;
 // [0] a music segment has played, [1] the music buffer has stopped.
@@ -38,9 +48,5 @@ extern HANDLE g_musicEvents[2];
 
 // Creates g_soundSystem; 0 on success, negative on failure.
 int32_t InitSoundSystem(HWND window);
-
-// Deletes every loaded sound and clears its slot (the window's final
-// destruction, before the sound system goes). The stand-in has none.
-void DeleteLoadedSounds();
 
 }  // namespace qvr

@@ -3,7 +3,7 @@
 #include "script/tables.h"
 #include "shell/random.h"
 #include "world/objects.h"
-#include "world/seams.h"
+#include "shell/dirty.h"
 
 namespace qvr {
 
@@ -96,7 +96,7 @@ bool DamageFeature(int col, int row, uint32_t damage) {
         cell.setFeatureHitPoints(cell.featureHitPoints() - damage);
         return false;
     }
-    WorldMarkCellDirty(col, row);
+    MarkCellDirty(col, row);
     cell.setFeatureHitPoints(0);
     cell.setFeature(0);
     cell.setLayer(LAYER_GROUND);

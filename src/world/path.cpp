@@ -6,7 +6,7 @@
 #include "shell/log.h"
 #include "shell/random.h"
 #include "world/map.h"
-#include "world/seams.h"
+#include "platform/clock.h"
 
 namespace qvr {
 
@@ -112,10 +112,10 @@ int PathFinder::FindPathDirected(WaypointStack* path, uint8_t direction) {
 }
 
 void PathFinder::StraightPath(WaypointStack* path) {
-    const uint32_t begin = WorldTickMs();
+    const uint32_t begin = GetTickCount();
     path->PushXY(goalX, goalY);
     path->PushXY(startX, startY);
-    elapsed = WorldTickMs() - begin;
+    elapsed = GetTickCount() - begin;
 }
 
 // A goal that is not free moves to a free neighbour (from a random index),
@@ -147,7 +147,7 @@ void PathFinder::RelocateGoal() {
 }
 
 void PathFinder::FindPath(WaypointStack* path) {
-    const uint32_t begin = WorldTickMs();
+    const uint32_t begin = GetTickCount();
     found = complete = elapsed = pathNodes = nodeCounter = propagated = 0;
     traceSteps_ = 0;
     LogPrintf(&g_log, "start");
@@ -161,14 +161,14 @@ void PathFinder::FindPath(WaypointStack* path) {
     for (;;) {
         if (startX == goalX && startY == goalY) {
             path->PushXY(goalX, goalY);
-            LogPrintf(&g_log, " return in %d ms. \n", static_cast<int>(WorldTickMs() - begin));
+            LogPrintf(&g_log, " return in %d ms. \n", static_cast<int>(GetTickCount() - begin));
             return;
         }
         if (IsFree(goalX, goalY) && GoalReachable()) {
-            LogPrintf(&g_log, " begin in %d ms. ", static_cast<int>(WorldTickMs() - begin));
+            LogPrintf(&g_log, " begin in %d ms. ", static_cast<int>(GetTickCount() - begin));
             Search(path);
-            LogPrintf(&g_log, " end in %d ms. \n", static_cast<int>(WorldTickMs() - begin));
-            elapsed = WorldTickMs() - begin;
+            LogPrintf(&g_log, " end in %d ms. \n", static_cast<int>(GetTickCount() - begin));
+            elapsed = GetTickCount() - begin;
             return;
         }
         goalX = static_cast<uint16_t>(goalX + Sign(startX - goalX));

@@ -10,6 +10,8 @@
 #include "shell/dirty.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "script/tables.h"
+#include "sound/sound.h"
 #include "sound/sound_system.h"
 
 namespace qvr {
@@ -78,10 +80,17 @@ TEST_F(MainLoop, HeldEscapePostsCloseEachPassAndTheWindowClosesOnce) {
     PostMessage(g_hWnd, WM_CLOSE, 0, 0);
     PostMessage(g_hWnd, WM_CLOSE, 0, 0);
     g_soundSystem = new SoundSystem();
+    g_sounds[0] = new Sound("a.wav", 1, 0, 0, 0);
+    g_sounds[2] = new Sound("c.wav", 1, 0, 0, 0);
+    g_soundCount = 3;
     EXPECT_EQ(RunMainLoop(), EXIT_CODE_OK);
     EXPECT_FALSE(IsWindow(g_hWnd));
-    EXPECT_EQ(g_soundSystem, nullptr);  // deleted by the final destruction
+    // The final destruction deletes the loaded sounds, then the sound system.
+    EXPECT_EQ(g_sounds[0], nullptr);
+    EXPECT_EQ(g_sounds[2], nullptr);
+    EXPECT_EQ(g_soundSystem, nullptr);
     EXPECT_EQ(g_musicEvents[0], nullptr);
+    g_soundCount = 0;
 }
 
 TEST_F(MainLoop, FailedStreamRefillClosesTheWindowWithItsOwnCode) {
@@ -119,9 +128,15 @@ TEST_F(MainLoop, StatesThatRunNothingPostNothing) {
     std::vector<MSG> posted = DrainMessages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, WM_CLOSE);
+    // Without a display the front end has no pictures: it says so and the
+    // program closes with its own code, running nothing meanwhile.
     g_gameState = GAME_STATE_INIT_FRONT_END;
     RunGameStateStep();
-    EXPECT_EQ(g_gameState, GAME_STATE_FRONT_END);
+    EXPECT_EQ(g_gameState, GAME_STATE_IDLE);
+    EXPECT_EQ(g_exitCode, EXIT_CODE_MISSING_BITMAP);
+    posted = DrainMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
 }
 
 TEST_F(MainLoop, FirstActivationRestoresNothingLaterOnesRedrawTheGame) {

@@ -17,10 +17,6 @@ namespace {
 ScriptRun* g_run;
 bool g_showDebug;
 
-struct ExitSignal {
-    int code;
-};
-
 void Write(const char* text, size_t length) { g_run->out.append(text, length); }
 
 void Box(const char* text, const char* caption) {
@@ -28,11 +24,11 @@ void Box(const char* text, const char* caption) {
         g_run->out += text;
         return;
     }
-    g_run->out += "[" + std::string(caption) + ":" + text + "]";
+    g_run->out.append("[").append(caption).append(":").append(text).append("]");
     if (std::string(caption) == "ERROR") g_run->error = text;
 }
 
-void Exit(int code) { throw ExitSignal{code}; }
+void Exit(int code) { throw LispSession::ExitSignal{code}; }
 
 }  // namespace
 
@@ -51,35 +47,34 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::fclose(f);
 }
 
-ScriptRun RunScript(const std::string& text, const RunOptions& options) {
-    ScriptRun run;
-    g_run = &run;
+LispSession::LispSession(ScriptRun* run, const RunOptions& options) : run_(run) {
+    g_run = run;
     g_showDebug = options.showDebugBoxes;
     SetDataRoot(ScriptFolder());
-    WriteFile(ScriptFolder() + "/main.lisp", text);
     if (!options.keepTables) ClearGameTables();
     g_lispHost = LispHost{};
     if (options.gameFunctions) InstallGameScriptHooks();
     g_lispHost.writeOutput = Write;
     g_lispHost.showBox = Box;
     g_lispHost.onExit = Exit;
-    try {
-        LispInit(5120000, 5120000);
-        run.out.clear();  // the start line
-        if (LoadScriptFile("main.lisp") && options.resolveDeferred) ResolveDeferredScriptValues();
-    } catch (const ExitSignal& e) {
-        run.exitCode = e.code;
-    }
+    Run([&] { LispInit(options.spaceBytes, options.spaceBytes); });
+}
+
+LispSession::~LispSession() {
     LispShutdown();
-    SetOutputFile(nullptr);
-    g_userStackCount = 0;
-    g_gcRefStackCount = 0;
-    g_traceLevel = 0;
-    g_traceMaxDepth = 1000;
-    g_printDepth = 0;
-    g_lispStepBudget = 0;
+    LispResetState();
     g_lispHost = LispHost{};
     g_run = nullptr;
+}
+
+ScriptRun RunScript(const std::string& text, const RunOptions& options) {
+    ScriptRun run;
+    WriteFile(ScriptFolder() + "/main.lisp", text);
+    LispSession session(&run, options);
+    run.out.clear();  // the start line
+    session.Run([&] {
+        if (LoadScriptFile("main.lisp") && options.resolveDeferred) ResolveDeferredScriptValues();
+    });
     return run;
 }
 

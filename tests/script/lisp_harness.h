@@ -2,6 +2,7 @@
 // they print, with message boxes and the program's exit in the same record.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qvr::test {
@@ -21,6 +22,34 @@ struct RunOptions {
     bool showDebugBoxes = false;  // write "DEBUG" boxes as [DEBUG:text] too
     bool keepTables = false;      // leave the game tables as the script left them
     bool resolveDeferred = false; // run the deferred pass after the load
+    uint32_t spaceBytes = 5120000;  // perm and tmp space each
+};
+
+// An interpreter started for one test with its output recorded in `run`;
+// shut down again (and every global reset) when it goes out of scope.
+class LispSession {
+public:
+    explicit LispSession(ScriptRun* run, const RunOptions& options = {});
+    ~LispSession();
+    LispSession(const LispSession&) = delete;
+    LispSession& operator=(const LispSession&) = delete;
+
+    // Runs `body`, turning the end of the program into run->exitCode.
+    template <typename F>
+    void Run(F body) {
+        try {
+            body();
+        } catch (const ExitSignal& e) {
+            run_->exitCode = e.code;
+        }
+    }
+
+    struct ExitSignal {
+        int code;
+    };
+
+private:
+    ScriptRun* run_;
 };
 
 // Writes `text` to a file in a fresh folder and loads it with

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "shell/display.h"
 #include "script/definitions.h"
 #include "script/lisp.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     }
     char cwd[4096];
     SetDataRoot(getcwd(cwd, sizeof cwd) ? cwd : ".");
+    // A display object without a screen, so that bitmaps and palettes load.
+    CreateDirectDraw();
     InstallGameScriptHooks();
     g_lispHost.showBox = BoxToStderr;
     g_lispHost.writeOutput = WriteStdout;

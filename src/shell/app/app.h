@@ -30,8 +30,5 @@ int RunMainLoop();
 void PollMusicEvents();
 // One step of the current game state.
 void RunGameStateStep();
-// Closes the window through the close message, ending with `exitCode`
-// (the first failure's code is kept).
-void CloseAfterFailure(int exitCode);
 
 }  // namespace qvr

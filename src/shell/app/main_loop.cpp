@@ -12,11 +12,6 @@
 
 namespace qvr {
 
-void CloseAfterFailure(int exitCode) {
-    if (g_exitCode == EXIT_CODE_OK) g_exitCode = exitCode;
-    PostMessage(g_hWnd, WM_CLOSE, 0, 0);
-}
-
 void PollMusicEvents() {
     // The window's final destruction deletes the sound system and its events.
     if (!g_soundSystem) return;

@@ -13,6 +13,7 @@
 #include "shell/random.h"
 #include "sound/sound_system.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace qvr {
 
@@ -84,7 +85,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
         MessageBox(g_hWnd, "NO INPUT", nullptr, MB_OK);
         std::exit(0);
     }
-    // 11. The front end first, and the same random numbers on every run.
+    // 11. The user interface's events, the front end first, and the same
+    // random numbers on every run.
+    InitUiInput();
     g_gameState = GAME_STATE_INIT_FRONT_END;
     Srand(300);
     return RunMainLoop();

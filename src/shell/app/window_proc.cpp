@@ -6,6 +6,8 @@
 #include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/screen.h"
+#include "script/tables.h"
+#include "sound/sound.h"
 #include "sound/sound_system.h"
 #include "ui/events.h"
 #include "ui/front_end.h"
@@ -46,7 +48,10 @@ LRESULT WindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
         PostQuitMessage(g_exitCode);
         return 0;
     case WM_NCDESTROY:
-        DeleteLoadedSounds();
+        for (uint16_t i = 0; i < g_soundCount; ++i) {
+            delete g_sounds[i];
+            g_sounds[i] = nullptr;
+        }
         delete g_soundSystem;
         g_soundSystem = nullptr;
         return 0;

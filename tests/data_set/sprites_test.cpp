@@ -1,0 +1,75 @@
+// The program's own sprite sets, checked by the renderer's sprite
+// validator.
+#include <cstdlib>
+#include <vector>
+
+#include "data_set.h"
+#include "shell/sprite.h"
+#include "shell/loaders.h"
+
+namespace qvr {
+namespace {
+
+std::vector<uint8_t> ReadGameFile(const char* name) {
+    size_t size = 0;
+    uint8_t* data = LoadFileToMemory(GameFile(name).c_str(), &size);
+    std::vector<uint8_t> bytes(data, data + (data ? size : 0));
+    std::free(data);
+    return bytes;
+}
+
+// Frame f unpacked into its box: op << 8 | byte per pixel.
+std::vector<uint16_t> Unpack(const Grp* grp, int f) {
+    std::vector<uint16_t> box(grp->width * grp->height, 0);
+    const GrpFrame& frame = grp->Frame(f);
+    const uint8_t* data = grp->FrameData(f);
+    for (int r = 0; r < FrameRowCount(data); ++r) {
+        const uint8_t* p = data + FrameRowOffset(data, r);
+        const uint8_t* end = data + FrameRowOffset(data, r + 1);
+        for (int col = frame.xOffset; p < end;) {
+            int op = *p >> 6, n = *p++ & 63;
+            for (int i = 0; i < n; ++i, ++col) {
+                uint16_t v = static_cast<uint16_t>(op << 8 | (op == kRunPalette || op == kRunPlayer ? *p++ : 0));
+                if (op != kRunSkip) box[(frame.yOffset + r) * grp->width + col] = v;
+            }
+        }
+    }
+    return box;
+}
+
+TEST(Sprites, CliffPiecesPairUpTurnedBy180Degrees) {
+    std::vector<uint8_t> bytes = ReadGameFile("data/graphics/clifs.spr");
+    ASSERT_EQ(ValidateGrp(bytes.data(), bytes.size()), nullptr);
+    const Grp* grp = reinterpret_cast<const Grp*>(bytes.data());
+    ASSERT_EQ(grp->frameCount, 20);
+    // The turned view draws piece k as the piece of this table.
+    const int turned[20] = {10, 9, 11, 7, 6, 8, 4, 3, 5, 1, 0, 2, 15, 14, 13, 12, 17, 16, 19, 18};
+    // Turning about the hot spot maps box column x to 2 * hotX - x.
+    ASSERT_EQ(grp->width, 2 * grp->hotX + 1);
+    ASSERT_EQ(grp->height, 2 * grp->hotY + 1);
+    for (int k = 0; k < 20; ++k) {
+        std::vector<uint16_t> a = Unpack(grp, k), b = Unpack(grp, turned[k]);
+        std::vector<uint16_t> rotated(a.rbegin(), a.rend());
+        EXPECT_EQ(rotated, b) << "piece " << k;
+        int drawn = 0;
+        for (uint16_t v : a) drawn += v >> 8 == kRunPalette;
+        EXPECT_GT(drawn, 50) << "piece " << k;
+    }
+}
+
+TEST(Sprites, SelectionMarkersGrowWithSize) {
+    std::vector<uint8_t> bytes = ReadGameFile("data/graphics/selection.spr");
+    ASSERT_EQ(ValidateGrp(bytes.data(), bytes.size()), nullptr);
+    const Grp* grp = reinterpret_cast<const Grp*>(bytes.data());
+    ASSERT_EQ(grp->frameCount, 20);
+    for (int f = 1; f < 10; ++f) {
+        EXPECT_GT(grp->Frame(f).width, grp->Frame(f - 1).width) << f;
+        EXPECT_NEAR(grp->Frame(f).width, grp->Frame(f + 10).width, 2) << f;  // dashes may end short
+    }
+    // Markers are drawn in the owner's colour.
+    for (uint16_t v : Unpack(grp, 0)) EXPECT_TRUE(v == 0 || v >> 8 == kRunPlayer);
+    for (const char* name : {"data/graphics/clifs.p24", "data/graphics/selection.p24"}) EXPECT_GE(LoadGameBmp(name).width, 256);
+}
+
+}  // namespace
+}  // namespace qvr

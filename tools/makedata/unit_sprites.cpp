@@ -1,0 +1,82 @@
+// The unit sprites ("data/graphics/units/*.spr" with their palettes), and
+// each unit type's portrait (132 x 396: two frames fading in, then the
+// portrait) and panel icon (53 x 53).
+#include <cmath>
+
+#include "makedata/art.h"
+#include "makedata/catalogue.h"
+#include "makedata/modules.h"
+#include "makedata/units.h"
+
+namespace qvr::makedata {
+namespace {
+
+std::vector<SpriteFrameImage> UnitFrames(const UnitLook& look) {
+    const SpriteBox box = UnitBox(look.body);
+    std::vector<SpriteFrameImage> frames;
+    frames.reserve(kUnitFrameCount);
+    for (int anim = 0; anim < kUnitAnimationCount; ++anim)
+        for (int row = 0; row < kUnitDirections; ++row)
+            for (int i = 0; i < kUnitAnimFrames[anim]; ++i) {
+                Scene scene(View3::ForRow(row, static_cast<float>(box.hotX), static_cast<float>(box.hotY), look.size));
+                DrawUnit(scene, look, anim, row, i);
+                Canvas canvas(box.width, box.height);
+                scene.PaintInto(canvas);
+                frames.push_back(TrimmedFrame(canvas));
+            }
+    return frames;
+}
+
+// The unit standing, turned toward the viewer, drawn at `scale` with its
+// feet at (footX, footY) of the image.
+void DrawStanding(Image& image, const UnitLook& look, float scale, float footX, float footY) {
+    Canvas canvas(image.width, image.height);
+    Scene scene(View3::ForRow(3, footX, footY, scale * look.size));
+    DrawUnit(scene, look, 0, 3, 0);
+    scene.PaintInto(canvas);
+    CompositeCanvas(image, canvas, 0, 0);
+}
+
+// Head and shoulders over a sky; the first two frames are the picture
+// arriving, darker and striped.
+Image Portrait(const UnitLook& look) {
+    const int kSide = 132;
+    Image frame(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            frame.At(x, y) = MixRgb(MakeRgb(120, 160, 210), MakeRgb(196, 214, 170), static_cast<float>(y) / kSide);
+    bool person = look.body == Body::kPerson;
+    float scale = person ? 3.7f : look.body == Body::kDeer ? 2.6f : 1.5f;
+    DrawStanding(frame, look, scale, kSide / 2.0f + (person ? 0 : -8), person ? 152.0f : 118.0f);
+    Image sheet(kSide, 3 * kSide);
+    for (int f = 0; f < 3; ++f)
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                Rgb c = frame.At(x, y);
+                if (f < 2) c = ScaleRgb(c, (y % 3 == 0 ? 0.25f : 0.5f) + f * 0.25f);
+                sheet.At(x, f * kSide + y) = Opaque(c);
+            }
+    return sheet;
+}
+
+Image Icon(const UnitLook& look) {
+    Image icon = Plate(53, 53, kStone, 0.05f);
+    bool person = look.body == Body::kPerson;
+    float scale = person ? 1.25f : look.body == Body::kDeer ? 1.1f : 0.62f;
+    DrawStanding(icon, look, scale, 26, person ? 49.0f : 44.0f);
+    return icon;
+}
+
+}  // namespace
+
+void WriteUnitSprites(Output& out) {
+    for (const UnitLook& look : UnitLooks()) {
+        const SpriteBox box = UnitBox(look.body);
+        std::string name = std::string("data/graphics/units/") + look.file;
+        WriteSpriteSet(out, name, box.width, box.height, box.hotX, box.hotY, UnitFrames(look));
+        out.WriteBmp(std::string("data/interface/portraits/") + look.file + ".bmp", Portrait(look));
+        out.WriteBmp(std::string("data/interface/icons/") + look.file + ".bmp", Icon(look));
+    }
+}
+
+}  // namespace qvr::makedata

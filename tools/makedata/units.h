@@ -1,0 +1,44 @@
+// The unit types' looks and how they are drawn: people, the animal and the
+// siege tower, in every animation and direction of the shared layout
+// (catalogue.h), plus their portraits and panel icons.
+#pragma once
+
+#include <string>
+
+#include "makedata/figure.h"
+
+namespace qvr::makedata {
+
+enum class Weapon { kNone, kAxe, kHammer, kSword, kSpear, kSling, kJavelin, kBow, kClub };
+enum class Body { kPerson, kDeer, kSiegeTower };
+
+struct UnitLook {
+    int typeId;
+    const char* file;  // sprite and palette base name under data/graphics/units/
+    Body body = Body::kPerson;
+    Weapon weapon = Weapon::kNone;
+    Weapon tool = Weapon::kNone;   // a worker's second tool: the hammer it builds with
+    bool shield = false;
+    bool helmet = false;
+    bool crest = false;            // a plume in the owner's colour
+    Material hat = kStraw;         // without a helmet
+    Material legs = kLeather;
+    Material sleeves = kSkin;
+    float size = 1;                // figure scale
+    float stride = 1;              // longer steps for runners
+};
+
+// The unit types 1..11, the animal 20 and nothing else, in type order.
+const std::vector<UnitLook>& UnitLooks();
+
+// Draws frame `frame` of row `row` of animation `anim` for a look into a
+// scene seen through `view`.
+void DrawUnit(Scene& scene, const UnitLook& look, int anim, int row, int frame);
+
+// Box and hot spot of the unit sprites of a body.
+struct SpriteBox {
+    int width, height, hotX, hotY;
+};
+SpriteBox UnitBox(Body body);
+
+}  // namespace qvr::makedata
