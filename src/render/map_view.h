@@ -61,10 +61,10 @@ struct MapView {
     const uint16_t* clearedCache = nullptr;
 };
 
-// What the view takes from the player's input each frame.
+// What the view takes from the game's input step each frame (the software
+// cursor itself, g_cursorX and g_cursorY, is the shell's).
 struct ViewInput {
-    int32_t cursorX = 0, cursorY = 0;          // the software cursor, screen pixels
-    int32_t viewCursorX = 0, viewCursorY = 0;  // the same in view pixels, turned with the view
+    int32_t viewCursorX = 0, viewCursorY = 0;  // the cursor in view pixels, turned with the view
     uint16_t pendingCommand = 0;               // the command waiting for a map click
     const CommandButton* pendingButton = nullptr;
 };
