@@ -55,8 +55,8 @@ const ObjectType& TypeOf(uint16_t id) { return g_objectTypes[g_objectFlags[id].t
 
 bool OnWallTop(uint16_t id) { return g_objects[id] && g_objects[id]->layer == LAYER_WALL_TOP; }
 
-// Walls, kind 129 and the anchor-less building cells keep their occupants
-// to the wall pass or to nobody.
+// The occupants of walls (and of kind 129) and of wall-top cells are the
+// wall pass's to draw, or nobody's.
 bool CellShowsOccupants(const MapCell& cell) {
     uint32_t f = cell.feature();
     return (f == 0 || f > kFeatureDecorFirst) && cell.layer() != LAYER_WALL_TOP;
@@ -71,20 +71,23 @@ void ForEachOccupant(const MapCell& cell, Fn&& fn) {
         fn(static_cast<uint16_t>(id));
 }
 
+// The frame an object is drawn with, and whether mirrored.
 struct Pose {
     int frame;
     bool mirrored;
 };
 
-// The point handed to the blitters for map pixel (x, y): itself, or in the
-// turned view mirrored about the view's centre, so that once the blitter
-// takes off the view position it lands at (g_viewX + 800 - x, g_viewY +
-// 448 - y).
+// One frame of the view, normal or turned; the passes in the order they
+// draw.
 template <bool Turned>
 struct ViewPass {
     MapView& view;
     const ViewInput& input;
 
+    // The point handed to the blitters for map pixel (x, y): itself, or in
+    // the turned view mirrored about the view's centre, so that once the
+    // blitter takes off the view position it lands at (g_viewX + 800 - x,
+    // g_viewY + 448 - y).
     static int PointX(int x) { return Turned ? 2 * g_viewX + kViewWidth - x : x; }
     static int PointY(int y) { return Turned ? 2 * g_viewY + kViewHeight - y : y; }
 
