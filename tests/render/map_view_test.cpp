@@ -473,6 +473,32 @@ TEST_F(MapViewTerrain, TurningTwiceRestoresTheStoreAndTheView) {
     EXPECT_EQ(Screen(), before);
 }
 
+TEST_F(MapViewRules, TheFogLastOverEverythingInBothFormatsAndViews) {
+    g_fogEnabled = 1;
+    map[5][5].setFog(FOG_EXPLORED);
+    map[5][10].setFog(FOG_UNEXPLORED);
+    // A unit in the visible cell to the left reaches with its player
+    // pixel into the explored one.
+    Place(1, kUnitType, 5 * 32 - 1, 5 * 32 + 16, 3);
+    for (bool is555 : {false, true}) {
+        SCOPED_TRACE(is555 ? "RGB555" : "RGB565");
+        g_is555 = is555;
+        BuildShadeTables();
+        uint16_t half = is555 ? HalfPixel<Rgb555>(kGround) : HalfPixel<Rgb565>(kGround);
+        uint16_t halfPlayer = is555 ? HalfPixel<Rgb555>(PlayerColour(2, 0)) : HalfPixel<Rgb565>(PlayerColour(2, 0));
+        Draw();
+        EXPECT_EQ(At(5 * 32 + 16, 5 * 32 + 16), half);
+        EXPECT_EQ(At(10 * 32 + 16, 5 * 32 + 16), 0);
+        EXPECT_EQ(At(5 * 32, 5 * 32 + 16), halfPlayer);
+        // Turned, screen pixel (x, y) lies over map pixel (799 - x, 447 - y).
+        DrawTurned();
+        EXPECT_EQ(At(799 - (5 * 32 + 16), 447 - (5 * 32 + 16)), half);
+        EXPECT_EQ(At(799 - (10 * 32 + 16), 447 - (5 * 32 + 16)), 0);
+    }
+    g_is555 = 0;
+    BuildShadeTables();
+}
+
 TEST_F(MapViewRules, TheCellGridWhileGIsHeld) {
     Hold(DIK_G);
     Place(1, kUnitType, 64, 100, 3);
