@@ -32,8 +32,10 @@ MapView::MapView()
 }
 
 int TurnedFrame(const ObjectType& type, int frame) {
-    bool mapped = type.mirrorFrameMap && frame >= 0 && frame < type.mirrorFrameCount;
-    return mapped ? type.mirrorFrameMap[frame] : frame;
+    if (!type.mirrorFrameMap || frame < 0 || frame >= type.mirrorFrameCount) return frame;
+    int turned = type.mirrorFrameMap[frame];
+    bool drawable = !type.grp || turned < type.grp->frameCount;
+    return drawable ? turned : frame;
 }
 
 namespace {

@@ -83,7 +83,8 @@ void DrawViewRotated(MapView& view, const ViewInput& input);
 void SetViewPosition(MapView& view, int32_t x, int32_t y);
 
 // The frame the turned view shows for `frame` of a type: its entry in the
-// type's mirrorFrameMap, or the frame itself where the map has none.
+// type's mirrorFrameMap, or the frame itself where the map has none or
+// names a frame beyond the type's sprite.
 int TurnedFrame(const ObjectType& type, int frame);
 
 // Lets the world and the dirty-tile update ask where the view draws an

@@ -303,12 +303,8 @@ TEST_F(Walls, UnitsOnTheWallStandAtItsHeight) {
 }
 
 TEST_F(MapViewRules, TheTurnedViewMapsFramesAndFacing) {
-    uint16_t unitMap[] = {10, 11};
-    g_objectTypes[kUnitType].mirrorFrameMap = unitMap;
-    g_objectTypes[kUnitType].mirrorFrameCount = 2;
+    uint16_t unitMap[] = {10, 11, 0xFFFF, 16};
     uint16_t buildingMap[] = {0, 1, 3, 2};
-    g_objectTypes[kBuildingType].mirrorFrameMap = buildingMap;
-    g_objectTypes[kBuildingType].mirrorFrameCount = 4;
     struct Case {
         const char* what;
         uint32_t type;
@@ -322,6 +318,8 @@ TEST_F(MapViewRules, TheTurnedViewMapsFramesAndFacing) {
         {"unit facing east", kUnitType, 1, false, false, 11, true},
         {"unit facing west", kUnitType, 0, true, false, 10, false},
         {"frame beyond the map", kUnitType, 5, false, false, 5, true},
+        {"map entry unset", kUnitType, 2, false, false, 2, true},
+        {"map entry beyond the sprite's 16 frames", kUnitType, 3, false, false, 3, true},
         {"building with the same frame", kBuildingType, 1, false, false, 1, true},
         {"building with a frame of its own", kBuildingType, 2, false, false, 3, false},
         {"shadow keeps its facing", kUnitType, 1, false, true, 11, false},
@@ -331,7 +329,7 @@ TEST_F(MapViewRules, TheTurnedViewMapsFramesAndFacing) {
         ResetWorld();
         g_fogEnabled = 0;
         g_objectTypes[kUnitType].mirrorFrameMap = unitMap;
-        g_objectTypes[kUnitType].mirrorFrameCount = 2;
+        g_objectTypes[kUnitType].mirrorFrameCount = 4;
         g_objectTypes[kBuildingType].mirrorFrameMap = buildingMap;
         g_objectTypes[kBuildingType].mirrorFrameCount = 4;
         for (uint32_t t : {kUnitType, kBuildingType}) DefineType(t, 1);
