@@ -155,10 +155,18 @@ TEST_F(MapViewRules, DepthOrder) {
     g_decorTypes[2].grp = const_cast<Grp*>(Sprite(unitSprite));
     g_decorTypes[2].palette = &objectPalette;
     Place(5, kUnitType, 9 * 32 + 15, 8 * 32 + 15, 5);
+    // Rows from the top down: a tall tree in row 10 reaches over a unit in
+    // row 9.
+    std::vector<uint8_t> tall = EncodeGrp(1, 21, 0, 20, {SpriteFrameImage{0, 0, 1, 1, {SpritePixel(kRunPalette, 77)}}});
+    g_decorTypes[3].grp = const_cast<Grp*>(Sprite(tall));
+    g_decorTypes[3].palette = &objectPalette;
+    map[10][12].setFeature(132);
+    Place(6, kUnitType, 12 * 32 + 15, 10 * 32 + 15 - 20, 6);
     Draw();
     EXPECT_EQ(At(100, 100), ObjectColour(2));
     EXPECT_EQ(At(192, 100), PlayerColour(2, 0));
     EXPECT_EQ(At(9 * 32 + 15, 8 * 32 + 15), ObjectColour(5));
+    EXPECT_EQ(At(12 * 32 + 15, 10 * 32 - 5), ObjectColour(77));
     // Turned: the screen's rows from the top, within a row from the left.
     DrawTurned();
     EXPECT_EQ(At(700, 348), ObjectColour(2));
