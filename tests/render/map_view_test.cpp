@@ -144,6 +144,16 @@ TEST_F(MapViewRules, FeaturesWithoutRecordsDrawNothingAndHideNothing) {
     }
 }
 
+TEST_F(MapViewRules, BrokenChainsEndTheWalk) {
+    map[3][3].set_id_unit_1(8150);  // beyond the id tables
+    Place(1, kUnitType, 5 * 32 + 4, 5 * 32 + 4, 2);
+    g_cellNext[1] = 1;  // a chain that runs in a circle
+    input.viewCursorX = 5 * 32;
+    input.viewCursorY = 5 * 32;
+    Draw();
+    EXPECT_EQ(At(5 * 32 + 4, 5 * 32 + 4), ObjectColour(2));
+}
+
 TEST_F(MapViewRules, DepthOrder) {
     // One cell: chain order. One row: the right cell first. A cell: its
     // feature before its occupants.
