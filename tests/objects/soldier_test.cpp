@@ -217,6 +217,21 @@ TEST_F(SoldierTest, DeployableSoldierPacksBeforeWalkingToTheFirstPoint) {
     EXPECT_EQ(soldier->destY, Px(12));
 }
 
+// A deployable soldier whose target is gone ends its attack and deploys
+// again, rather than asking to stop on every tick.
+TEST_F(SoldierTest, DeployableSoldierEndsAnAttackOnATargetThatIsGone) {
+    DeployableSoldier* soldier = Spawn<DeployableSoldier>(local, kDeployType, Px(10), Px(10));
+    Unit* victim = Spawn(nature, kWalkerType, Px(14), Px(10));
+    soldier->target = victim->id;
+    soldier->state = ACTION_RANGED_ATTACK;
+    victim->dead = 1;
+    Tick();
+    EXPECT_NE(soldier->state, ACTION_RANGED_ATTACK);
+    EXPECT_EQ(soldier->target, 0);
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_EQ(soldier->state, ACTION_DEPLOYED);
+}
+
 // A dying deployable soldier takes no more orders: neither a move nor a
 // stop brings it back, and it reaches the delete queue.
 TEST_F(SoldierTest, DyingDeployableSoldierIgnoresMoveAndStop) {

@@ -202,6 +202,11 @@ void Soldier::StrikeStep() {
 void Soldier::RangedAttackStep() {
     if (target >= kMaxObjects || !g_objects[target] || g_objects[target]->dead) {
         Stop();
+        // A Stop that only leaves the group (the deployable soldier's) would
+        // keep the attack going on a target that is gone: it ends here, and
+        // the id, which may be handed out again, is forgotten.
+        if (state == ACTION_RANGED_ATTACK) state = ACTION_IDLE;
+        target = 0;
         return;
     }
     const uint16_t weapon = Type().weapon1;
