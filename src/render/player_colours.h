@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "world/objects.h"  // kPlayerSlots
+
 namespace qvr {
 
 constexpr int kPlayerColourRows = 32;
@@ -15,7 +17,6 @@ inline const uint16_t* PlayerColourRow(unsigned row) { return g_playerColours + 
 // Player slots 0..7 and the nature player, slot 8; an object's slot is its
 // id / 900. The colour row of each slot at game start: the local player
 // (slot 0) draws with row 2, slot 2 with row 0, and the animals with row 0.
-constexpr int kPlayerSlots = 9;
 constexpr uint8_t kStartColourRows[kPlayerSlots] = {2, 1, 0, 3, 4, 5, 6, 7, 0};
 
 // The colour row of the owner of object `id`, by a table of nine slots;
