@@ -52,6 +52,8 @@ public:
     void AddOtherPlayer();
     void CreateNaturePlayer();
     void AddNetPlayer(uint32_t id);
+    // Thirty animals for the nature player (the last step of the start).
+    void PlaceStartAnimals();
     // Releases the game's resources when the window goes.
     void Shutdown();
     // Takes the screen's memory again after the application came back.
@@ -99,7 +101,6 @@ public:
     uint8_t started = 0;
 
 private:
-    void PlaceStartAnimals();
     void SetFogEverywhere(uint32_t level);
     void DrawCursor();
 };
