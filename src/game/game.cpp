@@ -108,8 +108,8 @@ Game::Game()
                  IdQueue(4096)} {
     // 1. The latch, the text writer, the picker and the queues above.
     spaceLatch = 0;
-    // 2. The fog shapes.
-    LoadFogTables("Data\\graphics\\fogtiles.raw");
+    // 2. The fog shapes are read by StartGame: the data folder is known
+    // only once the program runs.
     // 3. No players, no objects.
     for (uint32_t slot = 0; slot < kMaxLocalSlots; ++slot) g_players[slot] = nullptr;
     std::memset(g_objects, 0, sizeof g_objects);
@@ -173,8 +173,9 @@ void Game::ResetForStart() {
 }
 
 void Game::StartGame() {
-    // 1.
+    // 1. Fog on, with its shapes.
     g_fogEnabled = 1;
+    LoadFogTables("Data\\graphics\\fogtiles.raw");
     // 2. A missing cursor or tile set closes the program.
     if (!LoadResources()) return;
     LoadTileset();
