@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/blitter.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 
 using namespace qvr;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "render/sprite.h"
-#include "render/sprite_writer.h"
+#include "shell/sprite.h"
+#include "shell/sprite_writer.h"
 #include "shell/loaders.h"
 #include "shell/random.h"
 

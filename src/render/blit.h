@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "render/sprite.h"
+#include "shell/sprite.h"
 
 namespace qvr {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/display.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "shell/rect.h"
 
 namespace qvr {

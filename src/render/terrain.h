@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "world/map.h"
 
 namespace qvr {

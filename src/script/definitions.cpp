@@ -18,6 +18,7 @@
 #include "script/resources.h"
 #include "script/tables.h"
 #include "shell/random.h"
+#include "shell/sprite.h"
 #include "sound/sound.h"
 
 namespace qvr {
@@ -204,8 +205,8 @@ struct CurrentId {
 
 // Loads a sprite or palette for a record, reporting a failure in two boxes
 // captioned with the record's name.
-Grp* LoadSprite(const char* file, const char* name, SpriteHeader* header) {
-    Grp* grp = LoadScriptSprite(file, header);
+Grp* LoadSprite(const char* file, const char* name) {
+    Grp* grp = LoadGrp(file);
     if (!grp) {
         LispMessageBox(file, OrEmpty(name));
         LispMessageBox("NULL GRP", OrEmpty(name));
@@ -318,12 +319,11 @@ void BuildUnitMirrorMap(int32_t id, uint32_t highest, bool reversed) {
 }
 
 void ReadSprite(ObjectType& t, LispObj values) {
-    SpriteHeader header{};
-    Grp* grp = LoadSprite(Text(First(values)), t.name, &header);
+    Grp* grp = LoadSprite(Text(First(values)), t.name);
     t.grp = grp;
     if (grp) {
-        t.spriteWidth = header.width;
-        t.spriteHeight = header.height;
+        t.spriteWidth = grp->width;
+        t.spriteHeight = grp->height;
     }
 }
 
@@ -481,12 +481,11 @@ LispObj DefineBuilding(LispObj args) {
         }
         cur.Need();
         if (c.Is("grp")) {
-            SpriteHeader header{};
-            t.grp = LoadSprite(Text(First(v)), t.name, &header);
+            t.grp = LoadSprite(Text(First(v)), t.name);
             if (t.grp) {
-                t.spriteWidth = header.width;
-                t.spriteHeight = header.height;
-                BuildBuildingMirrorMap(t, header.frameCount);
+                t.spriteWidth = t.grp->width;
+                t.spriteHeight = t.grp->height;
+                BuildBuildingMirrorMap(t, t.grp->frameCount);
             }
         } else if (c.Is("size_x")) {
             t.size_x = static_cast<uint16_t>(Expr(First(v)));
@@ -583,8 +582,7 @@ LispObj DefineDecor(LispObj args, bool gadget) {
             d.name = CopyText(d.name, Text(First(v)));
         } else if (c.Is("grp")) {
             cur.Need();
-            SpriteHeader header{};
-            d.grp = LoadSprite(Text(First(v)), d.name, &header);
+            d.grp = LoadSprite(Text(First(v)), d.name);
         } else if (c.Is("palette")) {
             cur.Need();
             d.palette = LoadPalette(Text(First(v)), d.name);

@@ -5,17 +5,10 @@
 
 #include "shell/bitmap.h"
 #include "shell/display.h"
-#include "shell/loaders.h"
 
 namespace qvr {
 
 namespace {
-
-uint16_t Read16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 Surface* LoadBitmapAtOwnSize(const char* file) { return DDLoadBitmap(g_directDraw, file, 0, 0); }
 void SetColourKey(Surface* surface, uint32_t rgb) { DDSetColorKey(surface, rgb); }
@@ -27,21 +20,5 @@ void SurfaceSize(Surface* surface, uint32_t* width, uint32_t* height) {
 }  // namespace
 
 ScriptBitmapLoaders g_scriptBitmapLoaders = {LoadPaletteImage, LoadBitmapAtOwnSize, SetColourKey, SurfaceSize};
-
-Grp* LoadScriptSprite(const char* file, SpriteHeader* header) {
-    size_t size = 0;
-    uint8_t* data = LoadFileToMemory(file, &size);
-    if (!data) return nullptr;
-    // The header (8 bytes) and the frame table (8 bytes a frame) must be
-    // there; the renderer checks the frames themselves.
-    if (size < 8 || size < 8 + 8 * size_t{Read16(data)}) {
-        std::free(data);
-        return nullptr;
-    }
-    header->frameCount = Read16(data);
-    header->width = Read16(data + 2);
-    header->height = Read16(data + 4);
-    return reinterpret_cast<Grp*>(data);
-}
 
 }  // namespace qvr

@@ -1,5 +1,5 @@
-// The files the script's definition functions load: sprites, palettes and
-// bitmaps. Every such load goes through here, so the loaders behind them can
+// The palettes and bitmaps the script's definition functions load. Every
+// such load goes through here, so the loaders behind them can
 // change in this one place.
 #pragma once
 
@@ -7,19 +7,8 @@
 
 namespace qvr {
 
-struct Grp;
 struct Palette;
 class Surface;
-
-// A sprite file read whole (as the renderer uses it in place), with its
-// header's frame count, width and height; null when the file is missing or
-// too short for its header and frame table.
-struct SpriteHeader {
-    uint16_t frameCount;
-    uint16_t width;
-    uint16_t height;
-};
-Grp* LoadScriptSprite(const char* file, SpriteHeader* header);
 
 // The loaders of bitmaps and palette bitmaps: by default the shell's
 // (bitmaps through g_directDraw, so nothing loads before the display object

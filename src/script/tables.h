@@ -11,7 +11,7 @@
 
 namespace qvr {
 
-struct Grp;      // a sprite file as loaded (render)
+struct Grp;      // a sprite file as loaded (shell/sprite.h)
 struct Palette;  // 256 colours in the display's format (shell)
 class Surface;   // a bitmap surface (platform)
 class Sound;     // a loaded sound effect (sound)

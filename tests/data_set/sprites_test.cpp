@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data_set.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "shell/loaders.h"
 
 namespace qvr {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/pixel.h"
-#include "render/sprite_writer.h"
+#include "shell/sprite_writer.h"
 #include "shell/random.h"
 
 namespace qvr {

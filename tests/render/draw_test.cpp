@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/sprite_writer.h"
+#include "shell/sprite_writer.h"
 #include "shell/display.h"
 #include "render_fixture.h"
 

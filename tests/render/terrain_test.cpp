@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
-#include "render/sprite_writer.h"
+#include "shell/sprite_writer.h"
 #include "render_fixture.h"
 #include "shell/bitmap.h"
 

@@ -9,6 +9,7 @@
 #include "lisp_harness.h"
 #include "script/resources.h"
 #include "script/tables.h"
+#include "shell/sprite_writer.h"
 #include "sound/sound.h"
 
 namespace qvr::test {
@@ -42,12 +43,11 @@ Palette* FakePalette(const char* file) {
     return std::string(file) == "missing.p24" ? nullptr : reinterpret_cast<Palette*>(g_paletteBytes);
 }
 
+// A valid sprite file of `frames` empty frames in a width x height box.
 void WriteSprite(const std::string& name, uint16_t frames, uint16_t width, uint16_t height) {
-    std::string bytes(8 + 8 * frames, '\0');
-    std::memcpy(&bytes[0], &frames, 2);
-    std::memcpy(&bytes[2], &width, 2);
-    std::memcpy(&bytes[4], &height, 2);
-    WriteFile(ScriptFolder() + "/" + name, bytes);
+    std::vector<SpriteFrameImage> images(frames);
+    std::vector<uint8_t> bytes = EncodeGrp(width, height, 0, 0, images);
+    WriteFile(ScriptFolder() + "/" + name, std::string(bytes.begin(), bytes.end()));
 }
 
 class Definitions : public testing::Test {
@@ -61,6 +61,9 @@ protected:
         WriteSprite("five.spr", 5, 10, 10);
         WriteSprite("three.spr", 3, 10, 10);
         WriteFile(ScriptFolder() + "/short.spr", "\x05\x00");
+        // A whole header and frame table whose frame data lies past the end.
+        WriteFile(ScriptFolder() + "/corrupt.spr", std::string("\x01\x00\x0a\x00\x0a\x00\x00\x00"
+                                                               "\x00\x00\x0a\x00\xe8\x03\x00\x00", 16));
     }
     void TearDown() override {
         g_scriptBitmapLoaders = saved_;
@@ -222,11 +225,11 @@ TEST_F(Definitions, WallsTreesAndGadgets) {
 
 TEST_F(Definitions, FailedLoadsShowTwoBoxesAndGoOn) {
     ScriptRun run = Run(
-        "(define_unit (id 11) (name \"archer\") (grp \"missing.spr\") (palette \"missing.p24\") (grp \"short.spr\") (armor 4))");
+        "(define_unit (id 11) (name \"archer\") (grp \"missing.spr\") (palette \"missing.p24\") (grp \"short.spr\") (grp \"corrupt.spr\") (armor 4))");
     EXPECT_EQ(run.exitCode, -1) << run.error;
     EXPECT_EQ(run.out,
               "[archer:missing.spr][archer:NULL GRP][archer:missing.p24][archer:NULL palette]"
-              "[archer:short.spr][archer:NULL GRP]");
+              "[archer:short.spr][archer:NULL GRP][archer:corrupt.spr][archer:NULL GRP]");
     EXPECT_EQ(F(g_objectTypes[11].grp), nullptr);
     EXPECT_EQ(F(g_objectTypes[11].armor), 4);
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/sprite.h"
-#include "render/sprite_writer.h"
+#include "shell/sprite.h"
+#include "shell/sprite_writer.h"
 
 namespace qvr::makedata {
 

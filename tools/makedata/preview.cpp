@@ -11,7 +11,7 @@
 
 #include "platform/bmp.h"
 #include "platform/harness.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "shell/loaders.h"
 
 using namespace qvr;

@@ -7,7 +7,7 @@
 #include "makedata/art.h"
 #include "makedata/modules.h"
 #include "makedata/paint.h"
-#include "render/sprite_writer.h"
+#include "shell/sprite_writer.h"
 
 namespace qvr::makedata {
 namespace {

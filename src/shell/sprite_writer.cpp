@@ -1,6 +1,6 @@
-#include "render/sprite_writer.h"
+#include "shell/sprite_writer.h"
 
-#include "render/sprite.h"
+#include "shell/sprite.h"
 
 namespace qvr {
 

@@ -1,4 +1,4 @@
-#include "render/sprite.h"
+#include "shell/sprite.h"
 
 #include <cstdlib>
 

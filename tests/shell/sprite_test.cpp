@@ -1,4 +1,4 @@
-#include "render/sprite.h"
+#include "shell/sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../shell/test_bitmaps.h"
-#include "render/sprite_writer.h"
+#include "test_bitmaps.h"
+#include "shell/sprite_writer.h"
 #include "shell/log.h"
 
 namespace qvr {
