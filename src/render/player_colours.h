@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "world/objects.h"  // kPlayerSlots
+#include "world/objects.h"  // kPlayerSlots, kIdsPerPlayer
 
 namespace qvr {
 
@@ -14,15 +14,15 @@ extern uint16_t g_playerColours[kPlayerColourRows * 8];
 // The eight colours of row `row`, taken modulo the table's 32 rows.
 inline const uint16_t* PlayerColourRow(unsigned row) { return g_playerColours + 8 * (row % kPlayerColourRows); }
 
-// Player slots 0..7 and the nature player, slot 8; an object's slot is its
-// id / 900. The colour row of each slot at game start: the local player
-// (slot 0) draws with row 2, slot 2 with row 0, and the animals with row 0.
+// The colour row of each player slot (an object's slot is its id / 900) at
+// game start: the local player (slot 0) draws with row 2, slot 2 with row
+// 0, and the animals (the nature player, slot 8) with row 0.
 constexpr uint8_t kStartColourRows[kPlayerSlots] = {2, 1, 0, 3, 4, 5, 6, 7, 0};
 
 // The colour row of the owner of object `id`, by a table of nine slots;
 // row 0 for an id beyond the nine slots.
 inline uint8_t ColourRowOfId(const uint8_t (&rows)[kPlayerSlots], unsigned id) {
-    unsigned slot = id / 900;
+    unsigned slot = id / kIdsPerPlayer;
     return slot < kPlayerSlots ? rows[slot] : 0;
 }
 

@@ -4,6 +4,11 @@ namespace qvr {
 
 uint16_t g_viewX = 0;
 uint16_t g_viewY = 0;
+uint8_t g_rotatedView = 0;
+uint16_t g_playMinX = 0;
+uint16_t g_playMinY = 0;
+uint16_t g_playMaxX = 0;
+uint16_t g_playMaxY = 0;
 int32_t g_viewCellsX = 25;
 int32_t g_viewCellsY = 14;
 

@@ -14,6 +14,17 @@ namespace qvr {
 extern uint16_t g_viewX;
 extern uint16_t g_viewY;
 
+// 1 while the view is turned by 180 degrees: the screen shows the same map
+// rectangle with the map's left on the right and its north at the bottom.
+extern uint8_t g_rotatedView;
+
+// The current play area's edges in map pixels (multiples of 32), set with
+// the play area; the view is kept inside them.
+extern uint16_t g_playMinX;
+extern uint16_t g_playMinY;
+extern uint16_t g_playMaxX;
+extern uint16_t g_playMaxY;
+
 // The view's size in cells.
 extern int32_t g_viewCellsX;
 extern int32_t g_viewCellsY;

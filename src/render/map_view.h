@@ -1,0 +1,94 @@
+// The map view: the top 800 x 448 pixels of the screen, composed into the
+// back buffer once per game frame. It starts from the terrain cache, sorts
+// what the visible cells hold into its draw queues and draws them in a
+// fixed order: shadows, selection markers, the painter's list of features
+// and objects (walls with the units on them), the local player's units near
+// the cursor once more as a checkerboard, the placement preview, health
+// bars, and last the fog of war. The turned twin shows the same map
+// rectangle turned by 180 degrees.
+//
+// MapView is the view's own state: the draw queues, the tile store it draws
+// from, the sprites it needs and its flags. The game owns one and hands it
+// the per-frame cursor and pending order in a ViewInput.
+#pragma once
+
+#include <cstdint>
+
+#include "render/player_colours.h"
+#include "render/sprite.h"
+#include "render/terrain.h"
+#include "world/id_queue.h"
+
+namespace qvr {
+
+struct CommandButton;
+struct ObjectType;
+struct Palette;
+
+// The seven draw queues (0 and 1 stay empty).
+enum : int {
+    kQueueMarkers = 2,   // selected objects on the ground
+    kQueuePainter = 3,   // object ids, and features as 0x8000 + kind
+    kQueueBars = 4,      // ids whose health bar is drawn
+    kQueueShadows = 5,   // groundOnly ids
+    kQueuePlaces = 6,    // each queued feature's column and row, then each bar's lift
+    kDrawQueueCount = 7,
+};
+constexpr uint32_t kDrawQueueCapacity = 1024;
+constexpr uint32_t kPlaceQueueCapacity = 4096;
+constexpr uint16_t kFeatureEntry = 0x8000;
+
+struct MapView {
+    MapView();
+
+    IdQueue drawQueues[kDrawQueueCount];
+    // The game's tile store (kTileStoreTiles tiles), turned with the view.
+    uint16_t* tiles = nullptr;
+    const Grp* selectionSprite = nullptr;
+    const Palette* selectionPalette = nullptr;
+    const Grp* cliffSprite = nullptr;
+    const Palette* cliffPalette = nullptr;
+    // Colour row of each player slot, the nature player's last.
+    uint8_t playerColour[kPlayerSlots];
+    // The cell range scanned this frame, inclusive.
+    VisibleCells visible = {};
+    uint8_t terrainDirty = 1;       // the terrain cache must be rebuilt
+    uint8_t fullRedraw = 1;         // the view moved this frame
+    uint8_t scrolledThisFrame = 0;  // the view scrolled this frame
+    uint8_t shadingOn = 1;          // shade the rebuilt terrain with the view mask
+    // The cache surface last cleared whole; a new one is cleared before use,
+    // since the rows under the panel show through the toolbar.
+    const uint16_t* clearedCache = nullptr;
+};
+
+// What the view takes from the player's input each frame.
+struct ViewInput {
+    int32_t cursorX = 0, cursorY = 0;          // the software cursor, screen pixels
+    int32_t viewCursorX = 0, viewCursorY = 0;  // the same in view pixels, turned with the view
+    uint16_t pendingCommand = 0;               // the command waiting for a map click
+    const CommandButton* pendingButton = nullptr;
+};
+
+// Composes the view at (g_viewX, g_viewY) into g_backBufferBits, rebuilding
+// the terrain cache when it is dirty or the view moved; leaves g_drawPixels
+// at the back buffer.
+void DrawView(MapView& view, const ViewInput& input);
+// The same turned by 180 degrees, from a turned tile store.
+void DrawViewRotated(MapView& view, const ViewInput& input);
+
+// Moves the view to map pixel (x, y) kept inside the play area, in whole
+// cells on the right and at the bottom. Sets fullRedraw and
+// scrolledThisFrame when the request (raised to the area's left and top)
+// differs from where the view stands, and clears fullRedraw otherwise.
+void SetViewPosition(MapView& view, int32_t x, int32_t y);
+
+// The frame the turned view shows for `frame` of a type: its entry in the
+// type's mirrorFrameMap, or the frame itself where the map has none.
+int TurnedFrame(const ObjectType& type, int frame);
+
+// Lets the world and the dirty-tile update ask where the view draws an
+// object's sprite or a cell's feature, with the view's cliff sprite; null
+// disconnects them.
+void ConnectMapViewSeams(const MapView* view);
+
+}  // namespace qvr
