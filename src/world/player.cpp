@@ -28,6 +28,34 @@ OtherPlayer::OtherPlayer(uint32_t index) : Player(index) {
 
 OtherPlayer::~OtherPlayer() = default;
 
+Player* g_players[kPlayerSlots];
+uint32_t g_playerCount;
+
+void AddLocalPlayer() {
+    if (g_playerCount >= kMaxPlayers) return;
+    g_players[g_playerCount] = new Player(g_playerCount);
+    ++g_playerCount;
+}
+
+void AddOtherPlayer() {
+    if (g_playerCount >= kMaxPlayers) return;
+    g_players[g_playerCount] = new OtherPlayer(g_playerCount);
+    ++g_playerCount;
+}
+
+void CreateNaturePlayer() {
+    delete g_players[kNaturePlayerSlot];
+    g_players[kNaturePlayerSlot] = new OtherPlayer(kNaturePlayerSlot);
+}
+
+void DeletePlayers() {
+    for (Player*& player : g_players) {
+        delete player;
+        player = nullptr;
+    }
+    g_playerCount = 0;
+}
+
 static uint32_t Pay(uint32_t stock, uint16_t cost) { return stock > cost ? stock - cost : 0; }
 
 void Player::PayCost(uint16_t cost1, uint16_t cost2, uint16_t cost3) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "world/objects.h"
+
 namespace qvr {
 
 class GameObject;
@@ -76,5 +78,22 @@ public:
     explicit OtherPlayer(uint32_t index);
     ~OtherPlayer() override;
 };
+
+constexpr int kMaxPlayers = 8;  // slots 0..7; slot 8 is the nature player's
+
+// The player slots: 0..7 in creation order (slot 0 the local player), 8 the
+// nature player; null when empty. g_playerCount counts the slots 0..7 in use.
+extern Player* g_players[kPlayerSlots];
+extern uint32_t g_playerCount;
+
+// Game start creates the players through these (the units-file loader
+// calls them). A new player takes the next free slot of 0..7 with its slot
+// number as index; beyond eight players nothing happens.
+void AddLocalPlayer();
+void AddOtherPlayer();
+// Slot 8: an OtherPlayer with index 8.
+void CreateNaturePlayer();
+// Deletes every player and empties the slots.
+void DeletePlayers();
 
 }  // namespace qvr

@@ -62,12 +62,12 @@ TEST_F(GameObjectTest, FactoryMakesTheClassOfEachAiType) {
         const std::type_info* made;
     };
     const Case cases[] = {
-        {AI_BUILDING, &typeid(GameObject)},  {AI_UNIT, &typeid(Unit)},
-        {AI_WORKER, &typeid(Unit)},          {AI_FAST_GAIT_SOLDIER, &typeid(Unit)},
-        {AI_TOWER, &typeid(Unit)},           {AI_IDLE_ANIM_SOLDIER, &typeid(Unit)},
-        {AI_LADDER, &typeid(GameObject)},    {AI_SOLDIER, &typeid(Unit)},
-        {AI_PROJECTILE, &typeid(GameObject)}, {AI_ANIMAL, &typeid(Animal)},
-        {AI_DEPLOYABLE_SOLDIER, &typeid(Unit)}, {AI_GENERIC_UNIT, &typeid(GenericUnit)},
+        {AI_BUILDING, &typeid(Building)},          {AI_UNIT, &typeid(Unit)},
+        {AI_WORKER, &typeid(Worker)},              {AI_FAST_GAIT_SOLDIER, &typeid(FastGaitSoldier)},
+        {AI_TOWER, &typeid(Tower)},                {AI_IDLE_ANIM_SOLDIER, &typeid(IdleAnimSoldier)},
+        {AI_LADDER, &typeid(Ladder)},              {AI_SOLDIER, &typeid(Soldier)},
+        {AI_PROJECTILE, &typeid(Projectile)},      {AI_ANIMAL, &typeid(Animal)},
+        {AI_DEPLOYABLE_SOLDIER, &typeid(DeployableSoldier)}, {AI_GENERIC_UNIT, &typeid(GenericUnit)},
     };
     for (const Case& c : cases) {
         GameObject* object = CreateObjectForAiType(c.aiType);

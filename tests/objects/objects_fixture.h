@@ -16,11 +16,18 @@
 #include "shell/random.h"
 #include "world/objects/actions.h"
 #include "world/objects/animal.h"
+#include "world/objects/building.h"
+#include "world/objects/effects.h"
 #include "world/objects/game_object.h"
+#include "world/objects/group.h"
+#include "world/objects/ladder.h"
 #include "world/objects/object_seams.h"
 #include "world/objects/object_sound.h"
 #include "world/objects/orders.h"
+#include "world/objects/soldier.h"
+#include "world/objects/tower.h"
 #include "world/objects/unit.h"
+#include "world/objects/worker.h"
 #include "world/player.h"
 
 namespace qvr {
@@ -83,11 +90,19 @@ protected:
         g_soundRandSeed = 500;
         map_destination_x = map_destination_y = 0;
         g_hoverObject = 0;
+        g_rotatedView = 0;
+        std::memset(g_controlGroups, 0, sizeof g_controlGroups);
+        g_players[0] = &local;
+        g_players[kNaturePlayerSlot] = &nature;
+        g_playerCount = 1;
         types.Unit(kWalkerType, AI_UNIT, 16, 0);
         types.Unit(kAnimalType, AI_ANIMAL, 16, OPTION_STAY);
     }
     void TearDown() override {
+        DeleteAllGroups();
         DeleteAllObjects();
+        for (Player*& player : g_players) player = nullptr;
+        g_playerCount = 0;
         EXPECT_EQ(g_objectCount, 0);
         g_objectSpriteQuery = nullptr;
         g_removeFromSelection = nullptr;

@@ -2,27 +2,15 @@
 
 #include "script/tables.h"
 #include "world/objects/animal.h"
+#include "world/objects/building.h"
+#include "world/objects/effects.h"
 #include "world/objects/game_object.h"
-#include "world/objects/unit.h"
+#include "world/objects/ladder.h"
+#include "world/objects/soldier.h"
+#include "world/objects/tower.h"
+#include "world/objects/worker.h"
 
 namespace qvr {
-
-namespace {
-
-// Classes not built yet are made as the nearest class that is; each line
-// goes when its class arrives.
-using EffectObject = GameObject;
-using Projectile = EffectObject;
-using Building = GameObject;
-using Ladder = GameObject;
-using Tower = Unit;
-using Worker = Unit;
-using Soldier = Unit;
-using IdleAnimSoldier = Soldier;
-using DeployableSoldier = IdleAnimSoldier;
-using FastGaitSoldier = Soldier;
-
-}  // namespace
 
 GameObject* CreateObjectForAiType(uint8_t aiType) {
     switch (aiType) {
@@ -39,6 +27,21 @@ GameObject* CreateObjectForAiType(uint8_t aiType) {
     case AI_DEPLOYABLE_SOLDIER: return new DeployableSoldier();
     case AI_GENERIC_UNIT: return new GenericUnit();
     default: return nullptr;  // AI_NO_CLASS and unknown values
+    }
+}
+
+bool IsUnitAiType(uint8_t aiType) {
+    switch (aiType) {
+    case AI_UNIT:
+    case AI_WORKER:
+    case AI_FAST_GAIT_SOLDIER:
+    case AI_TOWER:
+    case AI_IDLE_ANIM_SOLDIER:
+    case AI_SOLDIER:
+    case AI_ANIMAL:
+    case AI_DEPLOYABLE_SOLDIER:
+    case AI_GENERIC_UNIT: return true;
+    default: return false;
     }
 }
 

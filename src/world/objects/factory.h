@@ -14,6 +14,9 @@ class GameObject;
 // that name no class.
 GameObject* CreateObjectForAiType(uint8_t aiType);
 
+// Whether the class for `aiType` is a Unit or derives from it.
+bool IsUnitAiType(uint8_t aiType);
+
 // The same for the type `typeId`, with SetType done.
 GameObject* CreateObjectOfType(uint32_t typeId);
 

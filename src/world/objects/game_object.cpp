@@ -113,6 +113,26 @@ void GameObject::PlayTypeSound(int slot) const {
     PlaySetSoundAt(Type().sounds, slot, static_cast<int32_t>(Pos().cellX()), static_cast<int32_t>(Pos().cellY()));
 }
 
+const AnimRow* TypeAnimRow(const ObjectType& type, uint32_t animation, uint32_t row) {
+    if (animation >= kAnimationCount || !type.animation[animation] || type.directions == 0) return nullptr;
+    return &type.animation[animation][row < type.directions ? row : type.directions - 1u];
+}
+
+uint32_t AnimRowCount(const AnimRow* row) {
+    if (!row) return 0;
+    return row->count < kAnimRowFrames ? row->count : kAnimRowFrames;
+}
+
+uint32_t AnimRowFrame(const AnimRow* row, uint32_t index, uint32_t fallback) {
+    const uint32_t count = AnimRowCount(row);
+    if (count == 0) return fallback;
+    return row->frames[index < count ? index : count - 1];
+}
+
+bool IsTypeOfClass(uint32_t typeId, uint8_t aiType) {
+    return typeId != 0 && typeId < kObjectTypeCount && g_objectTypes[typeId].ai_type == aiType;
+}
+
 void AlertObject(uint16_t id, uint16_t attackerId) {
     if (id < kMaxObjects && g_objectPos[id].onMap() && g_objects[id]) g_objects[id]->OnAttacked(attackerId);
 }

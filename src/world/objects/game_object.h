@@ -96,6 +96,19 @@ public:
     Player* owner;
 };
 
+// Row `row` of animation `animation` of a type, the row clamped to the
+// type's direction rows; null when the type has no such animation. Rows
+// come from the script as they are, so every read goes through these.
+const AnimRow* TypeAnimRow(const ObjectType& type, uint32_t animation, uint32_t row);
+// Frames in a row, 0 for a missing one.
+uint32_t AnimRowCount(const AnimRow* row);
+// Frame `index` of a row, clamped to the row; `fallback` for an empty or
+// missing row.
+uint32_t AnimRowFrame(const AnimRow* row, uint32_t index, uint32_t fallback);
+
+// Whether a type id names a type of the table with the given ai_type.
+bool IsTypeOfClass(uint32_t typeId, uint8_t aiType);
+
 // Tells the object `id` who attacks it, when it stands on the map.
 void AlertObject(uint16_t id, uint16_t attackerId);
 

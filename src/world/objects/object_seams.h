@@ -1,8 +1,8 @@
 // Where the object classes meet what is not theirs: the map view (to mark
-// the screen box of a removed object), the toolbar (to drop a dying unit
-// from the selection), and the classes of buildings, ladders and
-// projectiles that a unit deals with. Each is one pointer or one function
-// here, so that wiring in the real service changes this file pair alone.
+// the screen box of a removed object, and whether it is turned) and the
+// toolbar (to drop a dying unit or a destroyed building from the
+// selection). Each is one pointer or one global here, so that wiring in the
+// real service changes this file pair alone.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include "shell/dirty.h"
 
 namespace qvr {
-
-class Unit;
 
 // What the map view knows of an object type's sprite: where the view
 // stands, whether it is turned, and the sprite's box with its hot spot.
@@ -29,14 +27,9 @@ extern bool (*g_objectSpriteQuery)(uint32_t typeId, ObjectSpriteView* out);
 // Null: there is no selection to leave.
 extern void (*g_removeFromSelection)(uint16_t id);
 
-// A unit in ACTION_CLIMB found the ladder `ladderId` on its work cell:
-// true when the ladder took it on.
-bool LadderAddClimber(uint16_t ladderId, uint16_t climberId);
-// A unit enters and leaves the deposit building `buildingId`.
-void BuildingEnterGarrison(uint16_t buildingId, uint16_t unitId);
-void BuildingLeaveGarrison(uint16_t buildingId, uint16_t unitId);
-// The last frame of a throw: the thrower's projectile (type `orderArg`)
-// leaves toward its target or work point.
-void LaunchThrownProjectile(Unit& thrower);
+// The map view is turned by 180 degrees (toggled by the view's SPACE key).
+// Climbers then climb downward on the screen, flying projectiles take their
+// turned frames, flank poses swap sides and a new ladder leans the other way.
+extern uint8_t g_rotatedView;
 
 }  // namespace qvr

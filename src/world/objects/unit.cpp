@@ -12,7 +12,10 @@
 #include "world/id_queue.h"
 #include "world/map.h"
 #include "world/objects/actions.h"
+#include "world/objects/building.h"
+#include "world/objects/effects.h"
 #include "world/objects/group.h"
+#include "world/objects/ladder.h"
 #include "world/objects/object_seams.h"
 #include "world/objects/orders.h"
 #include "world/player.h"
@@ -75,24 +78,11 @@ uint32_t Unit::Elapsed() const { return MsSince(animTime); }
 // an animation, have fewer direction rows than the facing asks for, or rows
 // with fewer frames than a state steps through. Every read is clamped here,
 // and a missing or empty row counts as already finished.
-const AnimRow* Unit::CurrentRow() const {
-    const ObjectType& type = Type();
-    if (animation >= kAnimationCount || !type.animation[animation] || type.directions == 0) return nullptr;
-    const uint32_t row = directionRow < type.directions ? directionRow : type.directions - 1u;
-    return &type.animation[animation][row];
-}
+const AnimRow* Unit::CurrentRow() const { return TypeAnimRow(Type(), animation, directionRow); }
 
-uint32_t Unit::RowCount() const {
-    const AnimRow* row = CurrentRow();
-    if (!row) return 0;
-    return row->count < kAnimRowFrames ? row->count : kAnimRowFrames;
-}
+uint32_t Unit::RowCount() const { return AnimRowCount(CurrentRow()); }
 
-void Unit::ShowFrame(uint32_t index) {
-    const uint32_t count = RowCount();
-    if (count == 0) return;
-    Pos().setFrame(CurrentRow()->frames[index < count ? index : count - 1]);
-}
+void Unit::ShowFrame(uint32_t index) { Pos().setFrame(AnimRowFrame(CurrentRow(), index, Pos().frame())); }
 
 void Unit::RemoveFromWorld() {
     if (removed) return;
@@ -103,6 +93,20 @@ void Unit::RemoveFromWorld() {
     GameObject::RemoveFromWorld();
 }
 
+void Unit::LeaveGroup() {
+    if (!group) return;
+    group->DetachUnit(id);
+    group = nullptr;
+}
+
+void Unit::StandIdle() {
+    LeaveGroup();
+    resumeState = 0;
+    state = ACTION_IDLE;
+    frameIndex = 0;
+    ShowFrame(0);
+}
+
 void Unit::Stop() {
     resumeState = 0;
     state = ACTION_IDLE;
@@ -110,10 +114,7 @@ void Unit::Stop() {
         animation = 0;
         frameIndex = 0;
     }
-    if (group) {
-        group->DetachUnit(id);
-        group = nullptr;
-    }
+    LeaveGroup();
 }
 
 bool Unit::IsDying() const { return state == ACTION_DIE || state == ACTION_DIE_HARD; }
@@ -339,8 +340,8 @@ void Unit::IdleTurn() {
     ShowFrame(0);
 }
 
-void Unit::DyingStep(uint32_t fastFrames) {
-    if (Elapsed() < (frameIndex < fastFrames ? 50u : 1000u)) return;
+void Unit::DyingStep(uint32_t fastFrames, uint32_t slowMs) {
+    if (Elapsed() < (frameIndex < fastFrames ? 50u : slowMs)) return;
     // A row shorter than the fast phase ends as soon as its frames are out.
     if (frameIndex >= RowCount()) {
         g_deleteQueue.Push(id);
@@ -366,7 +367,27 @@ void Unit::ThrowStep() {
         return;
     }
     ++frameIndex;
-    if (frameIndex + 1 == count) LaunchThrownProjectile(*this);
+    if (frameIndex + 1 == count) {
+        const int32_t h = static_cast<int32_t>(Cell().height()) * kCellPixels + 40;
+        ThrowProjectile(orderArg, static_cast<int32_t>(Pos().x()), static_cast<int32_t>(Pos().y()), h, target, workX,
+                        workY);
+    }
+    ShowFrame(frameIndex);
+    animTime = g_now;
+}
+
+bool Unit::IdleEntry() {
+    Cell().setIdleUnit(1);
+    if (resumeState == 0) return false;
+    animTime = g_now;
+    ResumeAction();
+    return true;
+}
+
+void Unit::WalkFrameStep(uint32_t ms) {
+    if (Elapsed() <= ms) return;
+    ++frameIndex;
+    if (frameIndex >= RowCount()) frameIndex = 1;
     ShowFrame(frameIndex);
     animTime = g_now;
 }
@@ -374,12 +395,7 @@ void Unit::ThrowStep() {
 void Unit::Update() {
     switch (state) {
     case ACTION_IDLE:
-        Cell().setIdleUnit(1);
-        if (resumeState != 0) {
-            animTime = g_now;
-            ResumeAction();
-            return;
-        }
+        if (IdleEntry()) return;
         if (animation == ANIM_IDLE) {
             if (Elapsed() >= 200) IdleAnimationStep();
             return;
@@ -396,12 +412,7 @@ void Unit::Update() {
         return;
     case ACTION_WALK:
     case ACTION_FOLLOW:
-        if (Elapsed() > 100) {
-            ++frameIndex;
-            if (frameIndex >= RowCount()) frameIndex = 1;
-            ShowFrame(frameIndex);
-            animTime = g_now;
-        }
+        WalkFrameStep(100);
         if (state == ACTION_WALK) {
             MoveStep();
         } else {
@@ -421,17 +432,18 @@ void Unit::Update() {
         animTime = g_now;
         return;
     case ACTION_DIE:
-        DyingStep(4);
+        DyingStep(4, 1000);
         return;
     case ACTION_DIE_HARD:
-        DyingStep(5);
+        DyingStep(5, 1000);
         return;
     case ACTION_CLIMB: {
         if (!InGrid(workX, workY)) return;
         const uint16_t first = static_cast<uint16_t>(map[workY][workX].id_unit_1());
         if (first == 0) return;
         if (g_objectTypes[g_objectFlags[first].typeId()].ai_type == AI_LADDER) {
-            if (LadderAddClimber(first, id)) state = ACTION_CARRIED;
+            Ladder* ladder = static_cast<Ladder*>(g_objects[first]);
+            if (ladder && ladder->AddClimber(id)) state = ACTION_CARRIED;
         } else {
             state = ACTION_IDLE;
         }
@@ -441,8 +453,10 @@ void Unit::Update() {
         ThrowStep();
         return;
     case ACTION_ENTER_DEPOSIT:
-        if (target != 0 && g_objectPos[target].onMap() && g_objects[target]) {
-            BuildingEnterGarrison(target, id);
+        // Only a live deposit building of the owner takes the unit in; an id
+        // left by a destroyed one may name any object by now.
+        if (Building* deposit = DepositBuilding(owner, target)) {
+            deposit->EnterGarrison(id);
             state = ACTION_UNLOAD;
             animTime = g_now;
         }
@@ -451,7 +465,9 @@ void Unit::Update() {
         if (Elapsed() < 300) return;
         animTime = g_now;
         if (!UnloadOneResource()) {
-            BuildingLeaveGarrison(target, id);
+            Building* deposit = DepositBuilding(owner, target);
+            // Inside, with no free cell around the building yet: try again.
+            if (deposit && !deposit->LeaveGarrison(id) && !Pos().onMap()) return;
             animation = ANIM_WALK;
             frameIndex = 0;
             target = 0;
@@ -461,8 +477,9 @@ void Unit::Update() {
         return;
     case ACTION_BOARD_TOWER:
         if (g_objects[target]) {
-            g_objects[target]->HandleMessage(MSG_TAKE_PASSENGER, id);
+            // Carried first: a tower that refuses sets the unit idle again.
             state = ACTION_CARRIED;
+            g_objects[target]->HandleMessage(MSG_TAKE_PASSENGER, id);
         } else {
             Stop();
         }

@@ -62,6 +62,9 @@ public:
     // Shows frame `index` of the current row, clamped to the row; a missing
     // or empty row leaves the sprite frame as it is.
     void ShowFrame(uint32_t index);
+    // The walking frames 1 .. count - 1 in turn, one step more than `ms`
+    // after the last.
+    void WalkFrameStep(uint32_t ms);
 
     uint16_t followId;
     uint16_t repeatOrder;
@@ -84,6 +87,13 @@ public:
     uint16_t destX, destY;
 
 protected:
+    // The start of every idle tick: the cell is marked idle and a stored
+    // action is entered (true, and nothing else happens this tick).
+    bool IdleEntry();
+    // Out of its group, if in one.
+    void LeaveGroup();
+    // Out of its group and plainly idle on frame 0 of its row.
+    void StandIdle();
     // The idle state's idle-animation step and its random turn.
     void IdleAnimationStep();
     void IdleTurn();
@@ -91,8 +101,9 @@ protected:
     // FollowStep; `alone` for a unit walking its own path.
     void StepTowardWaypoint(bool alone, bool following);
     void EnterCell(uint32_t oldCol, uint32_t oldRow);
-    // The dying animation; `fastFrames` steps at 50 ms, the rest at 1000 ms.
-    void DyingStep(uint32_t fastFrames);
+    // The dying animation: the first `fastFrames` steps at least 50 ms
+    // apart, the rest at least `slowMs`.
+    void DyingStep(uint32_t fastFrames, uint32_t slowMs);
     void ThrowStep();
     void Die();
     bool IsDying() const;

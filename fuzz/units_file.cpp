@@ -1,0 +1,73 @@
+// Feeds arbitrary bytes to the units-file loader on a small open map whose
+// tables define one type of every class, then runs a few simulation ticks
+// over whatever was placed and saves it again, so that records that slip
+// through the checks would show in the cell chains and the objects.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "script/tables.h"
+#include "shell/globals.h"
+#include "world/id_queue.h"
+#include "world/map.h"
+#include "world/objects.h"
+#include "world/objects/game_object.h"
+#include "world/player.h"
+#include "world/units_file.h"
+
+namespace {
+
+qvr::AnimRow g_rows[5];
+
+// Types 1..13 of ai_type 1..13 (9 and 11 included), buildings 2 x 2.
+void DefineTypes() {
+    for (auto& row : g_rows) {
+        row.count = 3;
+        for (uint16_t i = 0; i < 3; ++i) row.frames[i] = i;
+    }
+    for (uint32_t t = 1; t <= 13; ++t) {
+        qvr::ObjectType& type = qvr::g_objectTypes[t];
+        type.ai_type = static_cast<uint8_t>(t);
+        type.directions = 5;
+        type.armor = 100;
+        type.speed = 16;
+        type.radius = 12;
+        type.sounds = qvr::kNoIndex;
+        type.size_x = type.size_y = 2;
+        for (int a = 0; a < qvr::kAnimationCount; ++a) type.animation[a] = g_rows;
+    }
+    for (int d = 0; d < qvr::kDecorTypeCount; ++d) qvr::g_decorTypes[d].size_x = qvr::g_decorTypes[d].size_y = 2;
+    for (int w = 0; w < qvr::kWallTypeCount; ++w) qvr::g_wallTypes[w].height = static_cast<uint16_t>(w & 7);
+}
+
+void ResetWorld() {
+    qvr::DeleteAllObjects();
+    qvr::DeletePlayers();
+    std::memset(qvr::map, 0, sizeof qvr::map);
+    std::memset(qvr::g_objectPos, 0, sizeof qvr::g_objectPos);
+    std::memset(qvr::g_objectFlags, 0, sizeof qvr::g_objectFlags);
+    std::memset(qvr::g_cellNext, 0, sizeof qvr::g_cellNext);
+    qvr::g_mapWidth = 120;
+    qvr::g_mapHeight = 100;
+    for (int r = 0; r < 110; ++r) {
+        for (int c = 0; c < 130; ++c) qvr::map[r][c].setClearance(3);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool defined = (DefineTypes(), true);
+    (void)defined;
+    ResetWorld();
+    qvr::LoadUnitsFromMemory(data, size);
+    for (int tick = 0; tick < 8; ++tick) {
+        qvr::g_now += 25;
+        for (qvr::Player* player : qvr::g_players) {
+            if (player) qvr::UpdateObjects(player);
+        }
+        qvr::DrainDeleteQueue();
+    }
+    qvr::EncodeUnitsFile(qvr::GatherUnitsFile());
+    return 0;
+}
