@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/bmp.h"
 #include "platform/files.h"
@@ -19,6 +21,18 @@ inline DecodedImage LoadGameBmp(const std::string& name) {
     EXPECT_TRUE(LoadBmpFile(GameFile(name), &img, &error)) << name << ": " << error;
     return img;
 }
+
+// The default script evaluated with the game's interpreter (once per test
+// program); the tables stay filled afterwards.
+struct MainScriptRun {
+    bool loaded = false;
+    int exitCode = -1;              // set when the script ended the program
+    std::vector<std::string> boxes;  // "caption: text" of every message box
+};
+const MainScriptRun& LoadMainScript();
+// Width and height of a bitmap the script loaded.
+class Surface;
+void BitmapSize(Surface* surface, uint32_t* width, uint32_t* height);
 
 class DataSetTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 // The program's own sprite sets, checked by the renderer's sprite
 // validator.
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "data_set.h"
@@ -69,6 +71,34 @@ TEST(Sprites, SelectionMarkersGrowWithSize) {
     // Markers are drawn in the owner's colour.
     for (uint16_t v : Unpack(grp, 0)) EXPECT_TRUE(v == 0 || v >> 8 == kRunPlayer);
     for (const char* name : {"data/graphics/clifs.p24", "data/graphics/selection.p24"}) EXPECT_GE(LoadGameBmp(name).width, 256);
+}
+
+// Every sprite set of the data: valid, every frame inside its box, and
+// the units' sprites with clothing in the owner's colour and soft shadows.
+TEST(Sprites, EveryFrameLiesInsideItsBox) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(GameFile("data/graphics"))) {
+        if (entry.path().extension() != ".spr") continue;
+        ++files;
+        std::string name = entry.path().lexically_relative(QVR_GAME_DIR).string();
+        std::vector<uint8_t> bytes = ReadGameFile(name.c_str());
+        ASSERT_EQ(ValidateGrp(bytes.data(), bytes.size()), nullptr) << name;
+        const Grp* grp = reinterpret_cast<const Grp*>(bytes.data());
+        EXPECT_TRUE(grp->hotX < grp->width && grp->hotY < grp->height) << name;
+        std::vector<int> ops(4, 0);
+        for (int f = 0; f < grp->frameCount; ++f) {
+            const GrpFrame& frame = grp->Frame(f);
+            EXPECT_LE(frame.xOffset + frame.width, grp->width) << name << " frame " << f;
+            EXPECT_LE(frame.yOffset + FrameRowCount(grp->FrameData(f)), grp->height) << name << " frame " << f;
+            if (name.find("/units/") != std::string::npos && f % 50 == 0)
+                for (uint16_t v : Unpack(grp, f)) ++ops[v >> 8];
+        }
+        if (name.find("/units/") != std::string::npos && name.find("deer") == std::string::npos) {
+            EXPECT_GT(ops[kRunPlayer], 0) << name;
+            EXPECT_GT(ops[kRunShadow], 0) << name;
+        }
+    }
+    EXPECT_GE(files, 35);
 }
 
 }  // namespace

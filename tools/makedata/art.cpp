@@ -56,6 +56,26 @@ void CompositeCanvas(Image& image, const Canvas& c, int x, int y) {
         }
 }
 
+Image PortraitBackground() {
+    Image frame(kPortraitSide, kPortraitSide);
+    for (int y = 0; y < kPortraitSide; ++y)
+        for (int x = 0; x < kPortraitSide; ++x)
+            frame.At(x, y) = MixRgb(MakeRgb(120, 160, 210), MakeRgb(196, 214, 170), static_cast<float>(y) / kPortraitSide);
+    return frame;
+}
+
+Image PortraitSheet(const Image& frame) {
+    Image sheet(kPortraitSide, 3 * kPortraitSide);
+    for (int f = 0; f < 3; ++f)
+        for (int y = 0; y < kPortraitSide; ++y)
+            for (int x = 0; x < kPortraitSide; ++x) {
+                Rgb c = frame.At(x, y);
+                if (f < 2) c = ScaleRgb(c, (y % 3 == 0 ? 0.25f : 0.5f) + f * 0.25f);
+                sheet.At(x, f * kPortraitSide + y) = Opaque(c);
+            }
+    return sheet;
+}
+
 Image Plate(int w, int h, Material m, float tone) {
     Image img(w, h);
     Style st;

@@ -24,6 +24,11 @@ void WriteSpriteSet(Output& out, const std::string& name, int width, int height,
 Rgb PlayerShade(int row, int level);
 // Draws the canvas over the image at (x, y) in the local player's colours.
 void CompositeCanvas(Image& image, const Canvas& c, int x, int y);
+// Portraits: frames of 132 x 132 over a sky; the sheet stacks two frames
+// of the picture arriving (darker, striped) and the picture itself.
+constexpr int kPortraitSide = 132;
+Image PortraitBackground();
+Image PortraitSheet(const Image& frame);
 // A bevelled plate of a material, the background of icons and portraits.
 Image Plate(int w, int h, Material m, float tone);
 

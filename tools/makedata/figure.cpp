@@ -34,14 +34,6 @@ float View3::Depth(Vec3 p) const {
     return p.f * fy + p.s * fx + p.z * 0.01f;
 }
 
-Style Mat(Material m, float tone, float outline) {
-    Style s;
-    s.material = m;
-    s.tone = tone;
-    s.outline = outline;
-    return s;
-}
-
 void Scene::Ball(Vec3 c, float radius, const Style& style, float depthBias) {
     Oval(c, radius, radius, style, depthBias);
 }

@@ -57,7 +57,4 @@ private:
     std::vector<Part> parts_;
 };
 
-// Shorthand for a style of a material with a tone.
-Style Mat(Material m, float tone = 0, float outline = 1);
-
 }  // namespace qvr::makedata

@@ -17,7 +17,10 @@ int main(int argc, char** argv) {
     } modules[] = {
         {"graphics", WriteGraphics}, {"interface", WriteInterface}, {"fonts", WriteFonts},
         {"fog tiles", WriteFogTiles}, {"map", WriteMap},           {"sprites", WriteSprites},
-        {"units", WriteUnitSprites},
+        {"units", WriteUnitSprites},  {"structures", WriteStructures},
+        {"nature", WriteNature},      {"effects", WriteEffects},
+        {"icons", WriteIcons},        {"units file", WriteUnitsFile},
+        {"sounds", WriteSounds},      {"music", WriteMusic},
     };
     for (const auto& m : modules) {
         m.write(out);

@@ -23,6 +23,20 @@ void WriteMap(Output& out);
 void WriteSprites(Output& out);
 // unit sprites, portraits and icons (unit_sprites.cpp)
 void WriteUnitSprites(Output& out);
+// buildings, the ladder and the wall pieces (structures.cpp)
+void WriteStructures(Output& out);
+// trees and gadgets (nature.cpp)
+void WriteNature(Output& out);
+// projectiles and effects (effects.cpp)
+void WriteEffects(Output& out);
+// command buttons and the buildings' panel icons (icons.cpp)
+void WriteIcons(Output& out);
+// units.dat (units_file.cpp)
+void WriteUnitsFile(Output& out);
+// effects, ambient sounds, the click and the voices (sounds.cpp)
+void WriteSounds(Output& out);
+// the three music tracks (music.cpp)
+void WriteMusic(Output& out);
 
 // The fog shapes' bytes (fog_tiles.cpp) and the neighbour mask each shape
 // darkens.
@@ -31,5 +45,7 @@ uint32_t FogShapeMask(int shape);
 
 // The compressed map file (map.cpp).
 std::vector<uint8_t> MapFileImage();
+// The units file (units_file.cpp).
+std::vector<uint8_t> UnitsFileImage();
 
 }  // namespace qvr::makedata

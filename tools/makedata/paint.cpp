@@ -186,6 +186,14 @@ std::vector<Rgb> SpritePalette() {
     return palette;
 }
 
+Style Mat(Material m, float tone, float outline) {
+    Style s;
+    s.material = m;
+    s.tone = tone;
+    s.outline = outline;
+    return s;
+}
+
 std::vector<ShapeHit> RasterShape(const Shape& s, int w, int h) {
     float fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;
     Bounds(s, &fx0, &fy0, &fx1, &fy1);

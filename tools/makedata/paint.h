@@ -57,6 +57,9 @@ struct Style {
     float flat = 0;          // 0 full shading .. 1 no shading
 };
 
+// Shorthand for the style of a material with a tone.
+Style Mat(Material m, float tone = 0, float outline = 1);
+
 // Light 0..1 of every pixel of the shape that lies inside [0, w) x [0, h),
 // with its depth inside the shape.
 struct ShapeHit {

@@ -27,47 +27,33 @@ std::vector<SpriteFrameImage> UnitFrames(const UnitLook& look) {
     return frames;
 }
 
-// The unit standing, turned toward the viewer, drawn at `scale` with its
-// feet at (footX, footY) of the image.
-void DrawStanding(Image& image, const UnitLook& look, float scale, float footX, float footY) {
-    Canvas canvas(image.width, image.height);
-    Scene scene(View3::ForRow(3, footX, footY, scale * look.size));
-    DrawUnit(scene, look, 0, 3, 0);
-    scene.PaintInto(canvas);
-    CompositeCanvas(image, canvas, 0, 0);
-}
-
-// Head and shoulders over a sky; the first two frames are the picture
-// arriving, darker and striped.
+// Head and shoulders over a sky.
 Image Portrait(const UnitLook& look) {
-    const int kSide = 132;
-    Image frame(kSide, kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            frame.At(x, y) = MixRgb(MakeRgb(120, 160, 210), MakeRgb(196, 214, 170), static_cast<float>(y) / kSide);
+    const int kSide = kPortraitSide;
+    Image frame = PortraitBackground();
     bool person = look.body == Body::kPerson;
     float scale = person ? 3.7f : look.body == Body::kDeer ? 2.6f : 1.5f;
-    DrawStanding(frame, look, scale, kSide / 2.0f + (person ? 0 : -8), person ? 152.0f : 118.0f);
-    Image sheet(kSide, 3 * kSide);
-    for (int f = 0; f < 3; ++f)
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                Rgb c = frame.At(x, y);
-                if (f < 2) c = ScaleRgb(c, (y % 3 == 0 ? 0.25f : 0.5f) + f * 0.25f);
-                sheet.At(x, f * kSide + y) = Opaque(c);
-            }
-    return sheet;
+    DrawUnitPicture(frame, look, scale, kSide / 2.0f + (person ? 0 : -8), person ? 152.0f : 118.0f);
+    return PortraitSheet(frame);
 }
 
 Image Icon(const UnitLook& look) {
     Image icon = Plate(53, 53, kStone, 0.05f);
     bool person = look.body == Body::kPerson;
     float scale = person ? 1.25f : look.body == Body::kDeer ? 1.1f : 0.62f;
-    DrawStanding(icon, look, scale, 26, person ? 49.0f : 44.0f);
+    DrawUnitPicture(icon, look, scale, 26, person ? 49.0f : 44.0f);
     return icon;
 }
 
 }  // namespace
+
+void DrawUnitPicture(Image& image, const UnitLook& look, float scale, float footX, float footY) {
+    Canvas canvas(image.width, image.height);
+    Scene scene(View3::ForRow(3, footX, footY, scale * look.size));
+    DrawUnit(scene, look, 0, 3, 0);
+    scene.PaintInto(canvas);
+    CompositeCanvas(image, canvas, 0, 0);
+}
 
 void WriteUnitSprites(Output& out) {
     for (const UnitLook& look : UnitLooks()) {

@@ -35,6 +35,10 @@ const std::vector<UnitLook>& UnitLooks();
 // scene seen through `view`.
 void DrawUnit(Scene& scene, const UnitLook& look, int anim, int row, int frame);
 
+// The unit standing, turned toward the viewer, drawn into a picture at
+// `scale` with its feet at (footX, footY), in the local player's colours.
+void DrawUnitPicture(Image& image, const UnitLook& look, float scale, float footX, float footY);
+
 // Box and hot spot of the unit sprites of a body.
 struct SpriteBox {
     int width, height, hotX, hotY;

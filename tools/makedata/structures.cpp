@@ -1,0 +1,228 @@
+// Buildings, the ladder and the wall pieces ("data/graphics/buildings/",
+// "data/graphics/walls/").
+#include "makedata/structures.h"
+
+#include <cmath>
+#include <string>
+
+#include "makedata/art.h"
+#include "makedata/catalogue.h"
+#include "makedata/modules.h"
+
+namespace qvr::makedata {
+
+// Building body: walls from s0 (back) to s1 (front), across +-kHalfF, a hip
+// roof above. The chimney's top is where the script's smoke starts.
+constexpr float kHalfF = 44, kS0 = -44, kS1 = 76, kWallH = 34, kRoofH = 24;
+constexpr float kChimneyF = 22, kChimneyS = -14, kChimneyTop = 70;
+
+View3 BuildingView(float scale) {
+    View3 v;
+    v.hotX = kBuildingHotX, v.hotY = kBuildingHotY;
+    v.fx = 1, v.fy = 0;  // forward is screen right, the side axis points toward the viewer
+    v.scale = scale;
+    return v;
+}
+
+const std::vector<BuildingLook>& BuildingLooks() {
+    static const std::vector<BuildingLook> looks = {
+        {400, "townhall", kStone, kRoof, false, false},
+        {401, "barracks", kWood, kStraw, true, false},
+        {402, "workshop", kStone, kRoof, true, true},
+    };
+    return looks;
+}
+
+namespace {
+
+void Roof(Scene& sc, float z, float h, float lower, const Style& st) {
+    const float f0 = -kHalfF - 3, f1 = kHalfF + 3, s0 = kS0 - 3, s1 = kS1 + 3, mid = (kS0 + kS1) / 2;
+    const float rf = kHalfF * 0.45f;
+    Style back = st, front = st, hip = st;
+    back.tone -= 0.15f, hip.tone += 0.05f, front.tone += 0.1f;
+    float top = z + h * lower;
+    sc.Face({{f0, s0, z}, {f1, s0, z}, {rf, mid, top}, {-rf, mid, top}}, back, 200);
+    sc.Face({{f0, s0, z}, {-rf, mid, top}, {f0, s1, z}}, hip, 210);
+    sc.Face({{f1, s0, z}, {rf, mid, top}, {f1, s1, z}}, hip, 210);
+    sc.Face({{f0, s1, z}, {f1, s1, z}, {rf, mid, top}, {-rf, mid, top}}, front, 240);
+}
+
+void Front(Scene& sc, const BuildingLook& look, bool back) {
+    // Door, windows and a banner in the owner's colour on the front wall.
+    const float s = kS1 + 0.6f;
+    if (!back) sc.Face({{-7, s, 0}, {7, s, 0}, {7, s, 19}, {-7, s, 19}}, Mat(kWood, -0.3f), 50);
+    for (float f : {-28.0f, 24.0f}) sc.Face({{f, s, 16}, {f + 7, s, 16}, {f + 7, s, 25}, {f, s, 25}}, Mat(kCharcoal, 0.2f), 50);
+    sc.Face({{-36, s, 30}, {-30, s, 30}, {-30, s, 14}, {-33, s, 11}, {-36, s, 14}}, Mat(kPlayer), 55);
+    sc.Face({{30, s, 30}, {36, s, 30}, {36, s, 14}, {33, s, 11}, {30, s, 14}}, Mat(kPlayer), 55);
+    if (look.timber)
+        for (float f : {-42.0f, -14.0f, 14.0f, 42.0f}) sc.Face({{f - 1.5f, s, 4}, {f + 1.5f, s, 4}, {f + 1.5f, s, kWallH}, {f - 1.5f, s, kWallH}},
+                                                          Mat(kWood, -0.2f), 52);
+}
+
+void Scaffold(Scene& sc, float height) {
+    for (float f : {-48.0f, 0.0f, 48.0f})
+        for (float s : {kS0 - 4, kS1 + 4}) sc.Limb({f, s, 0}, {f, s, height + 6}, 1.2f, Mat(kWood, 0.1f), s > 0 ? 60 : -60);
+    sc.Limb({-48, kS1 + 4, height}, {48, kS1 + 4, height}, 1.2f, Mat(kWood, 0.15f), 61);
+}
+
+void Rubble(Scene& sc, int count, uint32_t seed, bool fire) {
+    for (int i = 0; i < count; ++i) {
+        float f = (Hash01(i, 1, seed) - 0.5f) * 2.2f * kHalfF, s = kS1 + 2 + Hash01(i, 2, seed) * 14;
+        sc.Ball({f, s, 2}, 2.5f + Hash01(i, 3, seed) * 3, Mat(kStone, -0.1f), 300);
+    }
+    if (fire)
+        for (int i = 0; i < 3; ++i)
+            sc.Oval({-20.0f + 22 * i, kS1 - 10.0f * i, kWallH + 8}, 5, 8, Mat(kFire, 0.1f, 0), 400);
+}
+
+void Body(Scene& sc, const BuildingLook& look, float wallH, float roofLower, bool roof, bool back) {
+    const float c = (kS0 + kS1) / 2, halfS = (kS1 - kS0) / 2;
+    if (look.timber) sc.Prism({0, c, 0}, kHalfF + 2, halfS + 2, 0, 6, Mat(kStone, -0.05f), Mat(kStone, 0.1f));
+    Style wall = Mat(look.walls, look.walls == kStone ? -0.15f : 0.0f);
+    wall.texture = 0.3f, wall.seed = static_cast<uint32_t>(look.typeId);
+    Style top = wallH < kWallH ? Mat(kEarth, -0.1f) : Mat(look.walls, 0);
+    sc.Prism({0, c, 0}, kHalfF, halfS, look.timber ? 5.0f : 0.0f, wallH, wall, top);
+    if (wallH >= kWallH) Front(sc, look, back);
+    if (!roof) return;
+    Style r = Mat(look.roof, 0);
+    r.texture = 0.35f, r.textureScale = 2, r.seed = 7;
+    Roof(sc, wallH, kRoofH, roofLower, r);
+    if (look.chimney) sc.Prism({kChimneyF, kChimneyS, 0}, 4, 4, wallH + 6, kChimneyTop, Mat(kStone, -0.05f), Mat(kCharcoal, 0.1f));
+}
+
+}  // namespace
+
+void DrawBuilding(Scene& sc, const BuildingLook& look, int frame) {
+    sc.Shadow({0, 16, 0}, 60, 30);
+    switch (frame) {
+    case 0:  // foundation and stacked timber
+        sc.Prism({0, (kS0 + kS1) / 2, 0}, kHalfF, (kS1 - kS0) / 2, 0, 4, Mat(kStone, -0.1f), Mat(kEarth, 0.1f));
+        for (int i = 0; i < 4; ++i) sc.Limb({-30, kS1 + 10, 2.0f + i * 3}, {10, kS1 + 10, 2.0f + i * 3}, 1.5f, Mat(kWood, 0.1f), 80);
+        return;
+    case 1:  // walls half raised inside scaffolding
+        Body(sc, look, kWallH * 0.55f, 1, false, false);
+        Scaffold(sc, kWallH * 0.55f);
+        return;
+    case 2: Body(sc, look, kWallH, 1, true, false); return;
+    case 3: Body(sc, look, kWallH, 1, true, true); return;
+    case 4:
+    case 5:
+        Body(sc, look, kWallH, 1, true, false);
+        Rubble(sc, frame == 4 ? 3 : 5, 11, false);
+        sc.Oval({-10, kS1 - 20, kWallH + 10}, 6, 4, Mat(kCharcoal, 0.1f, 0), 400);
+        return;
+    case 6:
+        Body(sc, look, kWallH * 0.85f, 0.5f, true, false);
+        Rubble(sc, 7, 12, true);
+        return;
+    default:
+        Body(sc, look, kWallH * 0.4f, 0, false, false);
+        Rubble(sc, 12, 13, true);
+        return;
+    }
+}
+
+namespace {
+
+void WriteBuildings(Output& out) {
+    for (const BuildingLook& look : BuildingLooks()) {
+        std::vector<SpriteFrameImage> frames;
+        for (int f = 0; f < kBuildingFrames; ++f) {
+            Scene scene(BuildingView());
+            DrawBuilding(scene, look, f);
+            Canvas canvas(kBuildingBoxW, kBuildingBoxH);
+            scene.PaintInto(canvas);
+            frames.push_back(TrimmedFrame(canvas));
+        }
+        WriteSpriteSet(out, std::string("data/graphics/buildings/") + look.file, kBuildingBoxW, kBuildingBoxH, kBuildingHotX,
+                       kBuildingHotY, frames);
+    }
+}
+
+// The ladder leans against a wall two cells high, its foot on the hot spot
+// and its top 136 pixels up and 16 to the right, where climbers leave it.
+// The box reaches as far below the hot spot as above, for the turned frame.
+constexpr int kLadderW = 48, kLadderH = 301, kLadderHotX = 14, kLadderHotY = 150;
+
+Canvas LadderFrame(float raised, int rungs) {
+    Canvas c(kLadderW, kLadderH);
+    const float x0 = kLadderHotX, y0 = kLadderHotY;
+    float topX = x0 + 16 * raised + 26 * (1 - raised), topY = y0 - 136 * raised - 6 * (1 - raised);
+    Style rail = Mat(kWood, 0.05f);
+    for (float side : {-5.0f, 5.0f}) Paint(c, Capsule(x0 + side, y0, topX + side, topY, 1.6f), rail);
+    for (int i = 1; i <= rungs; ++i) {
+        float t = i / 14.0f;
+        float x = x0 + (topX - x0) * t, y = y0 + (topY - y0) * t;
+        Paint(c, Capsule(x - 5, y, x + 5, y, 1.1f), Mat(kWood, 0.2f));
+    }
+    for (int i = 0; i < 6; ++i) {
+        float t = i / 6.0f;
+        PaintShadow(c, Ellipse(x0 + 8 + (topX - x0) * t * 0.2f, y0 + 2, 6, 2.5f));
+    }
+    return c;
+}
+
+void WriteLadder(Output& out) {
+    std::vector<SpriteFrameImage> frames = {TrimmedFrame(LadderFrame(0, 6)), TrimmedFrame(LadderFrame(0.5f, 10)),
+                                            TrimmedFrame(LadderFrame(1, 13))};
+    // The turned view shows the ladder leaning the other way.
+    Canvas turned = LadderFrame(1, 13);
+    Canvas flipped(kLadderW, kLadderH);
+    for (int y = 0; y < kLadderH; ++y)
+        for (int x = 0; x < kLadderW; ++x) {
+            int sy = 2 * kLadderHotY - y;
+            if (sy >= 0 && sy < kLadderH) flipped.At(x, y) = turned.At(x, sy);
+        }
+    frames.push_back(TrimmedFrame(flipped));
+    WriteSpriteSet(out, "data/graphics/buildings/ladder", kLadderW, kLadderH, kLadderHotX, kLadderHotY, frames);
+}
+
+// Wall pieces of kind 1: stone, two cells high. The top is the walkway
+// (the upper rows left black, so the crenels behind it show); the side
+// pieces are the front face, eight rows taller than the wall so that they
+// hide the feet of those standing on it.
+Image WallStones(int w, int h, float tone, uint32_t seed) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int row = y / 8, col = (x + (row % 2) * 8) / 16;
+            bool joint = y % 8 == 7 || (x + (row % 2) * 8) % 16 == 15;
+            float n = FractalNoise(static_cast<float>(x), static_cast<float>(y), 6, seed, 2);
+            float shade = joint ? 0.2f : 0.45f + Hash01(col, row, seed) * 0.25f + (n - 0.5f) * 0.2f + tone;
+            img.At(x, y) = Opaque(MaterialColour(kStone, shade));
+        }
+    return img;
+}
+
+void WriteWalls(Output& out) {
+    const std::string dir = "data/graphics/walls/";
+    Image top(128, 64);
+    Image walk = WallStones(128, 40, 0.15f, 3);
+    top.Paste(walk, 0, 24);
+    for (int x = 0; x < 128; ++x) top.At(x, 24) = Opaque(MaterialColour(kStone, 0.1f));
+    out.WriteBmp(dir + "wall_top.bmp", top);
+    Image crenel(64, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (y >= 10 || x % 16 < 10) crenel.At(x, y) = Opaque(MaterialColour(kStone, x % 16 == 0 || y == 0 ? 0.25f : 0.55f));
+    out.WriteBmp(dir + "wall_crenel_left.bmp", crenel);
+    out.WriteBmp(dir + "wall_crenel_right.bmp", crenel);
+    Image face = WallStones(64, 72, 0, 5);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 8; ++y) face.At(x, y) = Opaque(MaterialColour(kStone, y < 2 ? 0.7f : 0.5f));
+    out.WriteBmp(dir + "wall_left.bmp", face);
+    out.WriteBmp(dir + "wall_right.bmp", face);
+    Image back = WallStones(64, 72, -0.15f, 6);
+    out.WriteBmp(dir + "wall_back_left.bmp", back);
+    out.WriteBmp(dir + "wall_back_right.bmp", back);
+}
+
+}  // namespace
+
+void WriteStructures(Output& out) {
+    WriteBuildings(out);
+    WriteLadder(out);
+    WriteWalls(out);
+}
+
+}  // namespace qvr::makedata

@@ -1,0 +1,28 @@
+// Buildings, the ladder and the wall pieces.
+#pragma once
+
+#include <vector>
+
+#include "makedata/figure.h"
+
+namespace qvr::makedata {
+
+struct BuildingLook {
+    int typeId;
+    const char* file;  // under data/graphics/buildings/
+    Material walls, roof;
+    bool timber;       // wooden walls on a stone footing
+    bool chimney;      // smokes (its smoke leaves from the chimney's top)
+};
+const std::vector<BuildingLook>& BuildingLooks();
+
+// Sprite box of the buildings; the hot spot is the footprint's centre.
+constexpr int kBuildingBoxW = 144, kBuildingBoxH = 156, kBuildingHotX = 72, kBuildingHotY = 104;
+// A chimney's smoke starts 22 pixels right of the hot spot, 8 above it on
+// the ground and 70 high (the script's `smoke` clause says the same).
+
+// Frame `frame` (catalogue.h: construction, finished, turned, damaged).
+void DrawBuilding(Scene& scene, const BuildingLook& look, int frame);
+View3 BuildingView(float scale = 1);
+
+}  // namespace qvr::makedata
