@@ -7,7 +7,6 @@
 
 #include "../../tests/ui/ui_fixture.h"
 #include "game/game.h"
-#include "game/pending.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/random.h"
@@ -51,8 +50,8 @@ bool OpenGame() {
     for (AnimRow*& block : type.animation) block = s_rows;
     Srand(300);
     g_game.SetPlayArea(0);
-    g_game.AddLocalPlayer();
-    g_game.CreateNaturePlayer();
+    AddLocalPlayer();
+    CreateNaturePlayer();
     g_miniMap = new MiniMap(98, 78, 150, 150, 19, 418);
     for (int i = 0; i < kUnits; ++i) {
         Unit* unit = new Unit();

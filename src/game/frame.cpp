@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "game/game.h"
-#include "game/pending.h"
 #include "platform/clock.h"
 #include "render/draw.h"
+#include "render/map_view.h"
 #include "render/view.h"
 #include "shell/dirty.h"
 #include "shell/display.h"
@@ -76,18 +76,11 @@ void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
 }
 
-// One simulation tick: the groups, then every player's objects.
-void SimulationTick(uint32_t playerCount) {
-    for (Group*& group : g_groups) {
-        if (!group) continue;
-        if (group->memberCount == 0) {
-            delete group;
-            group = nullptr;
-        } else {
-            UpdateGroup(group);
-        }
-    }
-    for (uint32_t slot = 0; slot < playerCount && slot < kMaxLocalSlots; ++slot) {
+// One simulation tick: the groups, then every player's objects; an empty
+// slot is passed over.
+void SimulationTick() {
+    UpdateGroups();
+    for (uint32_t slot = 0; slot < g_playerCount && slot < kMaxPlayers; ++slot) {
         if (g_players[slot]) UpdateObjects(g_players[slot]);
     }
     if (g_players[kNaturePlayerSlot]) UpdateObjects(g_players[kNaturePlayerSlot]);
@@ -118,7 +111,7 @@ void Game::Frame() {
     // 7. Timed work, held while P is down.
     if (!g_input.keys[DIK_P]) {
         if (g_now - lastSimTick > g_tickInterval) {
-            SimulationTick(playerCount);
+            SimulationTick();
             lastSimTick = g_now;
         }
         if (g_fogEnabled && g_now - lastFogTime > 3000) {
@@ -155,7 +148,7 @@ void Game::Frame() {
         EndDraw();
     }
     // 10.
-    if (g_fogEnabled && !fullRedraw) MarkFogChanges();
+    if (g_fogEnabled && !view.fullRedraw) MarkFogChanges();
     // 11.
     if (g_dragBoxReady) {
         Rect box;
@@ -168,7 +161,7 @@ void Game::Frame() {
     // 13.
     DrawCursor();
     // 14. What was drawn this frame or the last reaches the screen.
-    if (!fullRedraw) {
+    if (!view.fullRedraw) {
         g_curDirtyList->MarkTiles();
         previousList.MarkTiles();
         previousList.Reset();
@@ -205,6 +198,22 @@ void Game::Frame() {
     }
 }
 
+// The map view draws from the game's view state and this frame's cursor.
+static ViewInput ThisFramesViewInput() {
+    ViewInput input;
+    input.cursorX = g_cursorX;
+    input.cursorY = g_cursorY;
+    input.viewCursorX = g_viewCursorX;
+    input.viewCursorY = g_viewCursorY;
+    input.pendingCommand = g_pendingCommand;
+    input.pendingButton = g_pendingButton;
+    return input;
+}
+
+void Game::DrawView() { qvr::DrawView(view, ThisFramesViewInput()); }
+
+void Game::DrawViewRotated() { qvr::DrawViewRotated(view, ThisFramesViewInput()); }
+
 void Game::DrawCursor() {
     const uint32_t d = std::min<uint32_t>(scrollDirection, 8);
     int32_t x = g_cursorX - kCursorHotspotX[d], y = g_cursorY - kCursorHotspotY[d];
@@ -222,7 +231,7 @@ void Game::DrawCursor() {
     src.bottom = std::min(32, std::max(0, 600 - y));
     // 3. The frame.
     int32_t frame = 0;
-    if (scrolledThisFrame) {
+    if (view.scrolledThisFrame) {
         frame = static_cast<int32_t>(d);
     } else if (g_pendingCommand == 0) {
         if (g_cursorType == CURSOR_TREE) {

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "game/pending.h"
 #include "platform/message_box.h"
 #include "render/player_colours.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "render/view.h"
 #include "script/definitions.h"
 #include "script/lisp.h"
@@ -34,13 +33,16 @@
 #include "world/objects/game_object.h"
 #include "world/objects/unit.h"
 #include "world/player.h"
+#include "world/units_file.h"
 
 namespace qvr {
 
 Game g_game QVR_INIT_ORDER(kInitGame);
 
-uint16_t g_playMinX, g_playMinY, g_playMaxX, g_playMaxY;
 Surface* g_cursorSurface = nullptr;
+int32_t g_viewCursorX = 400, g_viewCursorY = 200;
+uint16_t g_pendingCommand = 0;
+CommandButton* g_pendingButton = nullptr;
 
 namespace {
 
@@ -103,27 +105,27 @@ void SetCellPart(uint16_t* coordinate, int32_t cell) {
 
 }  // namespace
 
-Game::Game()
-    : drawQueues{IdQueue(1024), IdQueue(1024), IdQueue(1024), IdQueue(1024), IdQueue(1024), IdQueue(1024),
-                 IdQueue(4096)} {
-    // 1. The latch, the text writer, the picker and the queues above.
+Game::Game() {
+    // 1. The latch; the text writer, the picker and the view's queues are
+    // members.
     spaceLatch = 0;
+    view.tiles = &tiles[0][0];
     // 2. The fog shapes are read by StartGame: the data folder is known
     // only once the program runs.
     // 3. No players, no objects.
-    for (uint32_t slot = 0; slot < kMaxLocalSlots; ++slot) g_players[slot] = nullptr;
+    for (int slot = 0; slot < kMaxPlayers; ++slot) g_players[slot] = nullptr;
     std::memset(g_objects, 0, sizeof g_objects);
     std::memset(g_objectPos, 0, sizeof g_objectPos);
     std::memset(g_objectFlags, 0, sizeof g_objectFlags);
     std::memset(g_cellNext, 0, sizeof g_cellNext);
     // 4. The view and scroll state.
-    fullRedraw = 1;
-    playerCount = nextPlayerSlot = 0;
+    view.fullRedraw = 1;
+    g_playerCount = 0;
     g_viewCursorX = 400;
     g_viewCursorY = 200;
-    terrainDirty = 1;
-    shadingOn = 1;
-    scrolledThisFrame = 0;
+    view.terrainDirty = 1;
+    view.shadingOn = 1;
+    view.scrolledThisFrame = 0;
     g_bigMapMode = 0;
     scrollDirection = 0;
     playArea = 255;
@@ -137,11 +139,7 @@ Game::Game()
 }
 
 Game::~Game() {
-    for (uint32_t slot = 0; slot < nextPlayerSlot; ++slot) {
-        delete g_players[slot];
-        g_players[slot] = nullptr;
-    }
-    playerCount = 0;
+    DeletePlayers();
     g_rotatedView = 0;
 }
 
@@ -160,8 +158,8 @@ bool Game::LoadResources() {
     // 5.
     DDSetColorKey(g_cursorSurface, 0);
     // 6. The cliff pieces.
-    cliffSprite = LoadGrp("data\\graphics\\clifs.spr");
-    cliffPalette = LoadPaletteImage("data\\graphics\\clifs.p24");
+    view.cliffSprite = LoadGrp("data\\graphics\\clifs.spr");
+    view.cliffPalette = LoadPaletteImage("data\\graphics\\clifs.p24");
     // 7.
     LoadViewMask("data\\graphics\\mask.bmp");
     return true;
@@ -181,8 +179,8 @@ void Game::StartGame() {
     LoadTileset();
     if (g_exitCode != EXIT_CODE_OK) return;
     // 3. The selection markers.
-    selectionSprite = LoadGrp("data\\graphics\\Selection.spr");
-    selectionPalette = LoadPaletteImage("data\\graphics\\Selection.p24");
+    view.selectionSprite = LoadGrp("data\\graphics\\Selection.spr");
+    view.selectionPalette = LoadPaletteImage("data\\graphics\\Selection.p24");
     // 4.
     LoadPlayerColours("data\\graphics\\id.bmp");
     // 5. The map.
@@ -213,7 +211,7 @@ void Game::StartGame() {
     // 11.
     SetPlayArea(0);
     // 12.
-    std::memcpy(playerColour, kStartColourRows, sizeof playerColour);
+    std::copy(std::begin(kStartColourRows), std::end(kStartColourRows), view.playerColour);
     // 13. The first frame replaces the loading picture.
     ClearDirtyTiles();
     Rect clip;
@@ -228,7 +226,7 @@ void Game::StartGame() {
     // 14.
     lastFogTime = 0;
     // 15. Map features, players and their objects.
-    LoadUnitsFileStandIn("maps\\map1\\units.dat");
+    LoadUnitsFile("maps\\map1\\units.dat");
     // 16.
     PlaceStartAnimals();
     // 17. The screen's address, used afterwards without a lock.
@@ -340,35 +338,15 @@ void Game::SetPlayArea(int32_t index) {
     if (g_miniMap) g_miniMap->SetRegion(a.x1, a.y1, a.x2, a.y2);
 }
 
-void Game::AddLocalPlayer() {
-    if (playerCount >= kMaxLocalSlots) return;
-    g_players[nextPlayerSlot] = new (std::nothrow) Player(playerCount);
-    ++playerCount;
-    ++nextPlayerSlot;
-}
-
-void Game::AddOtherPlayer() {
-    if (playerCount >= kMaxLocalSlots) return;
-    g_players[nextPlayerSlot] = new (std::nothrow) OtherPlayer(playerCount);
-    ++playerCount;
-    ++nextPlayerSlot;
-}
-
-void Game::CreateNaturePlayer() {
-    delete g_players[kNaturePlayerSlot];
-    g_players[kNaturePlayerSlot] = new (std::nothrow) OtherPlayer(kNaturePlayerSlot);
-}
-
 void Game::AddNetPlayer(uint32_t id) {
-    if (playerCount >= kMaxLocalSlots || id >= kPlayerSlots) return;
+    if (g_playerCount >= kMaxPlayers || id >= kPlayerSlots) return;
     Player* player = new (std::nothrow) Player(id);
-    g_players[nextPlayerSlot] = player;
+    g_players[g_playerCount] = player;
     if (player) {
-        LogPrintf(&g_log, "Net Player(%u) created with id=%u and objects[%u..%u]\n", nextPlayerSlot, id,
+        LogPrintf(&g_log, "Net Player(%u) created with id=%u and objects[%u..%u]\n", g_playerCount, id,
                   player->firstId, player->endId);
     }
-    ++playerCount;
-    ++nextPlayerSlot;
+    ++g_playerCount;
 }
 
 void Game::Shutdown() {

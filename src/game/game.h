@@ -8,20 +8,17 @@
 #include <cstdint>
 
 #include "game/panel_seams.h"
+#include "render/map_view.h"
 #include "render/terrain.h"
 #include "shell/font.h"
-#include "world/id_queue.h"
 
 namespace qvr {
 
 class Surface;
 class Window;
-struct Grp;
-struct Palette;
+struct CommandButton;
 
-constexpr int kDrawQueues = 7;
 constexpr int kAnimalsAtStart = 30;
-constexpr uint32_t kMaxLocalSlots = 8;  // player slots 0..7; slot 8 is nature's
 
 // Exit codes of a game that cannot start.
 enum : int {
@@ -47,10 +44,8 @@ public:
     void LoadTileset();
     // Makes play area `index` the scroll area and centres the view on it.
     void SetPlayArea(int32_t index);
-    // The player creation operations of the units-file loader.
-    void AddLocalPlayer();
-    void AddOtherPlayer();
-    void CreateNaturePlayer();
+    // A player whose index is the given id, in the next free slot of 0..7
+    // (the units-file loader creates the others, world/player.h).
     void AddNetPlayer(uint32_t id);
     // Thirty animals for the nature player (the last step of the start).
     void PlaceStartAnimals();
@@ -72,30 +67,21 @@ public:
     uint32_t miniMapTriggerSeen = 0;
     uint8_t spaceLatch = 0;
     uint8_t menuOpen = 0;
-    uint8_t terrainDirty = 1;
     Window* menuWindow = nullptr;
-    Palette* selectionPalette = nullptr;
-    Grp* selectionSprite = nullptr;
-    Palette* cliffPalette = nullptr;
-    Grp* cliffSprite = nullptr;
     uint32_t currentPlayer = 0;
     Surface* tilesetSurface = nullptr;
     TextWriter textWriter;
     uint16_t tiles[kTileStoreTiles][kTilePixels];
-    uint8_t fullRedraw = 1;
-    uint8_t scrolledThisFrame = 0;
-    uint8_t shadingOn = 1;
     uint8_t graveLatch = 0;
     uint32_t scrollDirection = 0;
-    uint32_t playerCount = 0;
-    uint32_t nextPlayerSlot = 0;
     int32_t scrollVelocityX = 0, scrollVelocityY = 0;
     BigMap bigMap;
-    int32_t visibleMinX = 0, visibleMaxX = 0, visibleMinY = 0, visibleMaxY = 0;
     uint32_t lastSimTick = 0;
     uint32_t lastFogTime = 0;
-    uint8_t playerColour[8] = {};
-    IdQueue drawQueues[kDrawQueues];
+    // The map view's state: the draw queues, the sprites it needs, the
+    // players' colour rows, the visible cells and the terrain cache's flags
+    // (terrainDirty, fullRedraw, scrolledThisFrame, shadingOn).
+    MapView view;
     uint16_t playArea = 255;
     // 1 once a game has started, until Shutdown; the frame runs only then.
     uint8_t started = 0;
@@ -107,8 +93,6 @@ private:
 
 extern Game g_game;
 
-// The play area's scroll bounds in map pixels.
-extern uint16_t g_playMinX, g_playMinY, g_playMaxX, g_playMaxY;
 // The cursor strip: 32 x 32 frames stacked vertically.
 extern Surface* g_cursorSurface;
 
@@ -138,5 +122,15 @@ extern uint16_t g_battleMode;
 uint16_t PickObjectAtCursor();
 // Releases the portrait surfaces of every object type.
 void ReleaseTypeSurfaces();
+
+}  // namespace qvr
+
+namespace qvr {
+
+// The cursor in view pixels (mirrored in the turned view), the panel
+// command waiting for a map click with its button.
+extern int32_t g_viewCursorX, g_viewCursorY;
+extern uint16_t g_pendingCommand;
+extern CommandButton* g_pendingButton;
 
 }  // namespace qvr

@@ -5,10 +5,11 @@
 
 #include "game/game.h"
 #include "game/pending.h"
+#include "render/map_view.h"
 #include "game/selection.h"
 #include "platform/keys.h"
 #include "platform/window.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "render/terrain.h"
 #include "render/view.h"
 #include "script/tables.h"
@@ -116,10 +117,12 @@ void Game::SetFogEverywhere(uint32_t level) {
         g_miniMap->Reblit();
         g_miniMap->BlitToPanel(1);
     }
-    terrainDirty = 1;
+    view.terrainDirty = 1;
     g_fogEnabled = level == FOG_UNEXPLORED;
     MarkView();
 }
+
+void Game::SetViewPosition(int32_t x, int32_t y) { qvr::SetViewPosition(view, x, y); }
 
 void Game::HandleInput() {
     // 1. The cursor.
@@ -143,7 +146,7 @@ void Game::HandleInput() {
     }
     // 6.
     g_hoverObject = PickObjectAtCursor();
-    scrolledThisFrame = 0;
+    view.scrolledThisFrame = 0;
     // 7. The in-game menu takes the input while it is open.
     if (Down(DIK_ESCAPE) && !menuOpen) {
         menuOpen = 1;
@@ -246,8 +249,8 @@ void Game::HandleInput() {
     // 14.
     if (Down(DIK_GRAVE)) {
         if (!graveLatch) {
-            shadingOn = !shadingOn;
-            terrainDirty = 1;
+            view.shadingOn = !view.shadingOn;
+            view.terrainDirty = 1;
             MarkView();
         }
         graveLatch = 1;
@@ -258,7 +261,7 @@ void Game::HandleInput() {
     if (Down(DIK_SPACE)) {
         if (!spaceLatch) {
             g_rotatedView = !g_rotatedView;
-            terrainDirty = 1;
+            view.terrainDirty = 1;
             g_viewCursorX = 800 - g_viewCursorX;
             g_viewCursorY = 448 - g_viewCursorY;
             RotateTiles(&tiles[0][0]);

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "game/game.h"
-#include "game/pending.h"
 #include "platform/keys.h"
+#include "render/build_preview.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/input.h"
@@ -18,6 +18,7 @@
 #include "world/map.h"
 #include "world/objects.h"
 #include "world/objects/actions.h"
+#include "world/objects/effects.h"
 #include "world/objects/factory.h"
 #include "world/objects/game_object.h"
 #include "world/objects/group.h"
@@ -54,20 +55,32 @@ const FormationKey kFormationKeys[] = {
     {DIK_F5, 3, 6},                   {DIK_F6, 4, 6}, {DIK_F7, 7, 8},
 };
 
+// What a debug key spawns: a unit of a class (by its ai_type), one of the
+// two projectiles, or the dust effect.
+enum SpawnKind : uint8_t { SPAWN_UNIT, SPAWN_PROJECTILE_RIGHT, SPAWN_PROJECTILE_RANDOM, SPAWN_EFFECT };
 struct DebugSpawn {
     uint8_t key;
-    uint8_t aiType;  // the class to create
+    SpawnKind kind;
+    uint8_t aiType;
     uint16_t typeId;
 };
 const DebugSpawn kDebugSpawns[] = {
-    {DIK_R, AI_SOLDIER, 6},           {DIK_T, AI_GENERIC_UNIT, 11},
-    {DIK_S, AI_SOLDIER, 4},           {DIK_J, AI_FAST_GAIT_SOLDIER, 8},
-    {DIK_I, AI_TOWER, 3},             {DIK_M, AI_IDLE_ANIM_SOLDIER, 9},
-    {DIK_Y, AI_DEPLOYABLE_SOLDIER, 10}, {DIK_E, AI_SOLDIER, 7},
-    {DIK_L, AI_SOLDIER, 5},           {DIK_O, AI_WORKER, 2},
-    {DIK_U, AI_WORKER, 1},            {DIK_B, AI_PROJECTILE, TYPE_DEBUG_PROJECTILE_B},
-    {DIK_N, AI_PROJECTILE, TYPE_DEBUG_PROJECTILE_A}, {DIK_Q, AI_PROJECTILE, TYPE_DUST_EFFECT},
+    {DIK_R, SPAWN_UNIT, AI_SOLDIER, 6},
+    {DIK_T, SPAWN_UNIT, AI_GENERIC_UNIT, 11},
+    {DIK_S, SPAWN_UNIT, AI_SOLDIER, 4},
+    {DIK_J, SPAWN_UNIT, AI_FAST_GAIT_SOLDIER, 8},
+    {DIK_I, SPAWN_UNIT, AI_TOWER, 3},
+    {DIK_M, SPAWN_UNIT, AI_IDLE_ANIM_SOLDIER, 9},
+    {DIK_Y, SPAWN_UNIT, AI_DEPLOYABLE_SOLDIER, 10},
+    {DIK_E, SPAWN_UNIT, AI_SOLDIER, 7},
+    {DIK_L, SPAWN_UNIT, AI_SOLDIER, 5},
+    {DIK_O, SPAWN_UNIT, AI_WORKER, 2},
+    {DIK_U, SPAWN_UNIT, AI_WORKER, 1},
+    {DIK_B, SPAWN_PROJECTILE_RIGHT, AI_PROJECTILE, TYPE_DEBUG_PROJECTILE_B},
+    {DIK_N, SPAWN_PROJECTILE_RANDOM, AI_PROJECTILE, TYPE_DEBUG_PROJECTILE_A},
+    {DIK_Q, SPAWN_EFFECT, AI_PROJECTILE, TYPE_DUST_EFFECT},
 };
+constexpr uint32_t kDebugProjectileFrameMs = 60;
 
 bool OwnId(const Player& player, uint32_t id) { return id >= player.firstId && id < player.endId; }
 
@@ -113,37 +126,52 @@ Group* NewGroupInFreeSlot() {
     return nullptr;
 }
 
-void SpawnDebugObject(Player& player, const DebugSpawn& spawn) {
+// A unit of the spawn's class and type at the map pixel (x, y), facing a
+// random direction row.
+void SpawnDebugUnit(Player& player, const DebugSpawn& spawn, uint32_t x, uint32_t y) {
     const ObjectType& type = g_objectTypes[spawn.typeId];
+    if (type.directions == 0) return;
     GameObject* object = CreateObjectForAiType(spawn.aiType);
     if (!object) return;
     object->SetType(spawn.typeId);
-    const uint32_t x = static_cast<uint16_t>(g_viewX + g_viewCursorX);
-    const uint32_t y = static_cast<uint16_t>(g_viewY + g_viewCursorY);
-    const int col = static_cast<int>(x >> 5), row = static_cast<int>(y >> 5);
-    if (spawn.aiType != AI_PROJECTILE) {
-        if (type.directions == 0) {
-            delete object;
-            return;
-        }
-        const uint32_t r = static_cast<uint32_t>(Rand() % type.directions);
-        Unit* unit = static_cast<Unit*>(object);
-        const AnimRow* rows = type.animation[unit->animation];
-        const int frame = rows && rows[r].count ? rows[r].frames[0] : 0;
-        if (AddUnit(&player, unit, col, row, x & 31, y & 31, frame, 0) != 0) unit->directionRow = r;
+    Unit* unit = static_cast<Unit*>(object);
+    const uint32_t r = static_cast<uint32_t>(Rand() % type.directions);
+    const AnimRow* rows = type.animation[unit->animation];
+    const int frame = rows && rows[r].count ? rows[r].frames[0] : 0;
+    if (AddUnit(&player, unit, x >> 5, y >> 5, x & 31, y & 31, frame, 0) != 0) unit->directionRow = r;
+}
+
+// A projectile launched from the map pixel (x, y): 400 px to the right, or
+// to a random point 50..549 px and 50..349 px away with its shadow.
+void SpawnDebugProjectile(Player& player, const DebugSpawn& spawn, uint32_t x, uint32_t y) {
+    Projectile* projectile = new Projectile();
+    projectile->SetType(spawn.typeId);
+    projectile->SetFrameTime(kDebugProjectileFrameMs);
+    if (AddEffect(&player, projectile, x >> 5, y >> 5, x & 31, y & 31, 0) == 0) return;
+    const int32_t px = static_cast<int32_t>(g_objectPos[projectile->id].x());
+    const int32_t py = static_cast<int32_t>(g_objectPos[projectile->id].y());
+    if (spawn.kind == SPAWN_PROJECTILE_RIGHT) {
+        projectile->Launch(0, px + 400, py);
         return;
     }
-    const uint16_t id = AddEffect(&player, object, col, row, x & 31, y & 31, 0);
-    if (id == 0) return;
-    const ObjectPos& pos = g_objectPos[id];
-    if (spawn.key == DIK_B) {
-        LaunchProjectileStandIn(object, pos.x() + 400, pos.y(), 60);
-    } else if (spawn.key == DIK_N) {
-        const int32_t dx = (Rand() % 500 + 50) * RandomSign();
-        const int32_t dy = (Rand() % 300 + 50) * RandomSign();
-        LaunchProjectileStandIn(object, pos.x() + dx, pos.y() + dy, 60);
-    } else {
-        LaunchProjectileStandIn(object, pos.x(), pos.y(), static_cast<uint32_t>(type.speed));
+    const int32_t dx = (Rand() % 500 + 50) * RandomSign();
+    const int32_t dy = (Rand() % 300 + 50) * RandomSign();
+    projectile->Launch(0, px + dx, py + dy);
+    projectile->AttachShadow();
+    projectile->SetNetworkFlag(0);
+}
+
+void SpawnDebugObject(Player& player, const DebugSpawn& spawn) {
+    const uint32_t x = static_cast<uint16_t>(g_viewX + g_viewCursorX);
+    const uint32_t y = static_cast<uint16_t>(g_viewY + g_viewCursorY);
+    switch (spawn.kind) {
+    case SPAWN_UNIT: SpawnDebugUnit(player, spawn, x, y); break;
+    case SPAWN_PROJECTILE_RIGHT:
+    case SPAWN_PROJECTILE_RANDOM: SpawnDebugProjectile(player, spawn, x, y); break;
+    case SPAWN_EFFECT:
+        SpawnEffect(&player, spawn.typeId, static_cast<uint32_t>(g_objectTypes[spawn.typeId].speed), x >> 5,
+                    y >> 5, x & 31, y & 31, 0);
+        break;
     }
 }
 
@@ -265,11 +293,11 @@ void HandleFormationKeys(Player& player) {
         group->AtachUnit(object->id);
     });
     const GameObject* first = g_objects[sel.selection[0]];
-    SetGroupFormation(group, sel.selMeanX, sel.selMeanY, sel.formationKind,
-                      first ? static_cast<int32_t>(first->formationParam) : 0);
+    group->SetFormation(sel.selMeanX, sel.selMeanY, sel.formationKind,
+                        first ? static_cast<int32_t>(first->formationParam) : 0);
     map_destination_x = sel.selMeanX;
     map_destination_y = sel.selMeanY;
-    CommandGroup(group, MSG_MOVE, 0);
+    group->Command(MSG_MOVE, 0);
 }
 
 // The column keys; in kind 1 the parameter names a control group, so they
@@ -659,8 +687,8 @@ bool MoveInFormation(const Selection& sel, uint32_t argument) {
             control.orderOffsetY = static_cast<int16_t>(map_destination_y - sel.selMeanY);
         }
     }
-    SetGroupFormation(group, sel.selMeanX, sel.selMeanY, sel.formationKind, static_cast<int32_t>(param));
-    CommandGroup(group, MSG_MOVE, argument);
+    group->SetFormation(sel.selMeanX, sel.selMeanY, sel.formationKind, static_cast<int32_t>(param));
+    group->Command(MSG_MOVE, argument);
     return true;
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "render/player_colours.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "render/terrain.h"
 #include "world/id_queue.h"
 

@@ -4,7 +4,6 @@ namespace qvr {
 
 uint16_t g_viewX = 0;
 uint16_t g_viewY = 0;
-uint8_t g_rotatedView = 0;
 uint16_t g_playMinX = 0;
 uint16_t g_playMinY = 0;
 uint16_t g_playMaxX = 0;

@@ -8,15 +8,16 @@
 
 #include "shell/loaders.h"  // kViewWidth, kViewHeight
 #include "world/map.h"      // kCellPixels
+#include "world/objects/object_seams.h"  // g_rotatedView
 
 namespace qvr {
 
 extern uint16_t g_viewX;
 extern uint16_t g_viewY;
 
-// 1 while the view is turned by 180 degrees: the screen shows the same map
-// rectangle with the map's left on the right and its north at the bottom.
-extern uint8_t g_rotatedView;
+// g_rotatedView, 1 while the view is turned by 180 degrees (the screen
+// shows the same map rectangle with the map's left on the right and its
+// north at the bottom), is the world's: world/objects/object_seams.h.
 
 // The current play area's edges in map pixels (multiples of 32), set with
 // the play area; the view is kept inside them.

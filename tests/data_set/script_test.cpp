@@ -7,7 +7,7 @@
 
 #include "data_set.h"
 #include "makedata/catalogue.h"
-#include "render/sprite.h"
+#include "shell/sprite.h"
 #include "script/tables.h"
 #include "sound/sound.h"
 

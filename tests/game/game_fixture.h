@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/panel_seams.h"
 #include "game/pending.h"
+#include "world/objects/effects.h"
 #include "game/selection.h"
 #include "platform/keys.h"
 #include "render/view.h"
@@ -66,9 +67,9 @@ protected:
         Game& game = g_game;
         game.playArea = 255;
         game.SetPlayArea(0);
-        game.AddLocalPlayer();
-        game.AddOtherPlayer();
-        game.CreateNaturePlayer();
+        AddLocalPlayer();
+        AddOtherPlayer();
+        CreateNaturePlayer();
         game.started = 1;
         game.menuOpen = 0;
         game.currentPlayer = 0;
@@ -90,11 +91,7 @@ protected:
             delete group;
             group = nullptr;
         }
-        for (Player*& player : g_players) {
-            delete player;
-            player = nullptr;
-        }
-        g_game.playerCount = g_game.nextPlayerSlot = 0;
+        DeletePlayers();
         g_game.started = 0;
         delete g_miniMap;
         g_miniMap = nullptr;

@@ -25,7 +25,7 @@ TEST_P(Input_, EdgeScrollingSpeedsUpDecaysAndStaysInThePlayArea) {
     g_game.scrollVelocityX = 0;
     g_game.SetViewPosition(5000, 0);
     EXPECT_EQ(g_viewX, (99 - 25) * 32);
-    EXPECT_EQ(g_game.fullRedraw, 1);
+    EXPECT_EQ(g_game.view.fullRedraw, 1);
     // The up push wins over the lower edge.
     g_cursorY = 599;
     Key(DIK_UP, true);

@@ -15,7 +15,7 @@
 #include "platform/keys.h"
 #include "render/map_view.h"
 #include "render/player_colours.h"
-#include "render/sprite_writer.h"
+#include "shell/sprite_writer.h"
 #include "render/view.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"
