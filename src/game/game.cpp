@@ -30,6 +30,7 @@
 #include "world/map.h"
 #include "world/map_file.h"
 #include "world/objects/animal.h"
+#include "world/objects/object_seams.h"
 #include "world/objects/game_object.h"
 #include "world/objects/unit.h"
 #include "world/player.h"
@@ -225,7 +226,10 @@ void Game::StartGame() {
     MarkDirtyRect(MakeRect(&screen, 0, 0, kScreenWidth, kScreenHeight));
     // 14.
     lastFogTime = 0;
-    // 15. Map features, players and their objects.
+    // 15. Map features, players and their objects; a dying unit leaves the
+    // toolbar's selection, and the world asks the view where sprites stand.
+    g_removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
+    ConnectMapViewSeams(&view);
     LoadUnitsFile("maps\\map1\\units.dat");
     // 16.
     PlaceStartAnimals();
