@@ -1,11 +1,13 @@
 // Evaluates "data/script/main.def" once per test program, with the real
 // bitmaps behind the script's loads.
+#include <cstdlib>
 #include <map>
 
 #include "data_set.h"
 #include "script/definitions.h"
 #include "script/lisp.h"
 #include "script/resources.h"
+#include "script/tables.h"
 
 namespace qvr {
 namespace {
@@ -62,6 +64,9 @@ const MainScriptRun& LoadMainScript() {
         }
         LispShutdown();
         r.boxes = g_boxes;
+        // The tables keep what they loaded until the program ends; free it
+        // then, so that the leak checker sees nothing left over.
+        std::atexit(ClearGameTables);
         return r;
     }();
     return run;

@@ -1,6 +1,7 @@
-// "maps/map1/units.dat" read back by the file's record layout: features
-// first (trees, gadgets, the wall), then the players' objects, each class
-// byte the ai_type of its type in the script.
+// "maps/map1/units.dat" read back by the game's decoder: features first
+// (trees, gadgets, the wall), then the players' objects, each class byte the
+// ai_type of its type in the script; and placed by the game's loader on the
+// default map.
 #include <map>
 #include <vector>
 
@@ -8,6 +9,11 @@
 #include "makedata/layout.h"
 #include "script/tables.h"
 #include "shell/loaders.h"
+#include "world/map_file.h"
+#include "world/objects.h"
+#include "world/objects/game_object.h"
+#include "world/player.h"
+#include "world/units_file.h"
 
 namespace qvr {
 namespace {
@@ -25,50 +31,22 @@ struct UnitsFile {
     bool complete = false;                       // every byte read, none missing
 };
 
-class Reader {
-public:
-    explicit Reader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    bool ok() const { return ok_; }
-    bool atEnd() const { return at_ == bytes_.size(); }
-    int Get(int size) {
-        if (at_ + size > bytes_.size()) {
-            ok_ = false;
-            return 0;
-        }
-        uint32_t v = 0;
-        for (int i = 0; i < size; ++i) v |= uint32_t{bytes_[at_ + i]} << (8 * i);
-        at_ += size;
-        return static_cast<int>(v);
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t at_ = 0;
-    bool ok_ = true;
-};
-
 UnitsFile ReadUnitsFile() {
     size_t size = 0;
     uint8_t* data = LoadFileToMemory(GameFile("maps/map1/units.dat").c_str(), &size);
-    Reader in(std::vector<uint8_t>(data, data + (data ? size : 0)));
-    std::free(data);
+    UnitsFileContents contents;
     UnitsFile file;
-    for (int kind = in.Get(1); in.ok() && kind != 0xFF; kind = in.Get(1)) {
-        Feature f{kind, in.Get(2), in.Get(2), 0};
-        if (kind <= 128) f.variant = in.Get(1);
-        file.features.push_back(f);
-    }
-    file.otherPlayers = in.Get(2);
-    for (int block = 0; block < file.otherPlayers + 2 && in.ok(); ++block) {
-        int slot = in.Get(2), count = in.Get(2);
-        std::vector<Object>& objects = file.players[slot];
-        for (int i = 0; i < count && in.ok(); ++i) {
-            Object o{in.Get(1), in.Get(2), in.Get(4), in.Get(4), in.Get(4), in.Get(1), 0};
-            o.tail = o.cls == 1 ? in.Get(1) : o.cls == 7 ? in.Get(1) | in.Get(1) << 8 : in.Get(4);
-            objects.push_back(o);
+    file.complete = data && DecodeUnitsFile(data, size, &contents);
+    std::free(data);
+    for (const UnitsFileFeature& f : contents.features) file.features.push_back({f.kind, f.col, f.row, f.variant});
+    file.otherPlayers = contents.otherPlayers;
+    for (const UnitsFileBlock& block : contents.blocks) {
+        std::vector<Object>& objects = file.players[block.slot];
+        for (const UnitsFileObject& o : block.objects) {
+            int tail = o.aiClass == 1 ? o.mirrored : o.aiClass == 7 ? o.mirrored | o.drift << 8 : int(o.directionRow);
+            objects.push_back({o.aiClass, o.type, int(o.frame), int(o.x), int(o.y), o.aggressive, tail});
         }
     }
-    file.complete = in.ok() && in.atEnd();
     return file;
 }
 
@@ -89,7 +67,7 @@ TEST_F(UnitsFileTest, FeaturesAreForestsGadgetsAndAWallWithAGap) {
         else ADD_FAILURE() << "feature kind " << f.kind;
         EXPECT_TRUE(f.col >= 1 && f.row >= 1 && f.col < makedata::kPlayWidth - 1 && f.row < makedata::kPlayHeight - 1);
         if (f.kind > 129) {
-            EXPECT_TRUE(g_decorTypes[f.kind - 129].grp) << f.kind;
+            EXPECT_TRUE(+g_decorTypes[f.kind - 129].grp) << f.kind;
         }
     }
     EXPECT_GT(trees, 300);
@@ -99,7 +77,7 @@ TEST_F(UnitsFileTest, FeaturesAreForestsGadgetsAndAWallWithAGap) {
     int gaps = 0;
     for (size_t i = 1; i < wallColumns.size(); ++i) gaps += wallColumns[i] - wallColumns[i - 1] > 4;
     EXPECT_EQ(gaps, 1);
-    EXPECT_NE(g_wallTypes[1].top, nullptr);
+    EXPECT_NE(+g_wallTypes[1].top, nullptr);
 }
 
 TEST_F(UnitsFileTest, ClassBytesAreTheScriptsAiTypes) {
@@ -108,11 +86,11 @@ TEST_F(UnitsFileTest, ClassBytesAreTheScriptsAiTypes) {
     for (int slot : {0, 1, 8}) ASSERT_TRUE(file_.players.count(slot)) << slot;
     for (const auto& [slot, objects] : file_.players)
         for (const Object& o : objects) {
-            EXPECT_EQ(o.cls, g_objectTypes[o.type].ai_type) << "type " << o.type;
-            EXPECT_NE(g_objectTypes[o.type].grp, nullptr) << o.type;
+            EXPECT_EQ(o.cls, +g_objectTypes[o.type].ai_type) << "type " << o.type;
+            EXPECT_NE(+g_objectTypes[o.type].grp, nullptr) << o.type;
             EXPECT_TRUE(o.x < 32 * makedata::kPlayWidth && o.y < 32 * makedata::kPlayHeight);
             if (o.cls != 1 && o.cls != 7) {
-                EXPECT_LT(o.tail, g_objectTypes[o.type].directions);
+                EXPECT_LT(o.tail, +g_objectTypes[o.type].directions);
             }
         }
 }
@@ -161,6 +139,20 @@ TEST_F(UnitsFileTest, TheLadderStandsBelowTheWallTop) {
     };
     EXPECT_TRUE(wallTop(col, row - 1));
     EXPECT_TRUE(wallTop(col + 1, row - 1));
+}
+
+TEST_F(UnitsFileTest, EveryObjectIsPlacedOnTheDefaultMap) {
+    ASSERT_TRUE(LoadMapFile("maps\\map1\\demo1.ktw"));
+    ASSERT_TRUE(LoadUnitsFile("maps\\map1\\units.dat"));
+    size_t records = 0, placed = 0;
+    for (const auto& [slot, objects] : file_.players) records += objects.size();
+    for (GameObject* object : g_objects) placed += object != nullptr;
+    // Nothing overlaps, so nothing is skipped.
+    EXPECT_EQ(placed, records);
+    ASSERT_NE(g_players[0], nullptr);
+    ASSERT_NE(g_players[1], nullptr);
+    DeleteAllObjects();
+    DeletePlayers();
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ protected:
         g_game.started = 0;
         delete g_miniMap;
         g_miniMap = nullptr;
-        std::memset(g_objectTypes, 0, sizeof g_objectTypes);
+        ClearGameTables();
         ClearInput();
         g_input.mouseLeft = 0;
         g_input.leftDoubleClicked = 0;

@@ -1,6 +1,7 @@
 #include "game_fixture.h"
 
 #include "shell/globals.h"
+#include "world/fog.h"
 #include "../ui/front_end_data.h"
 #include "world/objects/animal.h"
 
@@ -104,5 +105,46 @@ TEST_P(Start_, AnimalPlacementPassesOverUnusableAreas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Start_, testing::Values(false), FormatName);
+
+}  // namespace qvr::test
+
+namespace qvr::test {
+
+// The whole start on the default data set, in its order's visible results.
+TEST_P(Start_, TheDefaultGameStarts) {
+    DeletePlayers();
+    DeleteAllObjects();
+    std::memset(g_objectTypes, 0, sizeof g_objectTypes);
+    SetDataRoot(QVR_GAME_DIR);
+    delete g_miniMap;
+    g_miniMap = nullptr;
+    g_game.started = 0;
+    g_game.playArea = 255;
+    g_game.StartGame();
+    ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
+    EXPECT_EQ(g_exitCode, EXIT_CODE_OK);
+    // The view centred on play area 0.
+    const PlayArea& a = g_playAreas[0];
+    EXPECT_EQ(g_viewX >> 5, ((a.x2 - a.x1) - 24) / 2 + a.x1);
+    EXPECT_EQ(g_viewY >> 5, ((a.y2 - a.y1) - 14) / 2 + a.y1);
+    // Fog: unexplored far from the player's units.
+    EXPECT_EQ(map[g_mapHeight - 2][1].fog(), FOG_UNEXPLORED);
+    // The local player, the nature player, and at least the thirty animals
+    // placed at the start on ground cells.
+    ASSERT_NE(g_players[0], nullptr);
+    ASSERT_NE(g_players[kNaturePlayerSlot], nullptr);
+    int animals = 0;
+    for (uint32_t id = 8 * 900; id < 8 * 900 + 899; ++id) {
+        if (!g_objectPos[id].onMap()) continue;
+        ++animals;
+        EXPECT_EQ(map[g_objectPos[id].cellY()][g_objectPos[id].cellX()].layer(), LAYER_GROUND);
+    }
+    EXPECT_GE(animals, kAnimalsAtStart);
+    // A frame runs on it.
+    g_now += 100;
+    g_game.Frame();
+    if (g_cursorSurface) g_cursorSurface->Release();
+    g_cursorSurface = nullptr;
+}
 
 }  // namespace qvr::test

@@ -50,7 +50,7 @@ struct Image {
     void Paste(const Image& src, int x, int y, bool keyBlack = false);
 };
 
-// A sprite frame being drawn: SpritePixel values (render/sprite_writer.h).
+// A sprite frame being drawn: SpritePixel values (shell/sprite_writer.h).
 struct Canvas {
     int width = 0;
     int height = 0;

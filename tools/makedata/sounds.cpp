@@ -157,7 +157,7 @@ Signal Synthesised(const Phrase& p) {
         if (v && !inVowel) vowels += static_cast<char>(*c | 0x20);
         inVowel = v;
     }
-    if (vowels.empty()) vowels = "a";
+    if (vowels.empty()) vowels.push_back('a');
     bool exclaim = std::strchr(p.text, '!') != nullptr, question = std::strchr(p.text, '?') != nullptr;
     return Voiced(vowels, kPitch[p.voice] * (exclaim ? 1.2f : 1), 0.16f, question ? -0.3f : 0.25f, 77);
 }

@@ -6,6 +6,7 @@
 
 #include "makedata/layout.h"
 #include "makedata/modules.h"
+#include "world/units_file.h"
 
 namespace qvr::makedata {
 namespace {
@@ -76,13 +77,6 @@ private:
     std::vector<uint8_t> taken_;
 };
 
-struct Record {
-    uint16_t type;
-    int x, y;  // map pixels
-    uint8_t aggressive;
-    uint32_t row;  // direction row, or for class 7 the climbers' drift
-};
-
 class PlayerBlock {
 public:
     PlayerBlock(Placement& place, uint8_t aggressive) : place_(place), aggressive_(aggressive) {}
@@ -93,73 +87,63 @@ public:
                 if (!place_.Free(c + dc, r + dr, false)) std::abort();  // the plan keeps the site open
         for (int dr = -2; dr <= 2; ++dr)
             for (int dc = -2; dc <= 2; ++dc) place_.Take(c + dc, r + dr);
-        records_.push_back({type, c * 32 + 15, r * 32 + 15, 0, 0});
+        Add(type, c * 32 + 15, r * 32 + 15, 0, 0);
     }
     void Ladder(Site at) {
         place_.Take(at.col, at.row);
-        records_.push_back({kLadder, at.col * 32 + 15, at.row * 32 + 15, 0, 1});
+        Add(kLadder, at.col * 32 + 15, at.row * 32 + 15, 0, 1);
     }
     // `count` units of a type around (c, r), facing `row`.
     void Units(uint16_t type, int count, int c, int r, uint32_t row, bool wallTop = false) {
         for (int i = 0; i < count; ++i) {
             Site s = place_.Near(c, r, wallTop);
             place_.Take(s.col, s.row);
-            records_.push_back({type, s.col * 32 + 8 + (i * 7) % 16, s.row * 32 + 10 + (i * 5) % 12, aggressive_, row});
+            Add(type, s.col * 32 + 8 + (i * 7) % 16, s.row * 32 + 10 + (i * 5) % 12, aggressive_, row);
         }
     }
-    void Write(std::vector<uint8_t>& out, uint16_t slot) const {
-        PutLe(out, slot, 2);
-        PutLe(out, static_cast<uint32_t>(records_.size()), 2);
-        for (const Record& rec : records_) {
-            uint8_t cls = ClassOf(rec.type);
-            PutLe(out, cls, 1);
-            PutLe(out, rec.type, 2);
-            PutLe(out, cls == 1 || cls == 7 ? 2 : 0, 4);  // finished buildings show frame 2
-            PutLe(out, static_cast<uint32_t>(rec.x), 4);
-            PutLe(out, static_cast<uint32_t>(rec.y), 4);
-            PutLe(out, rec.aggressive, 1);
-            if (cls == 1) {
-                PutLe(out, 0, 1);  // not mirrored
-            } else if (cls == 7) {
-                PutLe(out, 0, 1);
-                PutLe(out, rec.row, 1);
-            } else {
-                PutLe(out, rec.row, 4);
-            }
-        }
-    }
+    UnitsFileBlock Block(uint16_t slot) const { return {slot, objects_}; }
 
 private:
+    // `row` is the direction row, or for a ladder the climbers' drift.
+    void Add(uint16_t type, int x, int y, uint8_t aggressive, uint32_t row) {
+        UnitsFileObject o = {};
+        o.aiClass = ClassOf(type);
+        o.type = type;
+        o.frame = o.aiClass == 1 || o.aiClass == 7 ? 2 : 0;  // finished buildings show frame 2
+        o.x = static_cast<uint32_t>(x);
+        o.y = static_cast<uint32_t>(y);
+        o.aggressive = aggressive;
+        if (o.aiClass == 7) o.drift = static_cast<uint8_t>(row);
+        else if (o.aiClass != 1) o.directionRow = row;
+        objects_.push_back(o);
+    }
+
     Placement& place_;
     uint8_t aggressive_;
-    std::vector<Record> records_;
+    std::vector<UnitsFileObject> objects_;
 };
 
-void WriteFeatures(const WorldLayout& L, std::vector<uint8_t>& out) {
-    auto feature = [&out](int kind, int col, int row) {
-        PutLe(out, static_cast<uint32_t>(kind), 1);
-        PutLe(out, static_cast<uint32_t>(col), 2);
-        PutLe(out, static_cast<uint32_t>(row), 2);
+std::vector<UnitsFileFeature> Features(const WorldLayout& L) {
+    std::vector<UnitsFileFeature> features;
+    auto feature = [&features](int kind, int col, int row, uint8_t variant) {
+        features.push_back({static_cast<uint8_t>(kind), static_cast<uint16_t>(col), static_cast<uint16_t>(row), variant});
     };
     for (int r = 1; r < kPlayHeight - 1; ++r)
         for (int c = 1; c < kPlayWidth - 1; ++c)
-            if (L.Cell(c, r).forest) feature(129 + L.Cell(c, r).forest, c, r);
-    for (const auto& g : L.gadgets) feature(129 + g.decor, g.at.col, g.at.row);
+            if (L.Cell(c, r).forest) feature(129 + L.Cell(c, r).forest, c, r, 0);
+    for (const auto& g : L.gadgets) feature(129 + g.decor, g.at.col, g.at.row, 0);
     // The wall segments show their crenels behind and their faces in front.
-    for (int c : L.wallColumns) {
-        feature(1, c, L.wallRow);
-        PutLe(out, 3, 1);
-    }
-    out.push_back(0xFF);
+    for (int c : L.wallColumns) feature(1, c, L.wallRow, 3);
+    return features;
 }
 
 }  // namespace
 
 std::vector<uint8_t> UnitsFileImage() {
     const WorldLayout& L = Layout();
-    std::vector<uint8_t> out;
-    WriteFeatures(L, out);
-    PutLe(out, 1, 2);  // one player besides the local one
+    UnitsFileContents contents;
+    contents.features = Features(L);
+    contents.otherPlayers = 1;
 
     Placement place(L);
     const int hc = L.homeBase.col, hr = L.homeBase.row;
@@ -195,10 +179,8 @@ std::vector<uint8_t> UnitsFileImage() {
     nature.Units(kDeer, 3, 40, 85, 2);
     nature.Units(kDeer, 3, 120, 90, 3);
 
-    home.Write(out, 0);
-    enemy.Write(out, 1);
-    nature.Write(out, 8);
-    return out;
+    contents.blocks = {home.Block(0), enemy.Block(1), nature.Block(8)};
+    return EncodeUnitsFile(contents);
 }
 
 void WriteUnitsFile(Output& out) { out.Write("maps/map1/units.dat", UnitsFileImage()); }
