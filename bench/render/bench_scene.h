@@ -1,14 +1,21 @@
-// The sprites of the render benchmarks: unit-sized pictures with a body,
-// a band of player colour and a shadow, and 300 places in the view.
+// The scene of the render benchmarks: unit-sized pictures with a body, a
+// band of player colour and a shadow, 300 places in the view, and a map
+// for the view to show.
 #pragma once
 
 #include <cmath>
 #include <vector>
 
+#include "render/terrain.h"
+#include "shell/bitmap.h"
+#include "shell/dirty.h"
 #include "shell/sprite.h"
 #include "shell/sprite_writer.h"
 #include "shell/loaders.h"
 #include "shell/random.h"
+#include "shell/screen.h"
+#include "world/fog.h"
+#include "world/map.h"
 
 namespace qvr {
 
@@ -66,6 +73,63 @@ struct Scene {
 inline Scene& TheScene() {
     static Scene scene;
     return scene;
+}
+
+// A 200 x 200-cell map of random tiles with cliffs, explored and unexplored
+// blobs over visible ground, its cliff sprites and a selection ring, with
+// the drawing globals bound to its own back buffer and terrain cache.
+struct ViewWorld {
+    std::vector<uint16_t> tiles = std::vector<uint16_t>(size_t(kTileStoreTiles) * kTilePixels);
+    std::vector<uint16_t> back = std::vector<uint16_t>(kScreenWidth * kScreenHeight);
+    std::vector<uint16_t> terrain = std::vector<uint16_t>(kScreenWidth * kScreenHeight);
+    std::vector<uint8_t> cliffs;
+    std::vector<uint8_t> marker;
+    Palette palette;
+
+    ViewWorld() {
+        uint32_t seed = 3;
+        for (uint16_t& p : tiles) p = static_cast<uint16_t>(NextRandom(seed));
+        g_mapWidth = 200;
+        g_mapHeight = 200;
+        for (int r = 0; r < 200; ++r) {
+            for (int c = 0; c < 200; ++c) {
+                map[r][c].setTile(uint32_t(NextRandom(seed) % kTilesInUse));
+                if (NextRandom(seed) % 20 == 0) map[r][c].setFeature(kCliffFirst + uint32_t(NextRandom(seed) % 20));
+                // Explored and unexplored blobs over a visible ground.
+                uint32_t band = uint32_t((c / 5 + r / 4) % 6);
+                map[r][c].setFog(band == 0 ? FOG_UNEXPLORED : band == 1 ? FOG_EXPLORED : FOG_VISIBLE);
+            }
+        }
+        std::vector<SpriteFrameImage> frames;
+        for (int f = 0; f < 20; ++f) frames.push_back(UnitPicture(seed));
+        cliffs = EncodeGrp(kBox, kBox, kBox / 2, kBox / 2, frames);
+        // Selection rings: ellipse outlines 40 x 16, one frame per size class.
+        SpriteFrameImage ring{0, 0, 40, 16, std::vector<uint16_t>(40 * 16, kClearPixel)};
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                double dx = (x - 19.5) / 20, dy = (y - 7.5) / 8, d = dx * dx + dy * dy;
+                if (d < 1.0 && d > 0.7) ring.pixels[y * 40 + x] = SpritePixel(kRunPlayer, 3);
+            }
+        }
+        marker = EncodeGrp(40, 16, 20, 8, std::vector<SpriteFrameImage>(20, ring));
+        for (int i = 0; i < 256; ++i) palette.colours[i] = static_cast<uint16_t>(NextRandom(seed) * 2 + 1);
+        for (int i = 0; i < 256; ++i) g_fogTilesPlus15[i * 4] = g_fogTilesMinus1[i * 4] = uint8_t(i % 32);
+        g_backBufferBits = back.data();
+        g_backBufferPitch = kScreenWidth * 2;
+        g_backBufferPitchPixels = kScreenWidth;
+        g_terrainBits = terrain.data();
+        g_is555 = 0;
+        BuildShadeTables();
+        Rect view = {0, 0, 800, 447};
+        g_curDirtyList->SetClip(&view);
+    }
+    const Grp* Cliffs() const { return reinterpret_cast<const Grp*>(cliffs.data()); }
+    const Grp* Marker() const { return reinterpret_cast<const Grp*>(marker.data()); }
+};
+
+inline ViewWorld& TheViewWorld() {
+    static ViewWorld world;
+    return world;
 }
 
 }  // namespace qvr

@@ -31,8 +31,8 @@ void DrawBuildPreview(const MapView& view, const ViewInput& input) {
 
     // The picture stands on the cell under the screen cursor: an odd size
     // centred on it, an even one on its last pixel.
-    int x = ((g_viewX + input.cursorX) & ~(kCellPixels - 1)) + (type.size_x % 2 ? 15 : 31);
-    int y = ((g_viewY + input.cursorY) & ~(kCellPixels - 1)) + (type.size_y % 2 ? 15 : 31);
+    int x = ((g_viewX + g_cursorX) & ~(kCellPixels - 1)) + (type.size_x % 2 ? 15 : 31);
+    int y = ((g_viewY + g_cursorY) & ~(kCellPixels - 1)) + (type.size_y % 2 ? 15 : 31);
     int frame = 2;
     bool mirrored = shift;
     if (g_rotatedView) {

@@ -32,8 +32,10 @@ MapView::MapView()
 }
 
 int TurnedFrame(const ObjectType& type, int frame) {
-    bool mapped = type.mirrorFrameMap && frame >= 0 && frame < type.mirrorFrameCount;
-    return mapped ? type.mirrorFrameMap[frame] : frame;
+    if (!type.mirrorFrameMap || frame < 0 || frame >= type.mirrorFrameCount) return frame;
+    int turned = type.mirrorFrameMap[frame];
+    bool drawable = !type.grp || turned < type.grp->frameCount;
+    return drawable ? turned : frame;
 }
 
 namespace {
@@ -55,8 +57,8 @@ const ObjectType& TypeOf(uint16_t id) { return g_objectTypes[g_objectFlags[id].t
 
 bool OnWallTop(uint16_t id) { return g_objects[id] && g_objects[id]->layer == LAYER_WALL_TOP; }
 
-// Walls, kind 129 and the anchor-less building cells keep their occupants
-// to the wall pass or to nobody.
+// The occupants of walls (and of kind 129) and of wall-top cells are the
+// wall pass's to draw, or nobody's.
 bool CellShowsOccupants(const MapCell& cell) {
     uint32_t f = cell.feature();
     return (f == 0 || f > kFeatureDecorFirst) && cell.layer() != LAYER_WALL_TOP;
@@ -71,20 +73,23 @@ void ForEachOccupant(const MapCell& cell, Fn&& fn) {
         fn(static_cast<uint16_t>(id));
 }
 
+// The frame an object is drawn with, and whether mirrored.
 struct Pose {
     int frame;
     bool mirrored;
 };
 
-// The point handed to the blitters for map pixel (x, y): itself, or in the
-// turned view mirrored about the view's centre, so that once the blitter
-// takes off the view position it lands at (g_viewX + 800 - x, g_viewY +
-// 448 - y).
+// One frame of the view, normal or turned; the passes in the order they
+// draw.
 template <bool Turned>
 struct ViewPass {
     MapView& view;
     const ViewInput& input;
 
+    // The point handed to the blitters for map pixel (x, y): itself, or in
+    // the turned view mirrored about the view's centre, so that once the
+    // blitter takes off the view position it lands at (g_viewX + 800 - x,
+    // g_viewY + 448 - y).
     static int PointX(int x) { return Turned ? 2 * g_viewX + kViewWidth - x : x; }
     static int PointY(int y) { return Turned ? 2 * g_viewY + kViewHeight - y : y; }
 
@@ -149,25 +154,26 @@ struct ViewPass {
     }
 
     // Darkens the cache through the view mask, whose pattern stays fixed to
-    // the map and repeats every 800 x 448 map pixels.
+    // the map and repeats every 800 x 448 map pixels. The mask is stored
+    // column by column, so the cache is walked in bands of 32 columns, each
+    // band's mask columns read straight down; levels above full brightness
+    // count as full.
     void Shade() {
         auto mod = [](int a, int n) { return (a % n + n) % n; };
         int ox = Turned ? mod(g_playMaxX - g_viewX - kViewWidth, kViewWidth) : g_viewX % kViewWidth;
         int oy = Turned ? mod(g_playMaxY - g_viewY - kViewHeight, kViewHeight) : g_viewY % kViewHeight;
-        for (int y = 0; y < kViewHeight; ++y) {
-            uint16_t* row = g_terrainBits + static_cast<ptrdiff_t>(y) * g_backBufferPitchPixels;
-            const uint8_t* levels = g_viewMask + (y + oy) % kViewHeight;
-            ShadeSpan(row, levels + ox * kViewHeight, kViewWidth - ox);
-            ShadeSpan(row + kViewWidth - ox, levels, ox);
-        }
-    }
-
-    // n pixels, the mask's levels kViewHeight apart; levels above full
-    // brightness count as full.
-    static void ShadeSpan(uint16_t* p, const uint8_t* levels, int n) {
-        for (int x = 0; x < n; ++x) {
-            uint32_t s = std::min<uint32_t>(levels[x * kViewHeight], 31);
-            p[x] = g_colourShadeTable[p[x] * 32u + s];
+        constexpr int kBand = 32;
+        static_assert(kViewWidth % kBand == 0);
+        for (int x0 = 0; x0 < kViewWidth; x0 += kBand) {
+            const uint8_t* levels[kBand];
+            for (int k = 0; k < kBand; ++k) levels[k] = g_viewMask + (x0 + k + ox) % kViewWidth * kViewHeight;
+            for (int y = 0, my = oy; y < kViewHeight; ++y, my = my + 1 == kViewHeight ? 0 : my + 1) {
+                uint16_t* p = g_terrainBits + static_cast<ptrdiff_t>(y) * g_backBufferPitchPixels + x0;
+                for (int k = 0; k < kBand; ++k) {
+                    uint32_t level = std::min<uint32_t>(levels[k][my], 31);
+                    p[k] = g_colourShadeTable[p[k] * 32u + level];
+                }
+            }
         }
     }
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "render/player_colours.h"
-#include "shell/sprite.h"
 #include "render/terrain.h"
+#include "shell/sprite.h"
 #include "world/id_queue.h"
 
 namespace qvr {
@@ -61,10 +61,10 @@ struct MapView {
     const uint16_t* clearedCache = nullptr;
 };
 
-// What the view takes from the player's input each frame.
+// What the view takes from the game's input step each frame (the software
+// cursor itself, g_cursorX and g_cursorY, is the shell's).
 struct ViewInput {
-    int32_t cursorX = 0, cursorY = 0;          // the software cursor, screen pixels
-    int32_t viewCursorX = 0, viewCursorY = 0;  // the same in view pixels, turned with the view
+    int32_t viewCursorX = 0, viewCursorY = 0;  // the cursor in view pixels, turned with the view
     uint16_t pendingCommand = 0;               // the command waiting for a map click
     const CommandButton* pendingButton = nullptr;
 };
@@ -83,7 +83,8 @@ void DrawViewRotated(MapView& view, const ViewInput& input);
 void SetViewPosition(MapView& view, int32_t x, int32_t y);
 
 // The frame the turned view shows for `frame` of a type: its entry in the
-// type's mirrorFrameMap, or the frame itself where the map has none.
+// type's mirrorFrameMap, or the frame itself where the map has none or
+// names a frame beyond the type's sprite.
 int TurnedFrame(const ObjectType& type, int frame);
 
 // Lets the world and the dirty-tile update ask where the view draws an

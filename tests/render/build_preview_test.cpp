@@ -31,9 +31,13 @@ protected:
         // The cursor over cell (5, 4) of the view at (64, 32).
         g_viewX = 64;
         g_viewY = 32;
-        input.cursorX = input.viewCursorX = 100;
-        input.cursorY = input.viewCursorY = 100;
+        g_cursorX = input.viewCursorX = 100;
+        g_cursorY = input.viewCursorY = 100;
         std::fill_n(g_backBufferBits, kScreenWidth * kScreenHeight, kGround);
+    }
+    void TearDown() override {
+        g_cursorX = g_cursorY = 0;
+        MapViewTest::TearDown();
     }
     // The tinted frame's two pixels at screen (x, y): the palette pixel on
     // the hot spot, the player colour beside it.

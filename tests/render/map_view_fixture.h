@@ -15,13 +15,13 @@
 #include "platform/keys.h"
 #include "render/map_view.h"
 #include "render/player_colours.h"
-#include "shell/sprite_writer.h"
 #include "render/view.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"
 #include "shell/display.h"
 #include "shell/input.h"
 #include "shell/screen.h"
+#include "shell/sprite_writer.h"
 #include "world/objects/game_object.h"
 
 namespace qvr {

@@ -144,6 +144,16 @@ TEST_F(MapViewRules, FeaturesWithoutRecordsDrawNothingAndHideNothing) {
     }
 }
 
+TEST_F(MapViewRules, BrokenChainsEndTheWalk) {
+    map[3][3].set_id_unit_1(8150);  // beyond the id tables
+    Place(1, kUnitType, 5 * 32 + 4, 5 * 32 + 4, 2);
+    g_cellNext[1] = 1;  // a chain that runs in a circle
+    input.viewCursorX = 5 * 32;
+    input.viewCursorY = 5 * 32;
+    Draw();
+    EXPECT_EQ(At(5 * 32 + 4, 5 * 32 + 4), ObjectColour(2));
+}
+
 TEST_F(MapViewRules, DepthOrder) {
     // One cell: chain order. One row: the right cell first. A cell: its
     // feature before its occupants.
@@ -155,10 +165,18 @@ TEST_F(MapViewRules, DepthOrder) {
     g_decorTypes[2].grp = const_cast<Grp*>(Sprite(unitSprite));
     g_decorTypes[2].palette = &objectPalette;
     Place(5, kUnitType, 9 * 32 + 15, 8 * 32 + 15, 5);
+    // Rows from the top down: a tall tree in row 10 reaches over a unit in
+    // row 9.
+    std::vector<uint8_t> tall = EncodeGrp(1, 21, 0, 20, {SpriteFrameImage{0, 0, 1, 1, {SpritePixel(kRunPalette, 77)}}});
+    g_decorTypes[3].grp = const_cast<Grp*>(Sprite(tall));
+    g_decorTypes[3].palette = &objectPalette;
+    map[10][12].setFeature(132);
+    Place(6, kUnitType, 12 * 32 + 15, 10 * 32 + 15 - 20, 6);
     Draw();
     EXPECT_EQ(At(100, 100), ObjectColour(2));
     EXPECT_EQ(At(192, 100), PlayerColour(2, 0));
     EXPECT_EQ(At(9 * 32 + 15, 8 * 32 + 15), ObjectColour(5));
+    EXPECT_EQ(At(12 * 32 + 15, 10 * 32 - 5), ObjectColour(77));
     // Turned: the screen's rows from the top, within a row from the left.
     DrawTurned();
     EXPECT_EQ(At(700, 348), ObjectColour(2));
@@ -303,12 +321,8 @@ TEST_F(Walls, UnitsOnTheWallStandAtItsHeight) {
 }
 
 TEST_F(MapViewRules, TheTurnedViewMapsFramesAndFacing) {
-    uint16_t unitMap[] = {10, 11};
-    g_objectTypes[kUnitType].mirrorFrameMap = unitMap;
-    g_objectTypes[kUnitType].mirrorFrameCount = 2;
+    uint16_t unitMap[] = {10, 11, 0xFFFF, 16};
     uint16_t buildingMap[] = {0, 1, 3, 2};
-    g_objectTypes[kBuildingType].mirrorFrameMap = buildingMap;
-    g_objectTypes[kBuildingType].mirrorFrameCount = 4;
     struct Case {
         const char* what;
         uint32_t type;
@@ -322,6 +336,8 @@ TEST_F(MapViewRules, TheTurnedViewMapsFramesAndFacing) {
         {"unit facing east", kUnitType, 1, false, false, 11, true},
         {"unit facing west", kUnitType, 0, true, false, 10, false},
         {"frame beyond the map", kUnitType, 5, false, false, 5, true},
+        {"map entry unset", kUnitType, 2, false, false, 2, true},
+        {"map entry beyond the sprite's 16 frames", kUnitType, 3, false, false, 3, true},
         {"building with the same frame", kBuildingType, 1, false, false, 1, true},
         {"building with a frame of its own", kBuildingType, 2, false, false, 3, false},
         {"shadow keeps its facing", kUnitType, 1, false, true, 11, false},
@@ -331,7 +347,7 @@ TEST_F(MapViewRules, TheTurnedViewMapsFramesAndFacing) {
         ResetWorld();
         g_fogEnabled = 0;
         g_objectTypes[kUnitType].mirrorFrameMap = unitMap;
-        g_objectTypes[kUnitType].mirrorFrameCount = 2;
+        g_objectTypes[kUnitType].mirrorFrameCount = 4;
         g_objectTypes[kBuildingType].mirrorFrameMap = buildingMap;
         g_objectTypes[kBuildingType].mirrorFrameCount = 4;
         for (uint32_t t : {kUnitType, kBuildingType}) DefineType(t, 1);
@@ -471,6 +487,32 @@ TEST_F(MapViewTerrain, TurningTwiceRestoresTheStoreAndTheView) {
     Draw();
     EXPECT_EQ(tiles, store);
     EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(MapViewRules, TheFogLastOverEverythingInBothFormatsAndViews) {
+    g_fogEnabled = 1;
+    map[5][5].setFog(FOG_EXPLORED);
+    map[5][10].setFog(FOG_UNEXPLORED);
+    // A unit in the visible cell to the left reaches with its player
+    // pixel into the explored one.
+    Place(1, kUnitType, 5 * 32 - 1, 5 * 32 + 16, 3);
+    for (bool is555 : {false, true}) {
+        SCOPED_TRACE(is555 ? "RGB555" : "RGB565");
+        g_is555 = is555;
+        BuildShadeTables();
+        uint16_t half = is555 ? HalfPixel<Rgb555>(kGround) : HalfPixel<Rgb565>(kGround);
+        uint16_t halfPlayer = is555 ? HalfPixel<Rgb555>(PlayerColour(2, 0)) : HalfPixel<Rgb565>(PlayerColour(2, 0));
+        Draw();
+        EXPECT_EQ(At(5 * 32 + 16, 5 * 32 + 16), half);
+        EXPECT_EQ(At(10 * 32 + 16, 5 * 32 + 16), 0);
+        EXPECT_EQ(At(5 * 32, 5 * 32 + 16), halfPlayer);
+        // Turned, screen pixel (x, y) lies over map pixel (799 - x, 447 - y).
+        DrawTurned();
+        EXPECT_EQ(At(799 - (5 * 32 + 16), 447 - (5 * 32 + 16)), half);
+        EXPECT_EQ(At(799 - (10 * 32 + 16), 447 - (5 * 32 + 16)), 0);
+    }
+    g_is555 = 0;
+    BuildShadeTables();
 }
 
 TEST_F(MapViewRules, TheCellGridWhileGIsHeld) {
