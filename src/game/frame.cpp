@@ -201,8 +201,6 @@ void Game::Frame() {
 // The map view draws from the game's view state and this frame's cursor.
 static ViewInput ThisFramesViewInput() {
     ViewInput input;
-    input.cursorX = g_cursorX;
-    input.cursorY = g_cursorY;
     input.viewCursorX = g_viewCursorX;
     input.viewCursorY = g_viewCursorY;
     input.pendingCommand = g_pendingCommand;

@@ -30,6 +30,7 @@
 #include "world/map.h"
 #include "world/map_file.h"
 #include "world/objects/animal.h"
+#include "world/objects/group.h"
 #include "world/objects/object_seams.h"
 #include "world/objects/game_object.h"
 #include "world/objects/unit.h"
@@ -368,6 +369,10 @@ void Game::Shutdown() {
     menuWindow = nullptr;
     menuOpen = 0;
     ReleaseTypeSurfaces();
+    // The game ends with the window: its groups, objects and data go.
+    DeleteAllGroups();
+    DeleteAllObjects();
+    ClearGameTables();
     started = 0;
 }
 
