@@ -3,7 +3,9 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <new>
 
 #include "platform/message_box.h"
@@ -30,7 +32,6 @@
 #include "world/map.h"
 #include "world/map_file.h"
 #include "world/objects/animal.h"
-#include "world/objects/group.h"
 #include "world/objects/object_seams.h"
 #include "world/objects/game_object.h"
 #include "world/objects/unit.h"
@@ -369,9 +370,9 @@ void Game::Shutdown() {
     menuWindow = nullptr;
     menuOpen = 0;
     ReleaseTypeSurfaces();
-    // The game ends with the window: its groups, objects and data go.
-    DeleteAllGroups();
-    DeleteAllObjects();
+    // The script's pictures and tables go with the game; the objects stay
+    // until the program ends.
+    ReleaseScriptPictures();
     ClearGameTables();
     started = 0;
 }
@@ -382,6 +383,43 @@ void ReleaseTypeSurfaces() {
         type.portrait->Release();
         type.portrait = nullptr;
     }
+}
+
+namespace {
+
+// Frees each distinct block of `blocks` once (types may share one).
+void FreeDistinct(std::vector<void*>& blocks) {
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (void* block : blocks) std::free(block);
+}
+
+}  // namespace
+
+void ReleaseScriptPictures() {
+    std::vector<void*> palettes;
+    for (ObjectType& type : g_objectTypes) {
+        if (type.palette) palettes.push_back(type.palette);
+        type.palette = nullptr;
+    }
+    for (DecorType& decor : g_decorTypes) {
+        if (decor.palette) palettes.push_back(decor.palette);
+        decor.palette = nullptr;
+    }
+    palettes.erase(std::remove(palettes.begin(), palettes.end(), nullptr), palettes.end());
+    FreeDistinct(palettes);
+    std::vector<Surface*> surfaces;
+    for (WallType& wall : g_wallTypes) {
+        for (Surface** piece : {&wall.top, &wall.left, &wall.back_left, &wall.crenel_left, &wall.right,
+                                &wall.back_right, &wall.crenel_right}) {
+            if (*piece) surfaces.push_back(*piece);
+            *piece = nullptr;
+        }
+    }
+    std::sort(surfaces.begin(), surfaces.end());
+    surfaces.erase(std::unique(surfaces.begin(), surfaces.end()), surfaces.end());
+    for (Surface* surface : surfaces) surface->Release();
+    ReleaseMenuIcons();
 }
 
 int Game::RestoreAfterActivate() {

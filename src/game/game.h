@@ -122,6 +122,9 @@ extern uint16_t g_battleMode;
 uint16_t PickObjectAtCursor();
 // Releases the portrait surfaces of every object type.
 void ReleaseTypeSurfaces();
+// Frees what the script loaded beside its tables: the types' and decors'
+// palettes, the wall pieces and the icons.
+void ReleaseScriptPictures();
 
 }  // namespace qvr
 

@@ -3,6 +3,8 @@
 // toolbar's selection list works as the real one's will.
 #include "game/panel_seams.h"
 
+#include "platform/display.h"
+#include "script/tables.h"
 #include "shell/init_order.h"
 #include "shell/input.h"
 #include "world/objects.h"
@@ -61,7 +63,12 @@ void MiniMap::ReleaseSurfaces() {}
 
 void BigMap::Frame() { ++frames; }
 
-void ReleaseMenuIcons() {}
+void ReleaseMenuIcons() {
+    for (IconEntry& icon : g_icons) {
+        if (icon.surface) icon.surface->Release();
+        icon.surface = nullptr;
+    }
+}
 
 void SelectionVoice(uint32_t) {}
 void GroupVoice(uint32_t, uint32_t) {}

@@ -81,7 +81,7 @@ public:
 };
 extern uint8_t g_bigMapMode;
 
-// Stand-in: the command menus' icon surfaces.
+// Releases the command menus' icon surfaces.
 void ReleaseMenuIcons();
 
 // Stand-in voices: nothing speaks.

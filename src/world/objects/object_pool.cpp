@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -36,12 +37,16 @@ struct Pool {
 
 Pool g_pools[kSizeClasses];
 size_t g_blocksInUse = 0;
+// Every chunk, so that the leak checker finds chunks whose blocks are all
+// free (the free lists run through poisoned memory it does not read).
+std::vector<uint8_t*> g_chunks;
 
 size_t ClassOf(size_t size) { return (size + kAlign - 1) / kAlign - 1; }
 
 void Refill(Pool& pool, size_t blockSize) {
     uint8_t* chunk = static_cast<uint8_t*>(std::aligned_alloc(kAlign, blockSize * kBlocksPerChunk));
     if (!chunk) throw std::bad_alloc();
+    g_chunks.push_back(chunk);
     for (size_t i = kBlocksPerChunk; i-- > 0;) {
         FreeBlock* block = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
         block->next = pool.free;
