@@ -410,11 +410,13 @@ void ReleaseScriptPictures() {
     FreeDistinct(palettes);
     std::vector<Surface*> surfaces;
     for (WallType& wall : g_wallTypes) {
-        for (Surface** piece : {&wall.top, &wall.left, &wall.back_left, &wall.crenel_left, &wall.right,
-                                &wall.back_right, &wall.crenel_right}) {
-            if (*piece) surfaces.push_back(*piece);
-            *piece = nullptr;
+        // The record is packed: its pieces are read and cleared by name.
+        for (Surface* piece : {wall.top, wall.left, wall.back_left, wall.crenel_left, wall.right, wall.back_right,
+                               wall.crenel_right}) {
+            if (piece) surfaces.push_back(piece);
         }
+        wall.top = wall.left = wall.back_left = wall.crenel_left = nullptr;
+        wall.right = wall.back_right = wall.crenel_right = nullptr;
     }
     std::sort(surfaces.begin(), surfaces.end());
     surfaces.erase(std::unique(surfaces.begin(), surfaces.end()), surfaces.end());

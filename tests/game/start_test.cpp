@@ -145,6 +145,7 @@ TEST_P(Start_, TheDefaultGameStarts) {
     g_game.Frame();
     if (g_cursorSurface) g_cursorSurface->Release();
     g_cursorSurface = nullptr;
+    ReleaseTypeSurfaces();
     ReleaseScriptPictures();
 }
 
