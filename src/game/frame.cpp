@@ -109,7 +109,7 @@ void Game::Frame() {
     // 6.
     HandleInput();
     // 7. Timed work, held while P is down.
-    if (!g_input.keys[DIK_P]) {
+    if (!KeyHeld(DIK_P)) {
         if (g_now - lastSimTick > g_tickInterval) {
             SimulationTick();
             lastSimTick = g_now;
@@ -171,14 +171,14 @@ void Game::Frame() {
         MarkBox(0, 0, 800, 448);
     }
     // 15., 16.
-    if (g_input.keys[DIK_TAB]) {
+    if (KeyHeld(DIK_TAB)) {
         g_font.Print(5, 410, "F.P.S : %u", g_framesPerSecond);
         g_font.Print(200, 574, "population : %u", static_cast<uint32_t>(g_objectCount));
     }
     MarkBox(5, 410, 80, 10);
     MarkBox(200, 574, 160, 20);
     // 17. Held while V is down.
-    if (!g_input.keys[DIK_V]) {
+    if (!KeyHeld(DIK_V)) {
         g_overlayDirtyList.MarkTiles();
         g_overlayDirtyList.Reset();
         PrePresentNoop();

@@ -11,6 +11,7 @@
 #include "render/map_view.h"
 #include "render/terrain.h"
 #include "shell/font.h"
+#include "shell/input.h"
 
 namespace qvr {
 
@@ -117,6 +118,9 @@ extern uint16_t g_cursorType;
 extern uint8_t g_insertLatch, g_deleteLatch, g_backLatch;
 extern uint8_t g_musicToggle;
 extern uint16_t g_battleMode;
+
+// Whether the key (a DIK_* code) is down in this frame's keyboard state.
+inline bool KeyHeld(uint8_t key) { return g_input.keys[key] != 0; }
 
 // The object under the cursor (0 none): the last hit in the scan order.
 uint16_t PickObjectAtCursor();

@@ -36,7 +36,6 @@ uint16_t g_battleMode = 0;
 
 namespace {
 
-bool Down(uint8_t key) { return g_input.keys[key] != 0; }
 
 const uint8_t kNumpadPlayerKeys[8] = {DIK_NUMPAD0, DIK_NUMPAD1, DIK_NUMPAD2, DIK_NUMPAD3,
                                       DIK_NUMPAD4, DIK_NUMPAD5, DIK_NUMPAD6, DIK_NUMPAD7};
@@ -72,7 +71,7 @@ void EditWall() {
     const bool site = (cx % 4 == 0 && cy % 2 == 0) || (cx % 4 == 2 && cy % 2 == 1);
     const uint32_t feature = map[cy][cx].feature();
     if (!site || (feature != 0 && feature != 129)) return;
-    const uint32_t variant = Down(DIK_1) ? 1 : Down(DIK_2) ? 2 : 3;
+    const uint32_t variant = KeyHeld(DIK_1) ? 1 : KeyHeld(DIK_2) ? 2 : 3;
     PlaceWall(1, cy, cx, variant);
     MarkCellDirty(cx, cy);
 }
@@ -81,7 +80,7 @@ void EditWall() {
 void PlaceGadgetAtCursor() {
     static const uint8_t kKeys[4] = {DIK_1, DIK_2, DIK_3, DIK_4};
     for (int i = 0; i < 4; ++i) {
-        if (!Down(kKeys[i])) continue;
+        if (!KeyHeld(kKeys[i])) continue;
         const uint32_t decor = 21 + i;
         const DecorType& type = g_decorTypes[decor];
         const int cx = ExactCellX(), cy = ExactCellY();
@@ -94,7 +93,7 @@ void PlaceGadgetAtCursor() {
 }
 
 bool SoundKeysHeld() {
-    return Down(DIK_F12) || Down(DIK_F11) || Down(DIK_PRIOR) || Down(DIK_NEXT) || Down(DIK_HOME) || Down(DIK_END);
+    return KeyHeld(DIK_F12) || KeyHeld(DIK_F11) || KeyHeld(DIK_PRIOR) || KeyHeld(DIK_NEXT) || KeyHeld(DIK_HOME) || KeyHeld(DIK_END);
 }
 
 // The scroll speed on one axis: a push toward lower coordinates wins.
@@ -132,9 +131,9 @@ void Game::HandleInput() {
     g_viewCursorX = g_rotatedView ? 800 - g_cursorX : g_cursorX;
     g_viewCursorY = g_rotatedView ? 448 - g_cursorY : g_cursorY;
     // 3.
-    if (Down(DIK_SYSRQ)) LogPrintf(&g_log, SaveScreenshot() ? "New screenshot !\n" : "Screenshot failed !\n");
+    if (KeyHeld(DIK_SYSRQ)) LogPrintf(&g_log, SaveScreenshot() ? "New screenshot !\n" : "Screenshot failed !\n");
     // 4.
-    if (Down(DIK_W)) EditWall();
+    if (KeyHeld(DIK_W)) EditWall();
     // 5. A cursor over a wall's face points at the wall top it hides.
     {
         const int cx = CursorCellX(), cy = CursorCellY();
@@ -148,7 +147,7 @@ void Game::HandleInput() {
     g_hoverObject = PickObjectAtCursor();
     view.scrolledThisFrame = 0;
     // 7. The in-game menu takes the input while it is open.
-    if (Down(DIK_ESCAPE) && !menuOpen) {
+    if (KeyHeld(DIK_ESCAPE) && !menuOpen) {
         menuOpen = 1;
         return;
     }
@@ -173,34 +172,34 @@ void Game::HandleInput() {
     }
     // 8. The controlled player.
     for (uint32_t n = 0; n < 8; ++n) {
-        if (Down(kNumpadPlayerKeys[n]) && g_players[n]) {
+        if (KeyHeld(kNumpadPlayerKeys[n]) && g_players[n]) {
             currentPlayer = n;
             break;
         }
     }
     // 9. Fog and sound; volumes never go below 0.
-    if (Down(DIK_F12)) {
+    if (KeyHeld(DIK_F12)) {
         if (g_fogEnabled) SetFogEverywhere(FOG_VISIBLE);
-    } else if (Down(DIK_F11)) {
+    } else if (KeyHeld(DIK_F11)) {
         if (!g_fogEnabled) SetFogEverywhere(FOG_UNEXPLORED);
-    } else if (Down(DIK_PRIOR)) {
+    } else if (KeyHeld(DIK_PRIOR)) {
         SetMusicVolume(static_cast<uint8_t>(GetMusicVolume() + 1));
-    } else if (Down(DIK_NEXT)) {
+    } else if (KeyHeld(DIK_NEXT)) {
         const uint8_t volume = GetMusicVolume();
         SetMusicVolume(volume > 0 ? volume - 1 : 0);
-    } else if (Down(DIK_HOME)) {
+    } else if (KeyHeld(DIK_HOME)) {
         SetEffectsVolume(static_cast<uint8_t>(GetEffectsVolume() + 1));
-    } else if (Down(DIK_END)) {
+    } else if (KeyHeld(DIK_END)) {
         const uint8_t volume = GetEffectsVolume();
         SetEffectsVolume(volume > 0 ? volume - 1 : 0);
-    } else if (Down(DIK_INSERT)) {
+    } else if (KeyHeld(DIK_INSERT)) {
         if (!g_insertLatch && g_soundSystem) g_soundSystem->SetMusicMode(1);
         if (!g_insertLatch) g_battleMode = 1;
         g_insertLatch = 1;
     }
-    if (!Down(DIK_INSERT) && !SoundKeysHeld()) g_insertLatch = 0;
+    if (!KeyHeld(DIK_INSERT) && !SoundKeysHeld()) g_insertLatch = 0;
     // 10.
-    if (Down(DIK_DELETE)) {
+    if (KeyHeld(DIK_DELETE)) {
         if (!g_deleteLatch) {
             if (g_soundSystem) g_soundSystem->SetMusicMode(0);
             g_battleMode = 0;
@@ -210,7 +209,7 @@ void Game::HandleInput() {
         g_deleteLatch = 0;
     }
     // 11. The in-game music starts only through this key.
-    if (Down(DIK_BACK)) {
+    if (KeyHeld(DIK_BACK)) {
         if (!g_backLatch) {
             PlayInterfaceSound();
             if (g_musicToggle) {
@@ -225,29 +224,29 @@ void Game::HandleInput() {
         g_backLatch = 0;
     }
     // 12. Speed and map editing.
-    if (Down(DIK_ADD)) {
+    if (KeyHeld(DIK_ADD)) {
         if (g_tickInterval > 0) --g_tickInterval;
-    } else if (Down(DIK_SUBTRACT)) {
+    } else if (KeyHeld(DIK_SUBTRACT)) {
         if (g_tickInterval < 100) ++g_tickInterval;
-    } else if (Down(DIK_D)) {
+    } else if (KeyHeld(DIK_D)) {
         PaintFog(3, FOG_VISIBLE);
-    } else if (Down(DIK_F)) {
+    } else if (KeyHeld(DIK_F)) {
         PaintFog(2, FOG_EXPLORED);
-    } else if (Down(DIK_H)) {
+    } else if (KeyHeld(DIK_H)) {
         PaintFog(1, FOG_UNEXPLORED);
-    } else if (Down(DIK_C) && g_input.leftClicked) {
+    } else if (KeyHeld(DIK_C) && g_input.leftClicked) {
         const int cx = CursorCellX(), cy = CursorCellY();
         const uint32_t feature = InGrid(cx, cy) ? map[cy][cx].feature() : 1;
         if ((feature == 0 || feature > 129) && PlaceTree(static_cast<uint32_t>(Rand() % 10 + 1), cy, cx)) {
             MarkCellDirty(cx, cy);
         }
-    } else if (Down(DIK_SLASH)) {
+    } else if (KeyHeld(DIK_SLASH)) {
         PlaceGadgetAtCursor();
     }
     // 13.
     g_cursorType = GetCursorType();
     // 14.
-    if (Down(DIK_GRAVE)) {
+    if (KeyHeld(DIK_GRAVE)) {
         if (!graveLatch) {
             view.shadingOn = !view.shadingOn;
             view.terrainDirty = 1;
@@ -258,7 +257,7 @@ void Game::HandleInput() {
         graveLatch = 0;
     }
     // 15. Turning the view.
-    if (Down(DIK_SPACE)) {
+    if (KeyHeld(DIK_SPACE)) {
         if (!spaceLatch) {
             g_rotatedView = !g_rotatedView;
             view.terrainDirty = 1;
@@ -284,8 +283,8 @@ void Game::HandleInput() {
     const int horizontal = edgeLeft ? 1 : edgeRight ? 2 : 0;
     static const uint8_t kDirections[3][3] = {{0, 3, 4}, {1, 5, 6}, {2, 7, 8}};
     scrollDirection = kDirections[vertical][horizontal];
-    scrollVelocityY = ScrollSpeed(scrollVelocityY, edgeUp || Down(DIK_UP), edgeDown || Down(DIK_DOWN));
-    scrollVelocityX = ScrollSpeed(scrollVelocityX, edgeLeft || Down(DIK_LEFT), edgeRight || Down(DIK_RIGHT));
+    scrollVelocityY = ScrollSpeed(scrollVelocityY, edgeUp || KeyHeld(DIK_UP), edgeDown || KeyHeld(DIK_DOWN));
+    scrollVelocityX = ScrollSpeed(scrollVelocityX, edgeLeft || KeyHeld(DIK_LEFT), edgeRight || KeyHeld(DIK_RIGHT));
     // 19.
     if (g_rotatedView) {
         SetViewPosition(g_viewX - scrollVelocityX, g_viewY - scrollVelocityY);

@@ -37,9 +37,8 @@ uint8_t g_dragBoxReady = 0;
 
 namespace {
 
-bool Down(uint8_t key) { return g_input.keys[key] != 0; }
-bool ShiftDown() { return Down(DIK_LSHIFT) || Down(DIK_RSHIFT); }
-bool CtrlDown() { return Down(DIK_LCONTROL) || Down(DIK_RCONTROL); }
+bool ShiftDown() { return KeyHeld(DIK_LSHIFT) || KeyHeld(DIK_RSHIFT); }
+bool CtrlDown() { return KeyHeld(DIK_LCONTROL) || KeyHeld(DIK_RCONTROL); }
 
 // The digit keys in scan order 1, 2, ..., 9, 0 and the group each names.
 const uint8_t kDigitKeys[10] = {DIK_1, DIK_2, DIK_3, DIK_4, DIK_5, DIK_6, DIK_7, DIK_8, DIK_9, DIK_0};
@@ -221,7 +220,7 @@ void HandleLeftClick(Player& player) {
 
 void HandleRightClick(Player& player) {
     for (const DebugSpawn& spawn : kDebugSpawns) {
-        if (!Down(spawn.key)) continue;
+        if (!KeyHeld(spawn.key)) continue;
         SpawnDebugObject(player, spawn);
         return;
     }
@@ -240,7 +239,7 @@ void HandleControlGroupKeys(Player& player) {
     Selection& sel = SelectionOf(player);
     for (int i = 0; i < 10; ++i) {
         const uint32_t g = GroupOfDigit(i);
-        if (!Down(kDigitKeys[i])) {
+        if (!KeyHeld(kDigitKeys[i])) {
             g_groupKeyLatch[g] = 0;
             continue;
         }
@@ -271,7 +270,7 @@ void HandleFormationKeys(Player& player) {
     if (!sel.hasSelection) return;
     const FormationKey* chosen = nullptr;
     for (const FormationKey& f : kFormationKeys) {
-        if (Down(f.key)) {
+        if (KeyHeld(f.key)) {
             chosen = &f;
             break;
         }
@@ -306,11 +305,11 @@ void HandleColumnKeys(Player& player) {
     Selection& sel = SelectionOf(player);
     if (sel.formationKind == 0 || sel.formationKind == FORMATION_KIND_CONTROL_GROUP) return;
     ForEachSelectedLiving(sel, [&sel](GameObject* object) {
-        if (Down(DIK_BACK) || Down(DIK_MULTIPLY)) {
+        if (KeyHeld(DIK_BACK) || KeyHeld(DIK_MULTIPLY)) {
             object->formationParam = 0;
-        } else if (Down(DIK_EQUALS) || Down(DIK_ADD)) {
+        } else if (KeyHeld(DIK_EQUALS) || KeyHeld(DIK_ADD)) {
             if (object->formationParam <= sel.nSelUnits / 2) ++object->formationParam;
-        } else if (Down(DIK_MINUS) || Down(DIK_SUBTRACT)) {
+        } else if (KeyHeld(DIK_MINUS) || KeyHeld(DIK_SUBTRACT)) {
             if (object->formationParam > 2) --object->formationParam;
         }
     });
@@ -397,7 +396,7 @@ void PlayerHandleInput(Player& player) {
         return;
     }
     // 9. Every selected unit dies.
-    if (Down(DIK_K)) {
+    if (KeyHeld(DIK_K)) {
         IssueOrderAtCursor(player, MSG_DIE, 0);
         return;
     }
@@ -504,7 +503,7 @@ void SelectAtCursor(Player& player) {
     // 5.
     if (leader == kNoLeader) return;
     g_selectionLeader = leader;
-    if (!Down(DIK_LSHIFT)) {
+    if (!KeyHeld(DIK_LSHIFT)) {
         g_toolbar.ClearSelection();
         g_toolbar.SetMenu(kNoLeader);
     }
@@ -517,7 +516,7 @@ void SelectSameType(Player& player, uint16_t id) {
     const uint32_t typeId = g_objectFlags[id].typeId();
     const uint8_t ai = g_objectTypes[typeId].ai_type;
     if (ai == AI_BUILDING || ai == AI_LADDER || ai == AI_PROJECTILE || ai == AI_NO_CLASS) return;
-    if (!Down(DIK_LSHIFT)) {
+    if (!KeyHeld(DIK_LSHIFT)) {
         g_toolbar.ClearSelection();
         g_toolbar.SetMenu(kNoLeader);
     }
@@ -546,9 +545,9 @@ void SelectInBox(Player& player) {
         box.left -= 6;
     }
     // 2.
-    if (!Down(DIK_LSHIFT)) g_toolbar.ClearSelection();
+    if (!KeyHeld(DIK_LSHIFT)) g_toolbar.ClearSelection();
     uint32_t count = 0;
-    if (!Down(DIK_Z)) {
+    if (!KeyHeld(DIK_Z)) {
         // 3a. Ground objects.
         for (uint32_t id = player.firstId; id < player.endId; ++id) {
             const ObjectPos& pos = g_objectPos[id];
@@ -703,7 +702,7 @@ void IssueOrder(Player& player, uint16_t message, uint32_t argument) {
     }
     // 2.
     if (sel.hasSelection) {
-        if (message == MSG_MOVE && !Down(DIK_LCONTROL)) {
+        if (message == MSG_MOVE && !KeyHeld(DIK_LCONTROL)) {
             if (sel.formationKind == 0 || sel.nSelUnits < sel.formationMinimum) {
                 MoveKeepingShape(sel, argument);
             } else if (!MoveInFormation(sel, argument)) {
