@@ -96,14 +96,14 @@ TEST(FrontEndRun, ButtonFramesAtStartAndHoverOnTheSecondPoll) {
 TEST(FrontEndRun, SpaceStartsTheGame) {
     // Space on pass 6 goes to "Campaign", which has the focus; its command
     // comes on pass 7, which closes the front end; pass 8 enters the game,
-    // where Esc no longer closes the program.
-    Outcome run = RunFrontEnd("space", "pass 6 keydown SPACE\npass 9 keyup SPACE\npass 15 keydown ESCAPE\n", 30,
-                          {6, 7, 29});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // which, in a folder with the front end's pictures alone, finds no
+    // cursor strip and closes the program.
+    Outcome run = RunFrontEnd("space", "pass 6 keydown SPACE\npass 9 keyup SPACE\n", 30, {6, 7});
+    EXPECT_EQ(run.exitCode, 34) << run.err;
+    EXPECT_NE(run.err.find("DDLoadBitmap Cursor Failed!"), std::string::npos) << run.err;
     EXPECT_EQ(LastLine(run.err), "PROGRAM STOPPED NORMAL");
     EXPECT_EQ(FrameAt(run.Shot(6), 0), 0);  // a key event: the button is not hovered
     EXPECT_TRUE(ShowsLoading(run.Shot(7)));
-    EXPECT_TRUE(ShowsLoading(run.Shot(29)));  // still running, in the game
 }
 
 TEST(FrontEndRun, PressOnThePollTheCursorEntersDoesNothingAndQuitEnds) {

@@ -36,12 +36,23 @@ struct Pool {
 
 Pool g_pools[kSizeClasses];
 size_t g_blocksInUse = 0;
+// Every chunk starts with a header linking it to the one made before, so
+// that the leak checker finds chunks whose blocks are all free (the free
+// lists run through poisoned memory, which it does not read).
+struct ChunkHeader {
+    alignas(kAlign) ChunkHeader* next;
+};
+ChunkHeader* g_chunks = nullptr;
 
 size_t ClassOf(size_t size) { return (size + kAlign - 1) / kAlign - 1; }
 
 void Refill(Pool& pool, size_t blockSize) {
-    uint8_t* chunk = static_cast<uint8_t*>(std::aligned_alloc(kAlign, blockSize * kBlocksPerChunk));
-    if (!chunk) throw std::bad_alloc();
+    void* memory = std::aligned_alloc(kAlign, sizeof(ChunkHeader) + blockSize * kBlocksPerChunk);
+    if (!memory) throw std::bad_alloc();
+    ChunkHeader* header = static_cast<ChunkHeader*>(memory);
+    header->next = g_chunks;
+    g_chunks = header;
+    uint8_t* chunk = static_cast<uint8_t*>(memory) + sizeof(ChunkHeader);
     for (size_t i = kBlocksPerChunk; i-- > 0;) {
         FreeBlock* block = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
         block->next = pool.free;

@@ -1,0 +1,64 @@
+// The whole game through the real binary on the default data set: the
+// front end's "Campaign" (Space, as it has the focus), a box around four of
+// the player's units, a right click far off, and the units walking there.
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace {
+
+using namespace e2e;
+
+// Space on the front end's pass 6 enters the game by pass 8, where the
+// cursor starts at (400, 220). The box runs from (250, 260) to (410, 330)
+// and the right click lands on (600, 390).
+const char* const kScenario =
+    "pass 6 keydown SPACE\npass 9 keyup SPACE\n"
+    "pass 20 moveby -150 40\npass 21 down left\npass 22 moveby 160 70\npass 24 up left\n"
+    "pass 26 moveby 190 60\npass 27 down right\npass 28 up right\n";
+
+struct ScenarioRun {
+    int exitCode = -1;
+    std::string err;
+    std::string finalShot;
+};
+
+ScenarioRun RunScenario(const std::string& name) {
+    ScenarioRun run;
+    std::string dir = MakeFolder(name);
+    std::vector<std::string> args = {"--data", QVR_GAME_DIR, "--clock-step", "16", "--log-stderr", "--input",
+                                     Script(dir, kScenario), "--passes", "400", "--shot",
+                                     "399:" + dir + "/end.png"};
+    Child child = Start(dir, args, name);
+    run.exitCode = Wait(child);
+    run.err = ReadFile(child.stderrPath);
+    run.finalShot = ReadFile(dir + "/end.png");
+    return run;
+}
+
+// Pixels of the selected units' health bars (pure green) in a box.
+int BarPixels(const Screen& s, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += s.At(x, y) == 0x00FF00u;
+    return n;
+}
+
+}  // namespace
+
+TEST(GameRun, BoxSelectedUnitsWalkToTheRightClickAndTheRunRepeats) {
+    ScenarioRun first = RunScenario("scenario1");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(LastLine(first.err), "PROGRAM STOPPED NORMAL");
+    Screen end;
+    end.rgb = PngPixels(first.finalShot, &end.width, &end.height);
+    ASSERT_TRUE(end.Ok());
+    // The four selected units stand around the clicked point, none where
+    // they were.
+    EXPECT_GE(BarPixels(end, 450, 250, 700, 440), 4 * 20);
+    EXPECT_EQ(BarPixels(end, 240, 240, 420, 340), 0);
+    // The same input gives the same frames.
+    ScenarioRun second = RunScenario("scenario2");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(first.finalShot == second.finalShot);
+}

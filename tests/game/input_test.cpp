@@ -1,0 +1,126 @@
+#include "game_fixture.h"
+
+#include "world/fog.h"
+
+namespace qvr::test {
+
+using Input_ = GameTest;
+
+TEST_P(Input_, EdgeScrollingSpeedsUpDecaysAndStaysInThePlayArea) {
+    g_viewX = 320;
+    g_input.mouseDX = g_input.mouseDY = 0;
+    g_cursorX = 3;
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.scrollVelocityX, -8);
+    EXPECT_EQ(g_game.scrollDirection, 3u);
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.scrollVelocityX, -16);
+    for (int i = 0; i < 60; ++i) g_game.HandleInput();
+    EXPECT_EQ(g_game.scrollVelocityX, -256);
+    EXPECT_EQ(g_viewX, 0);  // never left of the play area
+    g_cursorX = 400;
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.scrollVelocityX, -224);
+    // The right bound keeps the whole view inside: (99 * 32 / 32 - 25) * 32.
+    g_game.scrollVelocityX = 0;
+    g_game.SetViewPosition(5000, 0);
+    EXPECT_EQ(g_viewX, (99 - 25) * 32);
+    EXPECT_EQ(g_game.view.fullRedraw, 1);
+    // The up push wins over the lower edge.
+    g_cursorY = 599;
+    Key(DIK_UP, true);
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.scrollVelocityY, -8);
+}
+
+TEST_P(Input_, EscOpensTheMenuBackClosesItExitAsks) {
+    Key(DIK_ESCAPE, true);
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.menuOpen, 1);
+    // Held Escape keeps it open and takes no keys.
+    const uint32_t interval = g_tickInterval;
+    Key(DIK_ADD, true);
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.menuOpen, 1);
+    EXPECT_EQ(g_tickInterval, interval);
+    Key(DIK_ADD, false);
+    Key(DIK_ESCAPE, false);
+    for (uint16_t command : {COMMAND_MENU_BACK, COMMAND_EXIT}) {
+        g_game.menuOpen = 1;
+        *g_pendingEvent = UiEvent{};
+        g_pendingEvent->kind = EVENT_COMMAND;
+        g_pendingEvent->command = command;
+        g_game.HandleInput();
+        EXPECT_EQ(g_game.menuOpen, 0) << command;
+    }
+    MSG msg;
+    bool closing = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) closing |= msg.message == WM_CLOSE;
+    EXPECT_TRUE(closing);
+}
+
+TEST_P(Input_, HeldKeysVolumesAndTheSimulationSpeed) {
+    SetMusicVolume(0);
+    Key(DIK_NEXT, true);
+    g_game.HandleInput();
+    EXPECT_EQ(GetMusicVolume(), 0);  // never below 0
+    Key(DIK_NEXT, false);
+    Key(DIK_PRIOR, true);
+    for (int i = 0; i < 3; ++i) g_game.HandleInput();
+    EXPECT_EQ(GetMusicVolume(), 3);
+    Key(DIK_PRIOR, false);
+    SetEffectsVolume(0);
+    Key(DIK_END, true);
+    g_game.HandleInput();
+    EXPECT_EQ(GetEffectsVolume(), 0);
+    Key(DIK_END, false);
+    Key(DIK_ADD, true);
+    for (int i = 0; i < 40; ++i) g_game.HandleInput();
+    EXPECT_EQ(g_tickInterval, 0u);
+    Key(DIK_ADD, false);
+    Key(DIK_SUBTRACT, true);
+    for (int i = 0; i < 150; ++i) g_game.HandleInput();
+    EXPECT_EQ(g_tickInterval, 100u);
+}
+
+TEST_P(Input_, FogPaintingStaysOnTheGrid) {
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) map[r][c].setFog(FOG_UNEXPLORED);
+    g_cursorX = g_cursorY = 0;
+    Key(DIK_D, true);
+    g_game.HandleInput();
+    EXPECT_EQ(map[0][0].fog(), FOG_VISIBLE);
+    EXPECT_EQ(map[3][2].fog(), FOG_VISIBLE);
+    EXPECT_EQ(map[3][3].fog(), FOG_UNEXPLORED);  // a corner of the square
+    EXPECT_EQ(map[4][0].fog(), FOG_UNEXPLORED);
+    // The bottom-right corner of the grid.
+    g_viewX = (kMapColumns - 25) * 32;
+    g_viewY = (kMapRows - 14) * 32;
+    g_cursorX = 799;
+    g_cursorY = 447;
+    Key(DIK_D, false);
+    Key(DIK_H, true);
+    g_game.HandleInput();
+    EXPECT_EQ(map[kMapRows - 1][kMapColumns - 1].fog(), FOG_UNEXPLORED);
+}
+
+TEST_P(Input_, SpaceTurnsTheViewOncePerPress) {
+    const uint16_t before = g_game.tiles[0][0];
+    g_game.tiles[0][0] = 0x1234;
+    Key(DIK_SPACE, true);
+    g_game.HandleInput();
+    g_game.HandleInput();
+    EXPECT_EQ(g_rotatedView, 1);
+    EXPECT_EQ(g_game.tiles[0][kTilePixels - 1], 0x1234);
+    Key(DIK_SPACE, false);
+    g_game.HandleInput();
+    Key(DIK_SPACE, true);
+    g_game.HandleInput();
+    EXPECT_EQ(g_rotatedView, 0);
+    EXPECT_EQ(g_game.tiles[0][0], 0x1234);
+    g_game.tiles[0][0] = before;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Input_, testing::Values(false), FormatName);
+
+}  // namespace qvr::test

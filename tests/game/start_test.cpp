@@ -1,0 +1,152 @@
+#include "game_fixture.h"
+
+#include "shell/globals.h"
+#include "world/fog.h"
+#include "../ui/front_end_data.h"
+#include "world/objects/animal.h"
+
+namespace qvr::test {
+
+using Start_ = GameTest;
+
+namespace {
+
+void DrainMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// Tile (column, row) of the tile set shows the colour of its number.
+uint32_t TilesetPixel(int x, int y) { return uint32_t((y / 32) * 2 + (x / 32) + 1) << 3; }
+
+}  // namespace
+
+TEST_P(Start_, ASmallTilesetFillsOnlyItsTilesAndNoScriptEndsTheProgram) {
+    WriteBmp(data.path() + "/data/graphics/cursor2.bmp", 32, 352, [](int, int) { return 0xFFFFFFu; });
+    WriteBmp(data.path() + "/data/graphics/tileset/tileset.bmp", 64, 96, TilesetPixel);
+    g_game.started = 0;
+    g_game.tiles[2][0] = 0x7777;
+    g_game.ResetForStart();
+    g_game.StartGame();
+    // Tiles 0, 1, 32, 33, 64 and 65 come from the bitmap; the rest are black.
+    EXPECT_NE(g_game.tiles[0][0], 0);
+    EXPECT_NE(g_game.tiles[33][31 * 32 + 31], 0);
+    EXPECT_NE(g_game.tiles[0][0], g_game.tiles[65][0]);
+    EXPECT_EQ(g_game.tiles[2][0], 0);
+    EXPECT_EQ(g_game.tiles[3455][0], 0);
+    // Without "data/script/main.def" the game does not start.
+    EXPECT_EQ(g_exitCode, kExitScriptFailed);
+    EXPECT_EQ(g_game.started, 0);
+    EXPECT_EQ(g_cursorX, 400);
+    EXPECT_EQ(g_cursorY, 220);
+    g_game.Frame();  // nothing runs
+    DrainMessages();
+    if (g_cursorSurface) g_cursorSurface->Release();
+    g_cursorSurface = nullptr;
+}
+
+TEST_P(Start_, AMissingCursorIsFatal) {
+    g_game.started = 0;
+    g_game.StartGame();
+    EXPECT_EQ(g_exitCode, EXIT_CODE_MISSING_BITMAP);
+    EXPECT_EQ(g_game.started, 0);
+    DrainMessages();
+}
+
+TEST_P(Start_, PlayAreaCentresTheViewOnceAndBoundsTheScrolling) {
+    g_playAreas[1] = PlayArea{40, 50, 70, 70};
+    g_game.SetPlayArea(1);
+    EXPECT_EQ(g_viewX >> 5, 43);
+    EXPECT_EQ(g_viewY >> 5, 53);
+    EXPECT_EQ(g_playMinX, 40 * 32);
+    EXPECT_EQ(g_playMaxY, 70 * 32);
+    g_viewX = 0;
+    g_game.SetPlayArea(1);  // the same area changes nothing
+    EXPECT_EQ(g_viewX, 0);
+}
+
+TEST_P(Start_, AnimalsStandOnGroundWellInsideTheirAreas) {
+    ObjectType& deer = g_objectTypes[TYPE_START_ANIMAL];
+    deer.ai_type = AI_ANIMAL;
+    deer.directions = 5;
+    deer.armor = 10;
+    deer.sounds = kNoIndex;
+    for (int a = 0; a < 4; ++a) g_playAreas[a] = PlayArea{0, 0, 99, 79};
+    for (int c = 0; c < 100; ++c) map[30][c].setLayer(LAYER_BLOCKED);
+    g_game.PlaceStartAnimals();
+    int animals = 0;
+    for (uint32_t id = 8 * 900; id < 8 * 900 + 899; ++id) {
+        if (!g_objectPos[id].onMap()) continue;
+        ++animals;
+        const uint32_t col = g_objectPos[id].cellX(), row = g_objectPos[id].cellY();
+        EXPECT_EQ(map[row][col].layer(), LAYER_GROUND);
+        EXPECT_GE(col, 10u);
+        EXPECT_LT(col, 89u);
+        EXPECT_GE(row, 10u);
+        EXPECT_LT(row, 69u);
+    }
+    EXPECT_EQ(animals, kAnimalsAtStart);
+}
+
+TEST_P(Start_, AnimalPlacementPassesOverUnusableAreas) {
+    ObjectType& deer = g_objectTypes[TYPE_START_ANIMAL];
+    deer.ai_type = AI_ANIMAL;
+    deer.directions = 5;
+    deer.sounds = kNoIndex;
+    g_playAreas[0] = PlayArea{0, 0, 99, 79};
+    for (int r = 0; r < 80; ++r)
+        for (int c = 0; c < 100; ++c) map[r][c].setLayer(LAYER_BLOCKED);  // no ground at all
+    g_playAreas[1] = PlayArea{0, 0, 15, 15};                              // too small
+    g_playAreas[2] = PlayArea{10, 10, 10, 10};
+    g_playAreas[3] = PlayArea{0, 0, 0, 0};
+    g_game.PlaceStartAnimals();  // ends, placing nothing
+    for (uint32_t id = 8 * 900; id < 8 * 900 + 899; ++id) EXPECT_FALSE(g_objectPos[id].onMap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Start_, testing::Values(false), FormatName);
+
+}  // namespace qvr::test
+
+namespace qvr::test {
+
+// The whole start on the default data set, in its order's visible results.
+TEST_P(Start_, TheDefaultGameStarts) {
+    DeletePlayers();
+    DeleteAllObjects();
+    std::memset(g_objectTypes, 0, sizeof g_objectTypes);
+    SetDataRoot(QVR_GAME_DIR);
+    delete g_miniMap;
+    g_miniMap = nullptr;
+    g_game.started = 0;
+    g_game.playArea = 255;
+    g_game.StartGame();
+    ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
+    EXPECT_EQ(g_exitCode, EXIT_CODE_OK);
+    // The view centred on play area 0.
+    const PlayArea& a = g_playAreas[0];
+    EXPECT_EQ(g_viewX >> 5, ((a.x2 - a.x1) - 24) / 2 + a.x1);
+    EXPECT_EQ(g_viewY >> 5, ((a.y2 - a.y1) - 14) / 2 + a.y1);
+    // Fog: unexplored far from the player's units.
+    EXPECT_EQ(map[g_mapHeight - 2][1].fog(), FOG_UNEXPLORED);
+    // The local player, the nature player, and at least the thirty animals
+    // placed at the start on ground cells.
+    ASSERT_NE(g_players[0], nullptr);
+    ASSERT_NE(g_players[kNaturePlayerSlot], nullptr);
+    int animals = 0;
+    for (uint32_t id = 8 * 900; id < 8 * 900 + 899; ++id) {
+        if (!g_objectPos[id].onMap()) continue;
+        ++animals;
+        EXPECT_EQ(map[g_objectPos[id].cellY()][g_objectPos[id].cellX()].layer(), LAYER_GROUND);
+    }
+    EXPECT_GE(animals, kAnimalsAtStart);
+    // A frame runs on it.
+    g_now += 100;
+    g_game.Frame();
+    if (g_cursorSurface) g_cursorSurface->Release();
+    g_cursorSurface = nullptr;
+    ReleaseTypeSurfaces();
+    ReleaseScriptPictures();
+}
+
+}  // namespace qvr::test
