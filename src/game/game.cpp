@@ -160,7 +160,8 @@ bool Game::LoadResources() {
     if (!g_cursorSurface) return RequiredBitmapMissing("DDLoadBitmap Cursor Failed!");
     // 5.
     DDSetColorKey(g_cursorSurface, 0);
-    // 6. The cliff pieces.
+    // 6. The cliff pieces (a start after another loads them anew).
+    ReleaseViewPictures();
     view.cliffSprite = LoadGrp("data\\graphics\\clifs.spr");
     view.cliffPalette = LoadPaletteImage("data\\graphics\\clifs.p24");
     // 7.
@@ -370,11 +371,20 @@ void Game::Shutdown() {
     menuWindow = nullptr;
     menuOpen = 0;
     ReleaseTypeSurfaces();
+    ReleaseViewPictures();
     // The script's pictures and tables go with the game; the objects stay
     // until the program ends.
     ReleaseScriptPictures();
     ClearGameTables();
     started = 0;
+}
+
+void Game::ReleaseViewPictures() {
+    // The view only reads them; the game loaded them and frees them.
+    const void* blocks[] = {view.cliffSprite, view.cliffPalette, view.selectionSprite, view.selectionPalette};
+    for (const void* block : blocks) std::free(const_cast<void*>(block));
+    view.cliffSprite = view.selectionSprite = nullptr;
+    view.cliffPalette = view.selectionPalette = nullptr;
 }
 
 void ReleaseTypeSurfaces() {

@@ -52,6 +52,8 @@ public:
     void PlaceStartAnimals();
     // Releases the game's resources when the window goes.
     void Shutdown();
+    // Frees the view's cliff and selection sprites and palettes.
+    void ReleaseViewPictures();
     // Takes the screen's memory again after the application came back.
     int RestoreAfterActivate();
 

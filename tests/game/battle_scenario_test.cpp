@@ -46,15 +46,7 @@ protected:
         g_cursorSurface = nullptr;
         ReleaseTypeSurfaces();
         ReleaseScriptPictures();
-        // A start loads the view's sprites over those of the last start
-        // without freeing them; the next test starts the game again.
-        MapView& view = g_game.view;
-        const void* blocks[] = {view.cliffSprite, view.cliffPalette, view.selectionSprite, view.selectionPalette};
-        for (const void* block : blocks) {
-            std::free(const_cast<void*>(block));
-        }
-        view.cliffSprite = view.selectionSprite = nullptr;
-        view.cliffPalette = view.selectionPalette = nullptr;
+        g_game.ReleaseViewPictures();
         GameTest::TearDown();
     }
 
