@@ -29,15 +29,7 @@ class Battle : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        DeletePlayers();
-        DeleteAllObjects();
-        std::memset(g_objectTypes, 0, sizeof g_objectTypes);
-        SetDataRoot(QVR_GAME_DIR);
-        delete g_miniMap;
-        g_miniMap = nullptr;
-        g_game.started = 0;
-        g_game.playArea = 255;
-        g_game.StartGame();
+        StartDefaultGame();
         ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
         g_game.lastSimTick = g_now;
     }

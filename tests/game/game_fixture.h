@@ -146,6 +146,19 @@ protected:
         for (Group* group : g_groups) n += group != nullptr;
         return n;
     }
+    // Ends this fixture's world and starts the real game on the default data
+    // set, as "Campaign" does.
+    static void StartDefaultGame() {
+        DeletePlayers();
+        DeleteAllObjects();
+        std::memset(g_objectTypes, 0, sizeof g_objectTypes);
+        SetDataRoot(QVR_GAME_DIR);
+        delete g_miniMap;
+        g_miniMap = nullptr;
+        g_game.started = 0;
+        g_game.playArea = 255;
+        g_game.StartGame();
+    }
 };
 
 }  // namespace qvr::test

@@ -112,15 +112,7 @@ namespace qvr::test {
 
 // The whole start on the default data set, in its order's visible results.
 TEST_P(Start_, TheDefaultGameStarts) {
-    DeletePlayers();
-    DeleteAllObjects();
-    std::memset(g_objectTypes, 0, sizeof g_objectTypes);
-    SetDataRoot(QVR_GAME_DIR);
-    delete g_miniMap;
-    g_miniMap = nullptr;
-    g_game.started = 0;
-    g_game.playArea = 255;
-    g_game.StartGame();
+    StartDefaultGame();
     ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
     EXPECT_EQ(g_exitCode, EXIT_CODE_OK);
     // The view centred on play area 0.
