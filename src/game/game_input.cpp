@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game/game.h"
-#include "game/pending.h"
 #include "render/map_view.h"
 #include "game/selection.h"
 #include "platform/keys.h"
@@ -18,6 +17,7 @@
 #include "shell/input.h"
 #include "shell/log.h"
 #include "shell/random.h"
+#include "sound/ambient_sounds.h"
 #include "sound/sound_system.h"
 #include "ui/events.h"
 #include "ui/window.h"
@@ -183,15 +183,19 @@ void Game::HandleInput() {
     } else if (KeyHeld(DIK_F11)) {
         if (!g_fogEnabled) SetFogEverywhere(FOG_UNEXPLORED);
     } else if (KeyHeld(DIK_PRIOR)) {
-        SetMusicVolume(static_cast<uint8_t>(GetMusicVolume() + 1));
+        if (g_soundSystem) g_soundSystem->SetMusicVolume(static_cast<uint8_t>(g_soundSystem->GetMusicVolume() + 1));
     } else if (KeyHeld(DIK_NEXT)) {
-        const uint8_t volume = GetMusicVolume();
-        SetMusicVolume(volume > 0 ? volume - 1 : 0);
+        if (g_soundSystem) {
+            const uint8_t volume = g_soundSystem->GetMusicVolume();
+            g_soundSystem->SetMusicVolume(volume > 0 ? volume - 1 : 0);
+        }
     } else if (KeyHeld(DIK_HOME)) {
-        SetEffectsVolume(static_cast<uint8_t>(GetEffectsVolume() + 1));
+        if (g_soundSystem) g_soundSystem->SetEffectsVolume(static_cast<uint8_t>(g_soundSystem->GetEffectsVolume() + 1));
     } else if (KeyHeld(DIK_END)) {
-        const uint8_t volume = GetEffectsVolume();
-        SetEffectsVolume(volume > 0 ? volume - 1 : 0);
+        if (g_soundSystem) {
+            const uint8_t volume = g_soundSystem->GetEffectsVolume();
+            g_soundSystem->SetEffectsVolume(volume > 0 ? volume - 1 : 0);
+        }
     } else if (KeyHeld(DIK_INSERT)) {
         if (!g_insertLatch && g_soundSystem) g_soundSystem->SetMusicMode(1);
         if (!g_insertLatch) g_battleMode = 1;
@@ -211,11 +215,10 @@ void Game::HandleInput() {
     // 11. The in-game music starts only through this key.
     if (KeyHeld(DIK_BACK)) {
         if (!g_backLatch) {
-            PlayInterfaceSound();
-            if (g_musicToggle) {
-                if (g_soundSystem) g_soundSystem->ResumeMusic();
-            } else {
-                PauseMusic();
+            g_ambientSounds.PlayInterfaceSound();
+            if (g_soundSystem) {
+                if (g_musicToggle) g_soundSystem->ResumeMusic();
+                else g_soundSystem->PauseMusic();
             }
             g_musicToggle = !g_musicToggle;
         }

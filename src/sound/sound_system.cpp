@@ -1,6 +1,8 @@
 // Stand-in until the sound system is built: silent, with real events.
 #include "sound/sound_system.h"
 
+#include <algorithm>
+
 namespace qvr {
 
 SoundSystem* g_soundSystem = nullptr;
@@ -36,5 +38,11 @@ int32_t InitSoundSystem(HWND) {
     g_soundSystem = new SoundSystem();
     return 0;
 }
+
+void SoundSystem::SetMusicVolume(uint8_t volume) { musicVolume_ = std::min<uint8_t>(volume, 100); }
+
+void SoundSystem::SetEffectsVolume(uint8_t volume) { effectsVolume_ = std::min<uint8_t>(volume, 100); }
+
+void SoundSystem::PauseMusic() {}
 
 }  // namespace qvr

@@ -36,6 +36,17 @@ public:
     virtual bool IsMusicPlaying();
     // Opens the first ambient track as the game starts; 0 or a failure.
     virtual int32_t StartAmbientMusic(int32_t unused);
+    // Stand-in: the volumes the in-game keys change (0..100) and the music
+    // pause.
+    uint8_t GetMusicVolume() const { return musicVolume_; }
+    void SetMusicVolume(uint8_t volume);
+    uint8_t GetEffectsVolume() const { return effectsVolume_; }
+    void SetEffectsVolume(uint8_t volume);
+    virtual void PauseMusic();
+
+private:
+    uint8_t musicVolume_ = 100;
+    uint8_t effectsVolume_ = 100;
 };
 
 // Stand-in: 1 when a sound device exists. There is none yet, so the front

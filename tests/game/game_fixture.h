@@ -12,7 +12,7 @@
 #include "../world/world_fixture.h"
 #include "game/game.h"
 #include "game/panel_seams.h"
-#include "game/pending.h"
+#include "sound/sound_system.h"
 #include "world/objects/effects.h"
 #include "game/selection.h"
 #include "platform/keys.h"

@@ -60,19 +60,21 @@ TEST_P(Input_, EscOpensTheMenuBackClosesItExitAsks) {
 }
 
 TEST_P(Input_, HeldKeysVolumesAndTheSimulationSpeed) {
-    SetMusicVolume(0);
+    SoundSystem sound;
+    g_soundSystem = &sound;
+    sound.SetMusicVolume(0);
     Key(DIK_NEXT, true);
     g_game.HandleInput();
-    EXPECT_EQ(GetMusicVolume(), 0);  // never below 0
+    EXPECT_EQ(sound.GetMusicVolume(), 0);  // never below 0
     Key(DIK_NEXT, false);
     Key(DIK_PRIOR, true);
     for (int i = 0; i < 3; ++i) g_game.HandleInput();
-    EXPECT_EQ(GetMusicVolume(), 3);
+    EXPECT_EQ(sound.GetMusicVolume(), 3);
     Key(DIK_PRIOR, false);
-    SetEffectsVolume(0);
+    sound.SetEffectsVolume(0);
     Key(DIK_END, true);
     g_game.HandleInput();
-    EXPECT_EQ(GetEffectsVolume(), 0);
+    EXPECT_EQ(sound.GetEffectsVolume(), 0);
     Key(DIK_END, false);
     Key(DIK_ADD, true);
     for (int i = 0; i < 40; ++i) g_game.HandleInput();
@@ -81,6 +83,7 @@ TEST_P(Input_, HeldKeysVolumesAndTheSimulationSpeed) {
     Key(DIK_SUBTRACT, true);
     for (int i = 0; i < 150; ++i) g_game.HandleInput();
     EXPECT_EQ(g_tickInterval, 100u);
+    g_soundSystem = nullptr;
 }
 
 TEST_P(Input_, FogPaintingStaysOnTheGrid) {
