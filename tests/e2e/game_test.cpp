@@ -3,6 +3,9 @@
 // the player's units, a right click far off, and the units walking there.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "e2e.h"
 
 namespace {
@@ -50,6 +53,15 @@ TEST(GameRun, BoxSelectedUnitsWalkToTheRightClickAndTheRunRepeats) {
     ScenarioRun first = RunScenario("scenario1");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(LastLine(first.err), "PROGRAM STOPPED NORMAL");
+    // The whole default set loaded: no message box ("caption: text" lines
+    // headless), nothing refused in the log.
+    std::istringstream lines(first.err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.empty() || line.rfind("log: ", 0) == 0 || line == "PROGRAM STOPPED NORMAL") << line;
+        EXPECT_EQ(line.find("Cannot"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Invalid"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Unable"), std::string::npos) << line;
+    }
     Screen end;
     end.rgb = PngPixels(first.finalShot, &end.width, &end.height);
     ASSERT_TRUE(end.Ok());
