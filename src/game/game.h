@@ -59,8 +59,13 @@ public:
 
     // One in-game frame (frame.cpp).
     void Frame();
-    // The input step of a frame (game_input.cpp).
+    // The input step of a frame (game_input.cpp), and its groups of steps.
     void HandleInput();
+    bool MenuStep();
+    void FogAndSoundKeys();
+    void SpeedAndEditingKeys();
+    void ViewKeys();
+    void Scroll();
     uint16_t GetCursorType();
     // Moves the view to the map pixel (x, y) inside the play area.
     void SetViewPosition(int32_t x, int32_t y);

@@ -123,79 +123,76 @@ void Game::SetFogEverywhere(uint32_t level) {
 
 void Game::SetViewPosition(int32_t x, int32_t y) { qvr::SetViewPosition(view, x, y); }
 
-void Game::HandleInput() {
-    // 1. The cursor.
-    g_cursorX = std::clamp(g_cursorX + g_input.mouseDX, 0, 800);
-    g_cursorY = std::clamp(g_cursorY + g_input.mouseDY, 0, 600);
-    // 2. The cursor in view pixels.
-    g_viewCursorX = g_rotatedView ? 800 - g_cursorX : g_cursorX;
-    g_viewCursorY = g_rotatedView ? 448 - g_cursorY : g_cursorY;
-    // 3.
-    if (KeyHeld(DIK_SYSRQ)) LogPrintf(&g_log, SaveScreenshot() ? "New screenshot !\n" : "Screenshot failed !\n");
-    // 4.
-    if (KeyHeld(DIK_W)) EditWall();
-    // 5. A cursor over a wall's face points at the wall top it hides.
-    {
-        const int cx = CursorCellX(), cy = CursorCellY();
-        const int wallRow = g_rotatedView ? cy - 4 : cy + 4;
-        if (InGrid(cx, wallRow) && map[wallRow][cx].layer() == LAYER_WALL_TOP) {
-            g_viewCursorY += g_rotatedView ? -128 : 128;
-        }
-        if (g_rotatedView && g_viewCursorY < 0) g_viewCursorY = 0;
+namespace {
+
+// A volume one step up or down within 0..100 (the sound system clamps the
+// top).
+void StepMusicVolume(int step) {
+    if (!g_soundSystem) return;
+    const int volume = g_soundSystem->GetMusicVolume() + step;
+    g_soundSystem->SetMusicVolume(static_cast<uint8_t>(std::max(volume, 0)));
+}
+
+void StepEffectsVolume(int step) {
+    if (!g_soundSystem) return;
+    const int volume = g_soundSystem->GetEffectsVolume() + step;
+    g_soundSystem->SetEffectsVolume(static_cast<uint8_t>(std::max(volume, 0)));
+}
+
+// Runs `action` once per press of `key`, through its latch.
+template <class Action>
+void OnPress(uint8_t key, uint8_t& latch, Action action) {
+    if (!KeyHeld(key)) {
+        latch = 0;
+        return;
     }
-    // 6.
-    g_hoverObject = PickObjectAtCursor();
-    view.scrolledThisFrame = 0;
-    // 7. The in-game menu takes the input while it is open.
+    if (!latch) action();
+    latch = 1;
+}
+
+}  // namespace
+
+// Step 7: while the in-game menu is open it takes the input; true when it
+// did (Esc has just opened it, or it is open).
+bool Game::MenuStep() {
     if (KeyHeld(DIK_ESCAPE) && !menuOpen) {
         menuOpen = 1;
-        return;
+        return true;
     }
-    if (menuOpen) {
-        if (!menuWindow) {
-            menuOpen = 0;
-            return;
-        }
-        menuWindow->GetEvent(g_frameEvent);
-        menuWindow->HandleEvent(g_frameEvent);
-        if (g_frameEvent->kind == EVENT_COMMAND) {
-            const uint16_t command = g_frameEvent->command;
-            if (command == COMMAND_MENU_BACK || command == COMMAND_EXIT || command == COMMAND_SAVE) {
-                menuWindow->ClearEvent(g_frameEvent);
-                menuOpen = 0;
-                Rect box;
-                MarkDirtyRect(MakeRectXYWH(&box, 250, 120, 300, 230));
-                if (command == COMMAND_EXIT) PostMessage(g_hWnd, WM_CLOSE, 0, 0);
-            }
-        }
-        return;
+    if (!menuOpen) return false;
+    if (!menuWindow) {
+        menuOpen = 0;
+        return true;
     }
-    // 8. The controlled player.
-    for (uint32_t n = 0; n < 8; ++n) {
-        if (KeyHeld(kNumpadPlayerKeys[n]) && g_players[n]) {
-            currentPlayer = n;
-            break;
-        }
+    menuWindow->GetEvent(g_frameEvent);
+    menuWindow->HandleEvent(g_frameEvent);
+    if (g_frameEvent->kind != EVENT_COMMAND) return true;
+    const uint16_t command = g_frameEvent->command;
+    if (command == COMMAND_MENU_BACK || command == COMMAND_EXIT || command == COMMAND_SAVE) {
+        menuWindow->ClearEvent(g_frameEvent);
+        menuOpen = 0;
+        Rect box;
+        MarkDirtyRect(MakeRectXYWH(&box, 250, 120, 300, 230));
+        if (command == COMMAND_EXIT) PostMessage(g_hWnd, WM_CLOSE, 0, 0);
     }
-    // 9. Fog and sound; volumes never go below 0.
+    return true;
+}
+
+// Steps 9 to 11: fog and sound. Only the first held key of step 9 acts;
+// volumes never go below 0.
+void Game::FogAndSoundKeys() {
     if (KeyHeld(DIK_F12)) {
         if (g_fogEnabled) SetFogEverywhere(FOG_VISIBLE);
     } else if (KeyHeld(DIK_F11)) {
         if (!g_fogEnabled) SetFogEverywhere(FOG_UNEXPLORED);
     } else if (KeyHeld(DIK_PRIOR)) {
-        if (g_soundSystem) g_soundSystem->SetMusicVolume(static_cast<uint8_t>(g_soundSystem->GetMusicVolume() + 1));
+        StepMusicVolume(+1);
     } else if (KeyHeld(DIK_NEXT)) {
-        if (g_soundSystem) {
-            const uint8_t volume = g_soundSystem->GetMusicVolume();
-            g_soundSystem->SetMusicVolume(volume > 0 ? volume - 1 : 0);
-        }
+        StepMusicVolume(-1);
     } else if (KeyHeld(DIK_HOME)) {
-        if (g_soundSystem) g_soundSystem->SetEffectsVolume(static_cast<uint8_t>(g_soundSystem->GetEffectsVolume() + 1));
+        StepEffectsVolume(+1);
     } else if (KeyHeld(DIK_END)) {
-        if (g_soundSystem) {
-            const uint8_t volume = g_soundSystem->GetEffectsVolume();
-            g_soundSystem->SetEffectsVolume(volume > 0 ? volume - 1 : 0);
-        }
+        StepEffectsVolume(-1);
     } else if (KeyHeld(DIK_INSERT)) {
         if (!g_insertLatch && g_soundSystem) g_soundSystem->SetMusicMode(1);
         if (!g_insertLatch) g_battleMode = 1;
@@ -203,30 +200,23 @@ void Game::HandleInput() {
     }
     if (!KeyHeld(DIK_INSERT) && !SoundKeysHeld()) g_insertLatch = 0;
     // 10.
-    if (KeyHeld(DIK_DELETE)) {
-        if (!g_deleteLatch) {
-            if (g_soundSystem) g_soundSystem->SetMusicMode(0);
-            g_battleMode = 0;
-        }
-        g_deleteLatch = 1;
-    } else {
-        g_deleteLatch = 0;
-    }
+    OnPress(DIK_DELETE, g_deleteLatch, [] {
+        if (g_soundSystem) g_soundSystem->SetMusicMode(0);
+        g_battleMode = 0;
+    });
     // 11. The in-game music starts only through this key.
-    if (KeyHeld(DIK_BACK)) {
-        if (!g_backLatch) {
-            g_ambientSounds.PlayInterfaceSound();
-            if (g_soundSystem) {
-                if (g_musicToggle) g_soundSystem->ResumeMusic();
-                else g_soundSystem->PauseMusic();
-            }
-            g_musicToggle = !g_musicToggle;
+    OnPress(DIK_BACK, g_backLatch, [] {
+        g_ambientSounds.PlayInterfaceSound();
+        if (g_soundSystem) {
+            if (g_musicToggle) g_soundSystem->ResumeMusic();
+            else g_soundSystem->PauseMusic();
         }
-        g_backLatch = 1;
-    } else {
-        g_backLatch = 0;
-    }
-    // 12. Speed and map editing.
+        g_musicToggle = !g_musicToggle;
+    });
+}
+
+// Step 12: the simulation speed and map editing; the first that applies.
+void Game::SpeedAndEditingKeys() {
     if (KeyHeld(DIK_ADD)) {
         if (g_tickInterval > 0) --g_tickInterval;
     } else if (KeyHeld(DIK_SUBTRACT)) {
@@ -246,40 +236,28 @@ void Game::HandleInput() {
     } else if (KeyHeld(DIK_SLASH)) {
         PlaceGadgetAtCursor();
     }
-    // 13.
-    g_cursorType = GetCursorType();
-    // 14.
-    if (KeyHeld(DIK_GRAVE)) {
-        if (!graveLatch) {
-            view.shadingOn = !view.shadingOn;
-            view.terrainDirty = 1;
-            MarkView();
-        }
-        graveLatch = 1;
-    } else {
-        graveLatch = 0;
-    }
-    // 15. Turning the view.
-    if (KeyHeld(DIK_SPACE)) {
-        if (!spaceLatch) {
-            g_rotatedView = !g_rotatedView;
-            view.terrainDirty = 1;
-            g_viewCursorX = 800 - g_viewCursorX;
-            g_viewCursorY = 448 - g_viewCursorY;
-            RotateTiles(&tiles[0][0]);
-            MarkView();
-        }
-        spaceLatch = 1;
-    } else {
-        spaceLatch = 0;
-    }
-    Player* player = currentPlayer < kPlayerSlots ? g_players[currentPlayer] : nullptr;
-    // 16. While a box is dragged nothing scrolls.
-    if (g_dragBoxReady) {
-        if (player) PlayerHandleInput(*player);
-        return;
-    }
-    // 17., 18. Scrolling by the joystick, the screen edges and the arrows.
+}
+
+// Steps 14 and 15: terrain shading and turning the view, once per press.
+void Game::ViewKeys() {
+    OnPress(DIK_GRAVE, graveLatch, [this] {
+        view.shadingOn = !view.shadingOn;
+        view.terrainDirty = 1;
+        MarkView();
+    });
+    OnPress(DIK_SPACE, spaceLatch, [this] {
+        g_rotatedView = !g_rotatedView;
+        view.terrainDirty = 1;
+        g_viewCursorX = 800 - g_viewCursorX;
+        g_viewCursorY = 448 - g_viewCursorY;
+        RotateTiles(&tiles[0][0]);
+        MarkView();
+    });
+}
+
+// Steps 17 to 19: scrolling by the joystick, the screen edges and the
+// arrows; the turned view scrolls the other way.
+void Game::Scroll() {
     const bool edgeUp = g_input.joyY < 0 || g_cursorY < 5, edgeDown = g_input.joyY > 0 || g_cursorY > 595;
     const bool edgeLeft = g_input.joyX < 0 || g_cursorX < 5, edgeRight = g_input.joyX > 0 || g_cursorX > 795;
     const int vertical = edgeUp ? 1 : edgeDown ? 2 : 0;
@@ -288,12 +266,57 @@ void Game::HandleInput() {
     scrollDirection = kDirections[vertical][horizontal];
     scrollVelocityY = ScrollSpeed(scrollVelocityY, edgeUp || KeyHeld(DIK_UP), edgeDown || KeyHeld(DIK_DOWN));
     scrollVelocityX = ScrollSpeed(scrollVelocityX, edgeLeft || KeyHeld(DIK_LEFT), edgeRight || KeyHeld(DIK_RIGHT));
-    // 19.
     if (g_rotatedView) {
         SetViewPosition(g_viewX - scrollVelocityX, g_viewY - scrollVelocityY);
     } else {
         SetViewPosition(g_viewX + scrollVelocityX, g_viewY + scrollVelocityY);
     }
+}
+
+void Game::HandleInput() {
+    // 1. The cursor.
+    g_cursorX = std::clamp(g_cursorX + g_input.mouseDX, 0, 800);
+    g_cursorY = std::clamp(g_cursorY + g_input.mouseDY, 0, 600);
+    // 2. The cursor in view pixels.
+    g_viewCursorX = g_rotatedView ? 800 - g_cursorX : g_cursorX;
+    g_viewCursorY = g_rotatedView ? 448 - g_cursorY : g_cursorY;
+    // 3.
+    if (KeyHeld(DIK_SYSRQ)) LogPrintf(&g_log, SaveScreenshot() ? "New screenshot !\n" : "Screenshot failed !\n");
+    // 4.
+    if (KeyHeld(DIK_W)) EditWall();
+    // 5. A cursor over a wall's face points at the wall top it hides.
+    const int cx = CursorCellX(), cy = CursorCellY();
+    const int wallRow = g_rotatedView ? cy - 4 : cy + 4;
+    if (InGrid(cx, wallRow) && map[wallRow][cx].layer() == LAYER_WALL_TOP) g_viewCursorY += g_rotatedView ? -128 : 128;
+    if (g_rotatedView && g_viewCursorY < 0) g_viewCursorY = 0;
+    // 6.
+    g_hoverObject = PickObjectAtCursor();
+    view.scrolledThisFrame = 0;
+    // 7.
+    if (MenuStep()) return;
+    // 8. The controlled player.
+    for (uint32_t n = 0; n < 8; ++n) {
+        if (KeyHeld(kNumpadPlayerKeys[n]) && g_players[n]) {
+            currentPlayer = n;
+            break;
+        }
+    }
+    // 9.-11.
+    FogAndSoundKeys();
+    // 12.
+    SpeedAndEditingKeys();
+    // 13.
+    g_cursorType = GetCursorType();
+    // 14., 15.
+    ViewKeys();
+    Player* player = currentPlayer < kPlayerSlots ? g_players[currentPlayer] : nullptr;
+    // 16. While a box is dragged nothing scrolls.
+    if (g_dragBoxReady) {
+        if (player) PlayerHandleInput(*player);
+        return;
+    }
+    // 17.-19.
+    Scroll();
     // 20.
     if (const uint16_t command = g_toolbar.Update()) g_pendingCommand = command;
     // 21. A right click on the minimap has set the order point.
