@@ -49,6 +49,12 @@ void Scene::Limb(Vec3 a, Vec3 b, float radius, const Style& style, float depthBi
     parts_.push_back({depth + depthBias, Capsule(p.x, p.y, q.x, q.y, radius * view_.scale), style, false});
 }
 
+void Scene::Panel(Vec3 c, float halfW, float halfH, const Style& style, float depthBias) {
+    Vec2 p = view_.Screen(c);
+    float w = halfW * view_.scale, h = halfH * view_.scale;
+    parts_.push_back({view_.Depth(c) + depthBias, Box(p.x - w, p.y - h, p.x + w, p.y + h, 1.5f), style, false});
+}
+
 void Scene::Face(const std::vector<Vec3>& points, const Style& style, float depthBias) {
     std::vector<Vec2> screen;
     float depth = 0;

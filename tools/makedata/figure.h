@@ -36,6 +36,8 @@ public:
     void Ball(Vec3 c, float radius, const Style& style, float depthBias = 0);
     void Oval(Vec3 c, float rx, float ry, const Style& style, float depthBias = 0);
     void Limb(Vec3 a, Vec3 b, float radius, const Style& style, float depthBias = 0);
+    // A screen-upright rectangle of half sizes (halfW, halfH) centred on `c`.
+    void Panel(Vec3 c, float halfW, float halfH, const Style& style, float depthBias = 0);
     // A flat screen polygon through the given points, at their mean depth.
     void Face(const std::vector<Vec3>& points, const Style& style, float depthBias = 0);
     // A soft ground shadow ellipse (screen radii) under `c`.
