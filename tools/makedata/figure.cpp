@@ -75,8 +75,7 @@ void Scene::Prism(Vec3 c, float halfF, float halfS, float z0, float z1, const St
     // it turns toward the viewer, and is lit when it turns left.
     const float faces[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (const auto& n : faces) {
-        float toward = n[0] * view_.fy + n[1] * view_.fx;
-        if (toward <= 0.05f) continue;
+        if (!Sees(n[0], n[1])) continue;
         float sideX = n[0] * view_.fx - n[1] * view_.fy;
         float f = c.f + n[0] * halfF, s = c.s + n[1] * halfS;
         float ef = n[1] * halfF, es = -n[0] * halfS;  // along the face

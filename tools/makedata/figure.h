@@ -46,6 +46,9 @@ public:
     // `halfS` wide, from height z0 to z1: the faces the view sees and the top.
     void Prism(Vec3 c, float halfF, float halfS, float z0, float z1, const Style& side, const Style& top);
 
+    // Whether an upright face with outward normal (nf, ns) turns toward the viewer.
+    bool Sees(float nf, float ns) const { return nf * view_.fy + ns * view_.fx > 0.05f; }
+
     void PaintInto(Canvas& canvas) const;
 
 private:

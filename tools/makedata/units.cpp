@@ -471,21 +471,88 @@ void DrawDeer(Scene& sc, int anim, int i) {
 
 // ---- the siege tower ----
 
-void DrawSiegeTower(Scene& sc, int anim, int i) {
-    float roll = anim == 0 && i > 0 ? (i % 3) * 0.6f : 0;
-    sc.Shadow({0, 0, 0}, 30, 12);
-    const Style wood = Mat(kWood), dark = Mat(kWood, -0.15f), top = Mat(kWood, 0.2f);
+// A point on the upright face of a square storey (half side `half`) whose
+// outward normal is (nf, ns): `u` along the face, at height z, just outside.
+Vec3 OnFace(float nf, float ns, float half, float u, float z) {
+    return {nf * (half + 0.3f) - ns * u, ns * (half + 0.3f) + nf * u, z};
+}
+
+const float kTowerFaces[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// Corner posts, planks and braces on the faces the view sees.
+void TowerStorey(Scene& sc, float half, float z0, float z1, bool braces) {
+    const Style post = Mat(kWood, -0.2f), seam = Mat(kWood, -0.4f, 0), brace = Mat(kWood, -0.05f);
+    for (const auto& n : kTowerFaces) {
+        if (!sc.Sees(n[0], n[1])) continue;
+        for (float z = z0 + 5; z < z1 - 1; z += 5) sc.Limb(OnFace(n[0], n[1], half, -half + 1, z), OnFace(n[0], n[1], half, half - 1, z), 0.3f, seam, 18);
+        if (braces) {
+            sc.Limb(OnFace(n[0], n[1], half, -half + 1.5f, z0 + 1.5f), OnFace(n[0], n[1], half, half - 1.5f, z1 - 1.5f), 0.9f, brace, 19);
+            sc.Limb(OnFace(n[0], n[1], half, half - 1.5f, z0 + 1.5f), OnFace(n[0], n[1], half, -half + 1.5f, z1 - 1.5f), 0.9f, brace, 19);
+        }
+    }
+    for (float cf : {-1.0f, 1.0f})
+        for (float cs : {-1.0f, 1.0f})
+            if (sc.Sees(cf, 0) || sc.Sees(0, cs)) sc.Limb({cf * half, cs * half, z0}, {cf * half, cs * half, z1}, 1.3f, post, 20);
+}
+
+void TowerWheels(Scene& sc, float roll) {
     for (int k = 0; k < 4; ++k) {
         float f = k < 2 ? 11 : -11, s = k % 2 == 0 ? 15.5f : -15.5f;
-        sc.Oval({f, s, 5}, 5, 5, Mat(kWood, -0.2f), 0.1f);
-        sc.Limb({f - 3 + roll, s, 5}, {f + 3 - roll, s, 5}, 0.9f, Mat(kMetal, -0.1f), 0.2f);
+        sc.Oval({f, s, 5.5f}, 5.6f, 5.6f, Mat(kWood, -0.3f), 0.1f);
+        sc.Oval({f, s, 5.5f}, 3.6f, 3.6f, Mat(kWood, 0.0f), 0.12f);
+        float a = roll + k;
+        sc.Limb({f + std::cos(a) * 3.5f, s, 5.5f + std::sin(a) * 3.5f}, {f - std::cos(a) * 3.5f, s, 5.5f - std::sin(a) * 3.5f}, 0.6f, Mat(kWood, -0.3f, 0), 0.13f);
+        sc.Ball({f, s, 5.5f}, 1.5f, Mat(kMetal, 0.05f), 0.15f);
     }
+    for (float f : {11.0f, -11.0f}) sc.Limb({f, -15.5f, 5.5f}, {f, 15.5f, 5.5f}, 1.0f, Mat(kMetal, -0.15f), -1);
+}
+
+// The fighting platform: a rail and merlons in the owner's colour, a
+// pennant on a pole at the back.
+void TowerTop(Scene& sc, float z) {
+    sc.Prism({0, 0, 0}, 14.5f, 14.5f, z, z + 2.5f, Mat(kWood, 0.05f), Mat(kWood, 0.2f));
+    sc.Prism({0, 0, 0}, 13.5f, 13.5f, z + 2.5f, z + 5, Mat(kPlayer, -0.05f), Mat(kWood, 0.25f));
+    for (float f : {-11.5f, 0.0f, 11.5f})
+        for (float s : {-11.5f, 0.0f, 11.5f})
+            if (f != 0 || s != 0) sc.Prism({f, s, 0}, 2, 2, z + 5, z + 9.5f, Mat(kPlayer, 0.05f), Mat(kPlayer, 0.25f));
+    Vec3 pole{-11.5f, -11.5f, z + 24};
+    sc.Limb({-11.5f, -11.5f, z + 5}, pole, 0.6f, Mat(kWood, -0.1f), -2);
+    sc.Limb(pole, Add(pole, {-4, 5, -1.5f}), 1.9f, Mat(kPlayer, 0.15f), -1.9f);
+    sc.Limb(Add(pole, {-4, 5, -1.5f}), Add(pole, {-8, 10, -3.5f}), 1.0f, Mat(kPlayer, 0.15f), -1.9f);
+}
+
+void DrawSiegeTower(Scene& sc, int anim, int i) {
+    float roll = anim == 0 && i > 0 ? i * 0.9f : 0;
+    sc.Shadow({0, 0, 0}, 30, 12);
+    Style wood = Mat(kWood), dark = Mat(kWood, -0.15f), top = Mat(kWood, 0.2f);
+    wood.texture = dark.texture = 0.25f, wood.seed = 3, dark.seed = 4;
+    TowerWheels(sc, roll);
     sc.Prism({0, 0, 0}, 14, 14, 4, 34, wood, top);
-    sc.Prism({0, 0, 0}, 12, 12, 34, 62, dark, top);
-    sc.Prism({1, 0, 0}, 13, 13, 62, 66, Mat(kPlayer), Mat(kPlayer, 0.2f));
-    // Hides on the front and a ramp folded up against it.
-    sc.Face({{14.2f, -9, 10}, {14.2f, 9, 10}, {14.2f, 9, 30}, {14.2f, -9, 30}}, Mat(kLeather, 0.1f), 0.2f);
-    sc.Face({{12.2f, -7, 38}, {12.2f, 7, 38}, {12.2f, 7, 58}, {12.2f, -7, 58}}, Mat(kWood, 0.15f), 0.2f);
+    TowerStorey(sc, 14, 4, 34, false);
+    sc.Prism({0, 0, 0}, 12, 12, 34, 60, dark, top);
+    TowerStorey(sc, 12, 34, 60, true);
+    TowerTop(sc, 60);
+    // Wet hides on the front and the bridge folded up against it, hung on chains.
+    sc.Face({{14.4f, -9, 9}, {14.4f, 9, 9}, {14.4f, 8, 31}, {14.4f, -8, 31}}, Mat(kLeather, 0.1f), 21);
+    sc.Face({{12.6f, -7, 37}, {12.6f, 7, 37}, {12.6f, 7, 58}, {12.6f, -7, 58}}, Mat(kWood, 0.2f), 21);
+    for (float z = 41; z < 57; z += 4) sc.Limb({12.8f, -6.5f, z}, {12.8f, 6.5f, z}, 0.3f, Mat(kWood, -0.3f, 0), 21.5f);
+    for (float s : {-6.0f, 6.0f}) sc.Limb({12.9f, s, 57}, {13.5f, s * 1.6f, 64}, 0.45f, Mat(kMetal, -0.1f, 0), 22);
+}
+
+// The tower leans, then breaks up into a heap of its timbers.
+void WreckSiegeTower(Scene& sc, int i) {
+    sc.Shadow({0, 0, 0}, 30, 12);
+    const float h = i < 5 ? 20.0f : i < 6 ? 12.0f : 8.0f;
+    TowerWheels(sc, 0);
+    sc.Prism({0, 0, 0}, 14, 14, 4, h, Mat(kWood, -0.1f), Mat(kWood, -0.4f));  // the charred stump
+    for (int k = 0; k < 9 + i; ++k) {
+        float a = Hash01(k, 1, 31) * 2 * kPi, r = 6 + Hash01(k, 2, 31) * 18, len = 8 + Hash01(k, 3, 31) * 12;
+        Vec3 c{std::cos(a) * r, std::sin(a) * r, h * 0.4f * Hash01(k, 4, 31) + 1.5f};
+        float b = Hash01(k, 5, 31) * kPi;
+        Vec3 d{std::cos(b) * len / 2, std::sin(b) * len / 2, (Hash01(k, 6, 31) - 0.5f) * 4};
+        sc.Limb(Add(c, Scale(d, -1)), Add(c, d), 1.4f, Mat(kWood, Hash01(k, 7, 31) * 0.3f - 0.2f), 30);
+    }
+    sc.Prism({-4, 18, 0}, 7, 4, 0, 4, Mat(kPlayer, -0.05f), Mat(kPlayer, 0.2f));  // the rail, fallen
 }
 
 }  // namespace
@@ -545,12 +612,16 @@ void DrawUnit(Scene& scene, const UnitLook& look, int anim, int row, int frame) 
         return;
     }
     case Body::kSiegeTower: {
+        if (anim == 13 && frame >= 4) {
+            WreckSiegeTower(scene, frame);
+            return;
+        }
         if (anim == 13) {
             View3 v = scene.view();
-            v.fall = -std::min(1.0f, frame / 5.0f) * kPi / 2 * 0.85f;
-            Scene fallen(v);
-            DrawSiegeTower(fallen, 0, 0);
-            scene = fallen;
+            v.fall = -frame * 0.09f;
+            Scene leaning(v);
+            DrawSiegeTower(leaning, 0, 0);
+            scene = leaning;
             return;
         }
         DrawSiegeTower(scene, 0, anim == 0 ? frame : 0);
