@@ -264,6 +264,41 @@ Image WallStones(int w, int h, float tone, uint32_t seed) {
     return img;
 }
 
+// The ladder's portrait: a ladder against a stretch of castle wall, its foot
+// in the grass.
+Image LadderPortrait() {
+    Image frame = PortraitBackground();
+    for (int y = 100; y < kPortraitSide; ++y)
+        for (int x = 0; x < kPortraitSide; ++x) {
+            float n = FractalNoise(static_cast<float>(x), static_cast<float>(y), 5, 21, 2);
+            frame.At(x, y) = Opaque(MaterialColour(kLeaf, 0.4f + (n - 0.5f) * 0.25f + (y - 100) * 0.004f));
+        }
+    frame.Paste(WallStones(68, 92, 0.05f, 9), 64, 20);
+    for (int k = 0; k < 3; ++k) frame.Paste(WallStones(14, 12, 0.15f, 10 + k), 70 + k * 22, 8);
+    for (int y = 8; y < 112; ++y)
+        for (int x = 64; x < 68; ++x)
+            if (y >= 20 || x >= 70) frame.At(x, y) = Opaque(ScaleRgb(frame.At(x, y), 0.7f));
+    PaintShadow(frame, Ellipse(80, 108, 52, 5), 0.35f);
+    const float footL[2] = {26, 122}, footR[2] = {44, 125}, topL[2] = {70, 16}, topR[2] = {86, 20};
+    // The rails' shadows fall on the wall and the grass at its foot.
+    PaintShadow(frame, Capsule(footL[0] + 37, 108, topL[0] + 7, topL[1] + 6, 2.5f), 0.35f);
+    PaintShadow(frame, Capsule(footR[0] + 37, 110, topR[0] + 7, topR[1] + 6, 2.5f), 0.35f);
+    for (int i = 1; i <= 10; ++i) {
+        float t = i / 11.0f;
+        float xl = footL[0] + (topL[0] - footL[0]) * t, yl = footL[1] + (topL[1] - footL[1]) * t;
+        float xr = footR[0] + (topR[0] - footR[0]) * t, yr = footR[1] + (topR[1] - footR[1]) * t;
+        Paint(frame, Capsule(xl, yl, xr, yr, 1.8f), Mat(kWood, 0.2f));
+    }
+    Paint(frame, Capsule(footL[0], footL[1], topL[0], topL[1], 2.8f), Mat(kWood, 0.05f));
+    Paint(frame, Capsule(footR[0], footR[1], topR[0], topR[1], 2.8f), Mat(kWood, 0.0f));
+    for (int i = 1; i <= 10; i += 3) {  // lashings where the rungs meet the rails
+        float t = i / 11.0f;
+        Paint(frame, Ellipse(footL[0] + (topL[0] - footL[0]) * t, footL[1] + (topL[1] - footL[1]) * t, 2.4f, 1.6f), Mat(kLeather, 0.1f));
+        Paint(frame, Ellipse(footR[0] + (topR[0] - footR[0]) * t, footR[1] + (topR[1] - footR[1]) * t, 2.4f, 1.6f), Mat(kLeather, 0.1f));
+    }
+    return frame;
+}
+
 void WriteWalls(Output& out) {
     const std::string dir = "data/graphics/walls/";
     Image top(128, 64);
@@ -292,6 +327,7 @@ void WriteWalls(Output& out) {
 void WriteStructures(Output& out) {
     WriteBuildings(out);
     WriteLadder(out);
+    out.WriteBmp("data/interface/portraits/ladder.bmp", PortraitSheet(LadderPortrait()));
     WriteWalls(out);
 }
 

@@ -316,7 +316,7 @@ void DrawShield(Scene& sc, const UnitLook& look, const Pose& p, Vec3 shoulderL) 
 void DrawHead(Scene& sc, const UnitLook& look, Vec3 head) {
     const Style skin = Mat(kSkin, 0.05f), metal = Mat(kMetal, 0.1f), cloth = Mat(look.headColour, 0.05f);
     sc.Ball(head, 4.2f, skin);
-    if (look.beard) sc.Oval(Add(head, {2.6f, 0, -2.4f}), 3.0f, 2.4f, Mat(kWood, -0.2f), 0.35f);
+    if (look.beard) sc.Oval(Add(head, {3.0f, 0, -3.0f}), 2.5f, 1.8f, Mat(kWood, -0.2f), 0.35f);
     bool eyes = true;
     switch (look.head) {
     case Head::kStrawHat:  // a wide brim
