@@ -571,7 +571,7 @@ const std::vector<UnitLook>& UnitLooks() {
         add({.typeId = 5, .file = "spearman", .weapon = Weapon::kSpear, .shield = Shield::kKite, .head = Head::kConical,
              .legs = kCloth, .sleeves = kLeather});
         add({.typeId = 6, .file = "slinger", .weapon = Weapon::kSling, .head = Head::kScarf, .gear = Gear::kPouch,
-             .legs = kEarth, .headColour = kRoof, .bulk = 0.92f});
+             .legs = kSkin, .headColour = kRoof, .bulk = 0.92f});
         add({.typeId = 7, .file = "javelineer", .weapon = Weapon::kJavelin, .head = Head::kHelmet, .gear = Gear::kJavelins,
              .legs = kLeather, .sleeves = kLeather});
         add({.typeId = 8, .file = "raider", .weapon = Weapon::kClub, .head = Head::kHorns, .gear = Gear::kCape, .beard = true,
