@@ -49,6 +49,12 @@ void Scene::Limb(Vec3 a, Vec3 b, float radius, const Style& style, float depthBi
     parts_.push_back({depth + depthBias, Capsule(p.x, p.y, q.x, q.y, radius * view_.scale), style, false});
 }
 
+void Scene::Panel(Vec3 c, float halfW, float halfH, const Style& style, float depthBias) {
+    Vec2 p = view_.Screen(c);
+    float w = halfW * view_.scale, h = halfH * view_.scale;
+    parts_.push_back({view_.Depth(c) + depthBias, Box(p.x - w, p.y - h, p.x + w, p.y + h, 1.5f), style, false});
+}
+
 void Scene::Face(const std::vector<Vec3>& points, const Style& style, float depthBias) {
     std::vector<Vec2> screen;
     float depth = 0;
@@ -69,8 +75,7 @@ void Scene::Prism(Vec3 c, float halfF, float halfS, float z0, float z1, const St
     // it turns toward the viewer, and is lit when it turns left.
     const float faces[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (const auto& n : faces) {
-        float toward = n[0] * view_.fy + n[1] * view_.fx;
-        if (toward <= 0.05f) continue;
+        if (!Sees(n[0], n[1])) continue;
         float sideX = n[0] * view_.fx - n[1] * view_.fy;
         float f = c.f + n[0] * halfF, s = c.s + n[1] * halfS;
         float ef = n[1] * halfF, es = -n[0] * halfS;  // along the face

@@ -36,6 +36,8 @@ public:
     void Ball(Vec3 c, float radius, const Style& style, float depthBias = 0);
     void Oval(Vec3 c, float rx, float ry, const Style& style, float depthBias = 0);
     void Limb(Vec3 a, Vec3 b, float radius, const Style& style, float depthBias = 0);
+    // A screen-upright rectangle of half sizes (halfW, halfH) centred on `c`.
+    void Panel(Vec3 c, float halfW, float halfH, const Style& style, float depthBias = 0);
     // A flat screen polygon through the given points, at their mean depth.
     void Face(const std::vector<Vec3>& points, const Style& style, float depthBias = 0);
     // A soft ground shadow ellipse (screen radii) under `c`.
@@ -43,6 +45,9 @@ public:
     // An upright box centred on `c` (on the ground plane), `halfF` deep and
     // `halfS` wide, from height z0 to z1: the faces the view sees and the top.
     void Prism(Vec3 c, float halfF, float halfS, float z0, float z1, const Style& side, const Style& top);
+
+    // Whether an upright face with outward normal (nf, ns) turns toward the viewer.
+    bool Sees(float nf, float ns) const { return nf * view_.fy + ns * view_.fx > 0.05f; }
 
     void PaintInto(Canvas& canvas) const;
 

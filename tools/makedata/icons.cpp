@@ -153,7 +153,7 @@ void WriteIcons(Output& out) {
     for (const NamedSymbol& s : OrderSymbols()) out.WriteBmp(buttons + s.file + ".bmp", ButtonStates(s.draw));
     for (const UnitLook& look : UnitLooks()) {
         if (look.body == Body::kDeer) continue;
-        float scale = look.body == Body::kPerson ? 1.2f : 0.6f;
+        float scale = look.body == Body::kPerson ? 1.2f : 0.5f;
         out.WriteBmp(buttons + "train_" + look.file + ".bmp",
                      ButtonStates([&](Image& i) { DrawUnitPicture(i, look, scale, 26, 48); }));
     }
@@ -171,9 +171,6 @@ void WriteIcons(Output& out) {
     Image ladder = Plate(53, 53, kStone, 0.05f);
     Ladder(ladder);
     out.WriteBmp("data/interface/icons/ladder.bmp", ladder);
-    Image portrait = PortraitBackground();
-    portrait.Paste(ladder, 40, 40);
-    out.WriteBmp("data/interface/portraits/ladder.bmp", PortraitSheet(portrait));
 }
 
 }  // namespace qvr::makedata

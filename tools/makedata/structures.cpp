@@ -26,25 +26,83 @@ View3 BuildingView(float scale) {
 
 const std::vector<BuildingLook>& BuildingLooks() {
     static const std::vector<BuildingLook> looks = {
-        {400, "townhall", kStone, kRoof, false, false},
-        {401, "barracks", kWood, kStraw, true, false},
-        {402, "workshop", kStone, kRoof, true, true},
+        {400, "townhall", kStone, kRoof, false, false, true},
+        {401, "barracks", kWood, kStraw, true, false, false},
+        {402, "workshop", kStone, kRoof, true, true, false},
     };
     return looks;
 }
 
 namespace {
 
+Vec3 Lerp(Vec3 a, Vec3 b, float t) { return {a.f + (b.f - a.f) * t, a.s + (b.s - a.s) * t, a.z + (b.z - a.z) * t}; }
+
+// Courses of tiles or thatch across one slope from its eave (a, b) up to its
+// top edge (a2, b2; one point for a hip): bands of alternating tone, each
+// with a shadowed lower lip.
+void Courses(Scene& sc, Vec3 a, Vec3 b, Vec3 a2, Vec3 b2, int count, const Style& st, float bias) {
+    Style lip = st;
+    lip.tone -= 0.22f, lip.outline = 0, lip.texture = 0;
+    for (int k = 0; k < count; ++k) {
+        float t0 = static_cast<float>(k) / count, t1 = static_cast<float>(k + 1) / count;
+        Style band = st;
+        band.tone += k % 2 ? 0.05f : -0.03f, band.outline = 0, band.seed += k;
+        sc.Face({Lerp(a, a2, t0), Lerp(b, b2, t0), Lerp(b, b2, t1), Lerp(a, a2, t1)}, band, bias);
+        if (k > 0) sc.Limb(Lerp(a, a2, t0), Lerp(b, b2, t0), 0.6f, lip, bias + 1);
+    }
+}
+
 void Roof(Scene& sc, float z, float h, float lower, const Style& st) {
     const float f0 = -kHalfF - 3, f1 = kHalfF + 3, s0 = kS0 - 3, s1 = kS1 + 3, mid = (kS0 + kS1) / 2;
     const float rf = kHalfF * 0.45f;
+    const bool thatch = st.material == kStraw;
+    const int courses = thatch ? 6 : 9;
     Style back = st, front = st, hip = st;
     back.tone -= 0.15f, hip.tone += 0.05f, front.tone += 0.1f;
     float top = z + h * lower;
-    sc.Face({{f0, s0, z}, {f1, s0, z}, {rf, mid, top}, {-rf, mid, top}}, back, 200);
-    sc.Face({{f0, s0, z}, {-rf, mid, top}, {f0, s1, z}}, hip, 210);
-    sc.Face({{f1, s0, z}, {rf, mid, top}, {f1, s1, z}}, hip, 210);
-    sc.Face({{f0, s1, z}, {f1, s1, z}, {rf, mid, top}, {-rf, mid, top}}, front, 240);
+    const Vec3 ridgeL{-rf, mid, top}, ridgeR{rf, mid, top};
+    const Vec3 backL{f0, s0, z}, backR{f1, s0, z}, frontL{f0, s1, z}, frontR{f1, s1, z};
+    sc.Face({backL, backR, ridgeR, ridgeL}, back, 200);
+    Courses(sc, backL, backR, ridgeL, ridgeR, courses, back, 202);
+    sc.Face({backL, ridgeL, frontL}, hip, 210);
+    Courses(sc, frontL, backL, ridgeL, ridgeL, courses, hip, 212);
+    sc.Face({backR, ridgeR, frontR}, hip, 210);
+    Courses(sc, backR, frontR, ridgeR, ridgeR, courses, hip, 212);
+    sc.Face({frontL, frontR, ridgeR, ridgeL}, front, 240);
+    Courses(sc, frontL, frontR, ridgeL, ridgeR, courses, front, 242);
+    // The ridge and the hips capped, the eaves edged.
+    Style cap = st;
+    cap.tone -= thatch ? 0.05f : 0.2f, cap.texture = 0;
+    sc.Limb(frontL, ridgeL, thatch ? 1.6f : 1.1f, cap, 250);
+    sc.Limb(frontR, ridgeR, thatch ? 1.6f : 1.1f, cap, 250);
+    sc.Limb(ridgeL, ridgeR, thatch ? 2.4f : 1.7f, cap, 251);
+    sc.Limb(frontL, frontR, 0.9f, Mat(kWood, -0.3f), 249);
+    if (thatch) return;
+    for (const Vec3& end : {ridgeL, ridgeR}) sc.Ball({end.f, end.s, end.z + 1.8f}, 2.0f, Mat(kRoof, -0.25f), 252);
+}
+
+// Two dormer windows on the front slope of a tiled roof, their little
+// roofs running back into the slope.
+void Dormers(Scene& sc, const BuildingLook& look, float z) {
+    const float s1 = kS1 + 3, mid = (kS0 + kS1) / 2;
+    auto slopeS = [&](float height) { return s1 + (mid - s1) * (height - z) / kRoofH; };
+    const float z0 = z + kRoofH * 0.2f, sd = slopeS(z0), eave = z0 + 7, apex = z0 + 12;
+    Style roof = Mat(look.roof, 0.1f), side = Mat(look.roof, -0.1f);
+    for (float fc : {-22.0f, 22.0f}) {
+        sc.Face({{fc - 6, sd, z0}, {fc + 6, sd, z0}, {fc + 6, sd, eave}, {fc - 6, sd, eave}}, Mat(look.walls, 0.1f), 256);
+        sc.Face({{fc - 3, sd + 0.3f, z0 + 1}, {fc + 3, sd + 0.3f, z0 + 1}, {fc + 3, sd + 0.3f, z0 + 6}, {fc - 3, sd + 0.3f, z0 + 6}},
+                Mat(kCharcoal, 0.2f), 257);
+        sc.Face({{fc - 7.5f, sd + 1, eave}, {fc, sd + 1, apex}, {fc, slopeS(apex), apex}, {fc - 7.5f, slopeS(eave), eave}}, roof, 258);
+        sc.Face({{fc + 7.5f, sd + 1, eave}, {fc, sd + 1, apex}, {fc, slopeS(apex), apex}, {fc + 7.5f, slopeS(eave), eave}}, side, 258);
+        sc.Face({{fc - 7.5f, sd + 1, eave}, {fc + 7.5f, sd + 1, eave}, {fc, sd + 1, apex}}, Mat(look.walls, -0.05f), 259);
+    }
+}
+
+void Flag(Scene& sc, float top) {
+    const float mid = (kS0 + kS1) / 2, z = top + 26;
+    sc.Limb({0, mid, top}, {0, mid, z + 1}, 0.8f, Mat(kWood, -0.1f), 253);
+    sc.Ball({0, mid, z + 2}, 1.4f, Mat(kGold, 0.1f), 255);
+    sc.Face({{0.8f, mid, z}, {17, mid, z - 1}, {12, mid, z - 5.5f}, {17, mid, z - 10}, {0.8f, mid, z - 10}}, Mat(kPlayer, 0.1f), 254);
 }
 
 void Front(Scene& sc, const BuildingLook& look, bool back) {
@@ -54,6 +112,16 @@ void Front(Scene& sc, const BuildingLook& look, bool back) {
     for (float f : {-28.0f, 24.0f}) sc.Face({{f, s, 16}, {f + 7, s, 16}, {f + 7, s, 25}, {f, s, 25}}, Mat(kCharcoal, 0.2f), 50);
     sc.Face({{-36, s, 30}, {-30, s, 30}, {-30, s, 14}, {-33, s, 11}, {-36, s, 14}}, Mat(kPlayer), 55);
     sc.Face({{30, s, 30}, {36, s, 30}, {36, s, 14}, {33, s, 11}, {30, s, 14}}, Mat(kPlayer), 55);
+    // A shadow under the eaves; dressed corner stones on stone walls.
+    sc.Face({{-kHalfF, s, kWallH - 3}, {kHalfF, s, kWallH - 3}, {kHalfF, s, kWallH}, {-kHalfF, s, kWallH}}, Mat(look.walls, -0.4f, 0), 51);
+    if (!look.timber)
+        for (int k = 0; k < 5; ++k) {
+            float z = 1.0f + k * 6.0f, w = k % 2 ? 6.0f : 10.0f;
+            for (float side : {-1.0f, 1.0f}) {
+                float f0 = side * kHalfF, f1 = side * (kHalfF - w);
+                sc.Face({{f0, s, z}, {f1, s, z}, {f1, s, z + 5}, {f0, s, z + 5}}, Mat(kStone, 0.06f), 51);
+            }
+        }
     if (look.timber)
         for (float f : {-42.0f, -14.0f, 14.0f, 42.0f}) sc.Face({{f - 1.5f, s, 4}, {f + 1.5f, s, 4}, {f + 1.5f, s, kWallH}, {f - 1.5f, s, kWallH}},
                                                           Mat(kWood, -0.2f), 52);
@@ -87,6 +155,8 @@ void Body(Scene& sc, const BuildingLook& look, float wallH, float roofLower, boo
     Style r = Mat(look.roof, 0);
     r.texture = 0.35f, r.textureScale = 2, r.seed = 7;
     Roof(sc, wallH, kRoofH, roofLower, r);
+    if (look.roof != kStraw && roofLower == 1) Dormers(sc, look, wallH);
+    if (look.flag && roofLower == 1) Flag(sc, wallH + kRoofH);
     if (look.chimney) sc.Prism({kChimneyF, kChimneyS, 0}, 4, 4, wallH + 6, kChimneyTop, Mat(kStone, -0.05f), Mat(kCharcoal, 0.1f));
 }
 
@@ -194,6 +264,41 @@ Image WallStones(int w, int h, float tone, uint32_t seed) {
     return img;
 }
 
+// The ladder's portrait: a ladder against a stretch of castle wall, its foot
+// in the grass.
+Image LadderPortrait() {
+    Image frame = PortraitBackground();
+    for (int y = 100; y < kPortraitSide; ++y)
+        for (int x = 0; x < kPortraitSide; ++x) {
+            float n = FractalNoise(static_cast<float>(x), static_cast<float>(y), 5, 21, 2);
+            frame.At(x, y) = Opaque(MaterialColour(kLeaf, 0.4f + (n - 0.5f) * 0.25f + (y - 100) * 0.004f));
+        }
+    frame.Paste(WallStones(68, 92, 0.05f, 9), 64, 20);
+    for (int k = 0; k < 3; ++k) frame.Paste(WallStones(14, 12, 0.15f, 10 + k), 70 + k * 22, 8);
+    for (int y = 8; y < 112; ++y)
+        for (int x = 64; x < 68; ++x)
+            if (y >= 20 || x >= 70) frame.At(x, y) = Opaque(ScaleRgb(frame.At(x, y), 0.7f));
+    PaintShadow(frame, Ellipse(80, 108, 52, 5), 0.35f);
+    const float footL[2] = {26, 122}, footR[2] = {44, 125}, topL[2] = {70, 16}, topR[2] = {86, 20};
+    // The rails' shadows fall on the wall and the grass at its foot.
+    PaintShadow(frame, Capsule(footL[0] + 37, 108, topL[0] + 7, topL[1] + 6, 2.5f), 0.35f);
+    PaintShadow(frame, Capsule(footR[0] + 37, 110, topR[0] + 7, topR[1] + 6, 2.5f), 0.35f);
+    for (int i = 1; i <= 10; ++i) {
+        float t = i / 11.0f;
+        float xl = footL[0] + (topL[0] - footL[0]) * t, yl = footL[1] + (topL[1] - footL[1]) * t;
+        float xr = footR[0] + (topR[0] - footR[0]) * t, yr = footR[1] + (topR[1] - footR[1]) * t;
+        Paint(frame, Capsule(xl, yl, xr, yr, 1.8f), Mat(kWood, 0.2f));
+    }
+    Paint(frame, Capsule(footL[0], footL[1], topL[0], topL[1], 2.8f), Mat(kWood, 0.05f));
+    Paint(frame, Capsule(footR[0], footR[1], topR[0], topR[1], 2.8f), Mat(kWood, 0.0f));
+    for (int i = 1; i <= 10; i += 3) {  // lashings where the rungs meet the rails
+        float t = i / 11.0f;
+        Paint(frame, Ellipse(footL[0] + (topL[0] - footL[0]) * t, footL[1] + (topL[1] - footL[1]) * t, 2.4f, 1.6f), Mat(kLeather, 0.1f));
+        Paint(frame, Ellipse(footR[0] + (topR[0] - footR[0]) * t, footR[1] + (topR[1] - footR[1]) * t, 2.4f, 1.6f), Mat(kLeather, 0.1f));
+    }
+    return frame;
+}
+
 void WriteWalls(Output& out) {
     const std::string dir = "data/graphics/walls/";
     Image top(128, 64);
@@ -222,6 +327,7 @@ void WriteWalls(Output& out) {
 void WriteStructures(Output& out) {
     WriteBuildings(out);
     WriteLadder(out);
+    out.WriteBmp("data/interface/portraits/ladder.bmp", PortraitSheet(LadderPortrait()));
     WriteWalls(out);
 }
 

@@ -13,6 +13,7 @@ struct BuildingLook {
     Material walls, roof;
     bool timber;       // wooden walls on a stone footing
     bool chimney;      // smokes (its smoke leaves from the chimney's top)
+    bool flag;         // flies the owner's colour over the ridge
 };
 const std::vector<BuildingLook>& BuildingLooks();
 

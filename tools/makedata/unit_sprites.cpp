@@ -32,15 +32,15 @@ Image Portrait(const UnitLook& look) {
     const int kSide = kPortraitSide;
     Image frame = PortraitBackground();
     bool person = look.body == Body::kPerson;
-    float scale = person ? 3.7f : look.body == Body::kDeer ? 2.6f : 1.5f;
-    DrawUnitPicture(frame, look, scale, kSide / 2.0f + (person ? 0 : -8), person ? 152.0f : 118.0f);
+    float scale = person ? 3.7f : look.body == Body::kDeer ? 2.6f : 1.3f;
+    DrawUnitPicture(frame, look, scale, kSide / 2.0f + (person ? 0 : -8), person ? 170.0f : 120.0f);
     return PortraitSheet(frame);
 }
 
 Image Icon(const UnitLook& look) {
     Image icon = Plate(53, 53, kStone, 0.05f);
     bool person = look.body == Body::kPerson;
-    float scale = person ? 1.25f : look.body == Body::kDeer ? 1.1f : 0.62f;
+    float scale = person ? 1.25f : look.body == Body::kDeer ? 1.1f : 0.52f;
     DrawUnitPicture(icon, look, scale, 26, person ? 49.0f : 44.0f);
     return icon;
 }

@@ -11,6 +11,12 @@ namespace qvr::makedata {
 
 enum class Weapon { kNone, kAxe, kHammer, kSword, kSpear, kSling, kJavelin, kBow, kClub };
 enum class Body { kPerson, kDeer, kSiegeTower };
+// What a person wears on its head: the strongest mark of its trade at the
+// game's scale, so no two soldier types share one.
+enum class Head { kStrawHat, kCap, kFurHat, kHorns, kScarf, kHood, kHelmet, kConical, kGreatHelm };
+enum class Shield { kNone, kRound, kKite, kTower };
+// What a person carries on its back or hip, widening its outline.
+enum class Gear { kNone, kPlank, kJavelins, kQuiver, kCape, kPouch };
 
 struct UnitLook {
     int typeId;
@@ -18,13 +24,19 @@ struct UnitLook {
     Body body = Body::kPerson;
     Weapon weapon = Weapon::kNone;
     Weapon tool = Weapon::kNone;   // a worker's second tool: the hammer it builds with
-    bool shield = false;
-    bool helmet = false;
+    Shield shield = Shield::kNone;
+    Head head = Head::kStrawHat;
+    Gear gear = Gear::kNone;
     bool crest = false;            // a plume in the owner's colour
-    Material hat = kStraw;         // without a helmet
+    bool pauldrons = false;        // metal plates on the shoulders
+    bool apron = false;            // a leather apron over the tunic
+    bool robe = false;             // a long skirt hiding the legs
+    bool beard = false;
     Material legs = kLeather;
     Material sleeves = kSkin;
+    Material headColour = kStraw;  // of cloth and fur headwear
     float size = 1;                // figure scale
+    float bulk = 1;                // width of the body
     float stride = 1;              // longer steps for runners
 };
 
