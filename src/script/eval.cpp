@@ -50,6 +50,12 @@ LispObj EvalCell(LispObj x) {
     }
 }
 
+[[noreturn]] void ArityError(LispObj f, LispObj args, bool tooFew) {
+    LispPrint(args);
+    LispPrint(SymbolName(f));
+    LispError("%s", tooFew ? "\nToo few parameters to function\n" : "\nToo many parameters to function\n");
+}
+
 // The limits are checked against the number of conses in the argument
 // list, counted only as far as the limits need.
 void CheckArity(LispObj f, LispObj fn, LispObj args) {
@@ -58,21 +64,11 @@ void CheckArity(LispObj f, LispObj fn, LispObj args) {
     int32_t limit = max == -1 ? min : max + 1;
     int32_t n = 0;
     for (LispObj a = args; n < limit && IsCons(a); a = Cdr(a)) ++n;
-    const char* text = n < min ? "\nToo few parameters to function\n"
-                       : max != -1 && n > max ? "\nToo many parameters to function\n"
-                                              : nullptr;
-    if (!text) return;
-    LispPrint(args);
-    LispPrint(SymbolName(f));
-    LispError("%s", text);
+    if (n < min || (max != -1 && n > max)) ArityError(f, args, n < min);
 }
 
-LispObj EvalUserFunction(LispObj f, LispObj args) {
-    LispObj fn = SymFunction(f);
-    if (KindOf(fn) != CELL_USER_FUNCTION || !fn) {
-        LispPrint(f);
-        LispError("is not a user defined function\n");
-    }
+// `fn` is f's function cell, a user function.
+LispObj EvalUserFunction(LispObj f, LispObj fn, LispObj args) {
     GcRefGuard g1(&fn);
     uint32_t base = g_userStackCount;
     for (LispObj p = CellWord(fn, kUserParams); IsCons(p); p = Cdr(p)) UserPush(SymValue(Car(p)));
@@ -140,22 +136,7 @@ LispObj TracedEval(LispObj x) {
 
 }  // namespace
 
-// The common cases first: a call, a symbol's value, a cell that is its own
-// value. The native stack is checked where evaluation recurses, in
-// EvalFunction.
-LispObj LispEval(LispObj x) {
-    CountStep();
-    if (g_traceLevel) return TracedEval(x);
-    if (x) {
-        uint32_t kind = CellWord(x, 0);
-        if (kind == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
-        if (kind == CELL_SYMBOL && x != g_symbolTrue) {
-            LispObj v = SymbolValueOrError(x);
-            if (!v || CellWord(v, 0) != CELL_OBJECT_VAR) return v;
-        }
-    }
-    return EvalCell(x);
-}
+LispObj EvalOther(LispObj x) { return g_traceLevel ? TracedEval(x) : EvalCell(x); }
 
 LispObj EvalFunction(LispObj f, LispObj args) {
     CheckNativeStack();
@@ -165,11 +146,11 @@ LispObj EvalFunction(LispObj f, LispObj args) {
     }
     LispObj fn = SymFunction(f);
     uint32_t kind = KindOf(fn);
-    if (!fn || kind == CELL_SYMBOL || (!IsFunctionCellKind(kind) && kind != CELL_USER_FUNCTION)) {
+    if (fn && kind == CELL_USER_FUNCTION) return EvalUserFunction(f, fn, args);
+    if (!fn || !IsFunctionCellKind(kind)) {
         LispPrint(f);
         LispError(" is not a function name");
     }
-    if (kind == CELL_USER_FUNCTION) return EvalUserFunction(f, args);
     CheckArity(f, fn, args);
     int number = CellHalf(fn, kFnNumber);
     switch (kind) {
@@ -189,10 +170,11 @@ LispObj EvalFunction(LispObj f, LispObj args) {
     }
 }
 
-// The last form is evaluated after the list of forms is let go.
+// The last form is evaluated after the list of forms is let go; a body of
+// one form (the usual case) has nothing to hold.
 LispObj EvalBody(LispObj forms) {
     if (!IsCons(forms)) return kNil;
-    {
+    if (IsCons(Cdr(forms))) {
         GcRefGuard g(&forms);
         for (; IsCons(Cdr(forms)); forms = Cdr(forms)) LispEval(Car(forms));
     }

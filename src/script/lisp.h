@@ -105,8 +105,25 @@ inline void CountStep() {
 // Native recursion guard: a fatal error before the native stack runs out.
 extern const char* g_lispStackLimit;
 [[noreturn]] void LispStackOverflow();
+// The address of a local stands for the stack pointer: unlike the frame
+// address, it does not make every caller set up a frame pointer. Under the
+// address sanitizer locals may live on its separate fake stack, so there the
+// frame address is used.
+#if defined(__SANITIZE_ADDRESS__)
+#define QVR_LISP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVR_LISP_ASAN 1
+#endif
+#endif
 inline void CheckNativeStack() {
-    if (static_cast<const char*>(__builtin_frame_address(0)) < g_lispStackLimit) LispStackOverflow();
+#ifdef QVR_LISP_ASAN
+    const char* position = static_cast<const char*>(__builtin_frame_address(0));
+#else
+    char probe;
+    const char* position = &probe;
+#endif
+    if (position < g_lispStackLimit) LispStackOverflow();
 }
 
 // Reader and printer.
@@ -128,8 +145,27 @@ void LispResetState();
 // Evaluator.
 extern int32_t g_traceLevel;
 extern int32_t g_traceMaxDepth;
-LispObj LispEval(LispObj x);
 LispObj EvalFunction(LispObj f, LispObj args);
+// Evaluates what the inline front of LispEval leaves to it: traced
+// evaluation, nil, object variables, unbound symbols and the rarer kinds.
+LispObj EvalOther(LispObj x);
+// Every evaluation is one step. The common cases, a call, a symbol's plain
+// value and a number, are handled here, inline in the callers, because they
+// are most of what a script does. The native stack is checked where
+// evaluation recurses, in EvalFunction.
+inline LispObj LispEval(LispObj x) {
+    CountStep();
+    if (x && !g_traceLevel) {
+        uint32_t kind = CellWord(x, 0);
+        if (kind == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
+        if (kind == CELL_NUMBER) return x;
+        if (kind == CELL_SYMBOL && x != g_symbolTrue) {
+            LispObj v = SymValue(x);
+            if (v != g_undefinedSymbol && (!v || CellWord(v, 0) != CELL_OBJECT_VAR)) return v;
+        }
+    }
+    return EvalOther(x);
+}
 LispObj EvalBody(LispObj forms);
 
 // Built-ins used by the special forms and the game functions.
