@@ -67,11 +67,7 @@ struct Battle {
     }
 
     Battle() {
-        std::memset(map, 0, sizeof map);
-        std::memset(g_objects, 0, sizeof g_objects);
-        std::memset(g_objectPos, 0, sizeof g_objectPos);
-        std::memset(g_objectFlags, 0, sizeof g_objectFlags);
-        std::memset(g_cellNext, 0, sizeof g_cellNext);
+        ClearWorldTables();
         g_mapWidth = 200;
         g_mapHeight = 150;
         g_fogEnabled = 1;

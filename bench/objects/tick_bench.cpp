@@ -42,11 +42,7 @@ struct World {
     std::vector<std::unique_ptr<Player>> players;
 
     World() {
-        std::memset(map, 0, sizeof map);
-        std::memset(g_objects, 0, sizeof g_objects);
-        std::memset(g_objectPos, 0, sizeof g_objectPos);
-        std::memset(g_objectFlags, 0, sizeof g_objectFlags);
-        std::memset(g_cellNext, 0, sizeof g_cellNext);
+        ClearWorldTables();
         g_mapWidth = 960;
         g_mapHeight = 740;
         g_fogEnabled = 1;

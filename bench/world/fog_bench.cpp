@@ -13,9 +13,7 @@ namespace {
 
 // 400 x 400 cells of play area with 400 own units of view 6 spread over it.
 void BM_UpdateFog400(benchmark::State& state) {
-    std::memset(map, 0, sizeof map);
-    std::memset(g_objectPos, 0, sizeof g_objectPos);
-    std::memset(g_objects, 0, sizeof g_objects);
+    ClearWorldTables();
     g_mapWidth = 500;
     g_mapHeight = 500;
     g_fogEnabled = 1;

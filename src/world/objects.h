@@ -88,4 +88,8 @@ extern ObjectFlags g_objectFlags[kMaxObjects];
 // Next id in the same cell's occupant chain, 0 at the end.
 extern uint16_t g_cellNext[kMaxObjects];
 
+// An empty world: every map cell and every per-id entry zero. Only the
+// tables are cleared; the objects they pointed to are the caller's.
+void ClearWorldTables();
+
 }  // namespace qvr

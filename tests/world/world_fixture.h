@@ -18,11 +18,7 @@
 namespace qvr {
 
 inline void ResetWorld() {
-    std::memset(map, 0, sizeof map);
-    std::memset(g_objects, 0, sizeof g_objects);
-    std::memset(g_objectPos, 0, sizeof g_objectPos);
-    std::memset(g_objectFlags, 0, sizeof g_objectFlags);
-    std::memset(g_cellNext, 0, sizeof g_cellNext);
+    ClearWorldTables();
     std::memset(g_objectTypes, 0, sizeof g_objectTypes);
     std::memset(g_decorTypes, 0, sizeof g_decorTypes);
     std::memset(g_wallTypes, 0, sizeof g_wallTypes);
