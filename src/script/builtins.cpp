@@ -124,6 +124,9 @@ LispObj Arg(LispObj args, int i) {
 }
 LispObj EvalArg(LispObj args, int i) { return LispEval(Arg(args, i)); }
 int32_t NumberArg(LispObj args, int i) { return LispNumberValue(EvalArg(args, i)); }
+// The same for a caller that goes on using its argument list: `*args` stays
+// registered while the argument is evaluated.
+int32_t NumberArgHolding(LispObj* args, int i) { return LispNumberValue(EvalHolding(Arg(*args, i), args)); }
 
 // 32-bit wrapping arithmetic.
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
@@ -139,8 +142,7 @@ void EvalTwo(LispObj args, LispObj* a, LispObj* b) {
 // Calls `fold` with each argument's number in turn.
 template <typename F>
 void ForEachNumber(LispObj args, F fold) {
-    GcRefGuard g(&args);
-    for (; IsCons(args); args = Cdr(args)) fold(LispNumberValue(LispEval(Car(args))));
+    for (; IsCons(args); args = Cdr(args)) fold(LispNumberValue(EvalHolding(Car(args), &args)));
 }
 
 LispObj Print(LispObj args) {
@@ -183,9 +185,8 @@ LispObj Plus(LispObj args) {
 }
 
 LispObj Minus(LispObj args) {
-    GcRefGuard g(&args);
-    int32_t result = NumberArg(args, 0);
-    ForEachNumber(Cdr(args), [&](int32_t v) { result = Wrap(int64_t{result} - v); });
+    int32_t result = NumberArgHolding(&args, 0);
+    ForEachNumber(LispCdr(args), [&](int32_t v) { result = Wrap(int64_t{result} - v); });
     return NewLispNumber(result);
 }
 
@@ -228,18 +229,16 @@ LispObj Divide(LispObj args) {
 }
 
 LispObj Mod(LispObj args) {
-    GcRefGuard g(&args);
-    int32_t a = NumberArg(args, 0);
-    int32_t b = NumberArg(args, 1);
+    int32_t a = NumberArgHolding(&args, 0);
+    int32_t b = NumberArgHolding(&args, 1);
     if (b == 0) LispError("mod : division by zero\n");
     if (b == -1 && a == INT_MIN) LispError("mod : division overflow\n");
     return NewLispNumber(a % b);
 }
 
 LispObj Compare(LispObj args, int op) {
-    GcRefGuard g(&args);
-    int32_t a = NumberArg(args, 0);
-    int32_t b = NumberArg(args, 1);
+    int32_t a = NumberArgHolding(&args, 0);
+    int32_t b = NumberArgHolding(&args, 1);
     switch (op) {
         case 0: return Truth(a > b);
         case 1: return Truth(a < b);
@@ -249,16 +248,14 @@ LispObj Compare(LispObj args, int op) {
 }
 
 LispObj MinMax(LispObj args, bool max) {
-    GcRefGuard g(&args);
-    int32_t a = NumberArg(args, 0);
-    int32_t b = NumberArg(args, 1);
+    int32_t a = NumberArgHolding(&args, 0);
+    int32_t b = NumberArgHolding(&args, 1);
     return NewLispNumber(max ? (a > b ? a : b) : (a < b ? a : b));
 }
 
 LispObj Bits(LispObj args, int op) {
-    GcRefGuard g(&args);
-    int32_t result = NumberArg(args, 0);
-    ForEachNumber(Cdr(args), [&](int32_t v) { result = op == 0 ? result & v : op == 1 ? result | v : result ^ v; });
+    int32_t result = NumberArgHolding(&args, 0);
+    ForEachNumber(LispCdr(args), [&](int32_t v) { result = op == 0 ? result & v : op == 1 ? result | v : result ^ v; });
     return NewLispNumber(result);
 }
 
@@ -517,136 +514,155 @@ LispObj NthOfList(LispObj args, int n) {
 
 }  // namespace
 
-LispObj EvalSysFunction(LispObj function, LispObj args) {
-    int number = CellHalf(function, kFnNumber);
-    switch (number) {
-        case 0: return Print(args);
-        case 1: return LispCar(EvalArg(args, 0));
-        case 2: return LispCdr(EvalArg(args, 0));
-        case 3: return Length(args);
-        case 4: return EvaluatedList(args);
-        case 5: return Cons(args);
-        case 6: return Car(args);
-        case 7: {
-            LispObj a, b;
-            EvalTwo(args, &a, &b);
-            return Truth(Eql(a, b));
-        }
-        case 8: return Plus(args);
-        case 9: return Minus(args);
-        case 10: return FormIf(args);
-        case 11: return FormSetf(args);
-        case 12: return kNil;
-        case 13: return Assoc(args);
-        case 14: return Truth(!EvalArg(args, 0));
-        case 15: return Acons(args);
-        case 16: return Pairlis(args);
-        case 17: return FormLet(args);
-        case 18: return FormDefun(args);
-        case 19: {
-            LispObj v = EvalArg(args, 0);
-            return Truth(v && !IsCons(v));
-        }
-        case 20: return Truth(!EvalArg(args, 0));
-        case 21: return FormAnd(args);
-        case 22: return FormOr(args);
-        case 23: return EvalBody(args);
-        case 24: {
-            LispObj a, b;
-            EvalTwo(args, &a, &b);
-            return Truth(Equal(a, b));
-        }
-        case 25: return Concatenate(args);
-        case 26: return CharCode(args);
-        case 27: return CodeChar(args);
-        case 28: return Times(args);
-        case 29: return Divide(args);
-        case 30: return FormCond(args);
-        case 31: return FormSelect(args);
-        case 32: return FormFunction(args);
-        case 33: return FormMapcar(args);
-        case 34: return FormFuncall(args);
-        case 35: return Compare(args, 0);
-        case 36: return Compare(args, 1);
-        case 37: g_currentSpace = SPACE_TMP; return g_symbolTrue;
-        case 38: g_currentSpace = SPACE_PERM; return g_symbolTrue;
-        case 39: return SymbolNameOf(args);
-        case 40: return FormTrace(args);
-        case 41: return FormUntrace(args);
-        case 42: return Digstr(args);
-        case 43:
-        case 66:
-        case 98: return LoadFile(args);
-        case 44: {
-            int32_t v = NumberArg(args, 0);
-            return NewLispNumber(v < 0 ? Wrap(-int64_t{v}) : v);
-        }
-        case 45: return MinMax(args, false);
-        case 46: return MinMax(args, true);
-        case 47: return Compare(args, 2);
-        case 48: return Compare(args, 3);
-        case 49: return FormBackquote(args);
-        case 50: return FormComma(args);
-        case 51: return Nth(args);
-        case 52: return ResizeTmp(args);
-        case 53: return ResizePerm(args);
-        case 54: return Sine(int64_t{NumberArg(args, 0)} + 90);
-        case 55: return Sine(NumberArg(args, 0));
-        case 56: {
-            GcRefGuard g(&args);
-            int32_t y = NumberArg(args, 0);
-            int32_t x = NumberArg(args, 1);
-            return NewLispNumber(Atan2(y, x));
-        }
-        case 57: return FormEnum(args);
-        case 58: LispExit(0);
-        case 59: return LispEval(EvalArg(args, 0));
-        case 60: LispError("User break");
-        case 61: return Mod(args);
-        case 62: LispPrintf("Undefined system function number %d\n", 62); return kNil;
-        case 63: return FormSetf(args);
-        case 64: return FormFor(args);
-        case 65: return FormOpenFile(args);
-        case 67: return Bits(args, 0);
-        case 68: return Bits(args, 1);
-        case 69: return Bits(args, 2);
-        case 70: {
-            GcRefGuard g(&args);
-            int32_t n = NumberArg(args, 0);
-            if (n < 1 || n > 65535) LispError("bad array size %d\n", n);
-            return NewLispArray(static_cast<uint32_t>(n), Cdr(args));
-        }
-        case 71: return Aref(args);
-        case 72: return FormIf1Progn(args);
-        case 73: return FormIf2Progn(args);
-        case 74: return FormIf12Progn(args);
-        case 75: {
-            LispObj v = EvalArg(args, 0);
-            return Truth(IsNumber(v) && NumberOf(v) == 0);
-        }
-        case 76: return kNil;
-        case 77: return Search(args);
-        case 78: return Elt(args);
-        case 79: {
-            LispObj v = EvalArg(args, 0);
-            return Truth(!v || IsCons(v));
-        }
-        case 80: {
-            LispObj v = EvalArg(args, 0);
-            return Truth(v && (CellWord(v, 0) == CELL_NUMBER || CellWord(v, 0) == CELL_FIXED));
-        }
-        case 81: return FormDo(args);
-        case 82: CollectSpace(g_currentSpace); return kNil;
-        case 83: return Schar(args);
-        case 84: return Truth(IsSymbol(EvalArg(args, 0)));
-        case 85: return NewLispString(std::to_string(NumberArg(args, 0)).c_str());
-        case 86: return Nconc(args);
-        case 97: return Substr(args);
-        default:
-            if (number >= 87 && number <= 96) return NthOfList(args, number - 87);
-            LispPrintf("Undefined system function number %d\n", number);
-            return kNil;
-    }
+// The system functions by number, in the order of g_sysFunctionNames. Each
+// gets its unevaluated argument list, already checked against its arity.
+using Args = LispObj;
+const SysFunction g_sysFunctions[kSysFunctionCount] = {
+    /* 0 print */ Print,
+    /* 1 car */ [](Args a) { return LispCar(EvalArg(a, 0)); },
+    /* 2 cdr */ [](Args a) { return LispCdr(EvalArg(a, 0)); },
+    /* 3 length */ Length,
+    /* 4 list */ EvaluatedList,
+    /* 5 cons */ Cons,
+    /* 6 quote */ [](Args a) { return Car(a); },
+    /* 7 eq */ [](Args a) {
+        LispObj x, y;
+        EvalTwo(a, &x, &y);
+        return Truth(Eql(x, y));
+    },
+    /* 8 + */ Plus,
+    /* 9 - */ Minus,
+    /* 10 if */ FormIf,
+    /* 11 setf */ FormSetf,
+    /* 12 symbol-list */ [](Args) { return kNil; },
+    /* 13 assoc */ Assoc,
+    /* 14 null */ [](Args a) { return Truth(!EvalArg(a, 0)); },
+    /* 15 acons */ Acons,
+    /* 16 pairlis */ Pairlis,
+    /* 17 let */ FormLet,
+    /* 18 defun */ FormDefun,
+    /* 19 atom */ [](Args a) {
+        LispObj v = EvalArg(a, 0);
+        return Truth(v && !IsCons(v));
+    },
+    /* 20 not */ [](Args a) { return Truth(!EvalArg(a, 0)); },
+    /* 21 and */ FormAnd,
+    /* 22 or */ FormOr,
+    /* 23 progn */ EvalBody,
+    /* 24 equal */ [](Args a) {
+        LispObj x, y;
+        EvalTwo(a, &x, &y);
+        return Truth(Equal(x, y));
+    },
+    /* 25 concatenate */ Concatenate,
+    /* 26 char-code */ CharCode,
+    /* 27 code-char */ CodeChar,
+    /* 28 * */ Times,
+    /* 29 / */ Divide,
+    /* 30 cond */ FormCond,
+    /* 31 select */ FormSelect,
+    /* 32 function */ FormFunction,
+    /* 33 mapcar */ FormMapcar,
+    /* 34 funcall */ FormFuncall,
+    /* 35 > */ [](Args a) { return Compare(a, 0); },
+    /* 36 < */ [](Args a) { return Compare(a, 1); },
+    /* 37 tmp-space */ [](Args) {
+        g_currentSpace = SPACE_TMP;
+        return g_symbolTrue;
+    },
+    /* 38 perm-space */ [](Args) {
+        g_currentSpace = SPACE_PERM;
+        return g_symbolTrue;
+    },
+    /* 39 symbol-name */ SymbolNameOf,
+    /* 40 trace */ FormTrace,
+    /* 41 untrace */ FormUntrace,
+    /* 42 digstr */ Digstr,
+    /* 43 compile-file */ LoadFile,
+    /* 44 abs */ [](Args a) {
+        int32_t v = NumberArg(a, 0);
+        return NewLispNumber(v < 0 ? Wrap(-int64_t{v}) : v);
+    },
+    /* 45 min */ [](Args a) { return MinMax(a, false); },
+    /* 46 max */ [](Args a) { return MinMax(a, true); },
+    /* 47 >= */ [](Args a) { return Compare(a, 2); },
+    /* 48 <= */ [](Args a) { return Compare(a, 3); },
+    /* 49 backquote */ FormBackquote,
+    /* 50 comma */ FormComma,
+    /* 51 nth */ Nth,
+    /* 52 resize-tmp */ ResizeTmp,
+    /* 53 resize-perm */ ResizePerm,
+    /* 54 cos */ [](Args a) { return Sine(int64_t{NumberArg(a, 0)} + 90); },
+    /* 55 sin */ [](Args a) { return Sine(NumberArg(a, 0)); },
+    /* 56 atan2 */ [](Args a) {
+        int32_t y = NumberArgHolding(&a, 0);
+        int32_t x = NumberArgHolding(&a, 1);
+        return NewLispNumber(Atan2(y, x));
+    },
+    /* 57 enum */ FormEnum,
+    /* 58 quit */ [](Args) -> LispObj { LispExit(0); },
+    /* 59 eval */ [](Args a) { return LispEval(EvalArg(a, 0)); },
+    /* 60 break */ [](Args) -> LispObj { LispError("User break"); },
+    /* 61 mod */ Mod,
+    /* 62 write_profile */ [](Args) { return UndefinedSysFunction(62); },
+    /* 63 define */ FormSetf,
+    /* 64 for */ FormFor,
+    /* 65 open_file */ FormOpenFile,
+    /* 66 load */ LoadFile,
+    /* 67 bit-and */ [](Args a) { return Bits(a, 0); },
+    /* 68 bit-or */ [](Args a) { return Bits(a, 1); },
+    /* 69 bit-xor */ [](Args a) { return Bits(a, 2); },
+    /* 70 make-array */ [](Args a) {
+        GcRefGuard g(&a);
+        int32_t n = NumberArg(a, 0);
+        if (n < 1 || n > 65535) LispError("bad array size %d\n", n);
+        return NewLispArray(static_cast<uint32_t>(n), Cdr(a));
+    },
+    /* 71 aref */ Aref,
+    /* 72 if-1progn */ FormIf1Progn,
+    /* 73 if-2progn */ FormIf2Progn,
+    /* 74 if-12progn */ FormIf12Progn,
+    /* 75 eq0 */ [](Args a) {
+        LispObj v = EvalArg(a, 0);
+        return Truth(IsNumber(v) && NumberOf(v) == 0);
+    },
+    /* 76 preport */ [](Args) { return kNil; },
+    /* 77 search */ Search,
+    /* 78 elt */ Elt,
+    /* 79 listp */ [](Args a) {
+        LispObj v = EvalArg(a, 0);
+        return Truth(!v || IsCons(v));
+    },
+    /* 80 numberp */ [](Args a) {
+        LispObj v = EvalArg(a, 0);
+        return Truth(v && (CellWord(v, 0) == CELL_NUMBER || CellWord(v, 0) == CELL_FIXED));
+    },
+    /* 81 do */ FormDo,
+    /* 82 gc */ [](Args) {
+        CollectSpace(g_currentSpace);
+        return kNil;
+    },
+    /* 83 schar */ Schar,
+    /* 84 symbolp */ [](Args a) { return Truth(IsSymbol(EvalArg(a, 0))); },
+    /* 85 num2str */ [](Args a) { return NewLispString(std::to_string(NumberArg(a, 0)).c_str()); },
+    /* 86 nconc */ Nconc,
+    /* 87 first */ [](Args a) { return NthOfList(a, 0); },
+    /* 88 second */ [](Args a) { return NthOfList(a, 1); },
+    /* 89 third */ [](Args a) { return NthOfList(a, 2); },
+    /* 90 fourth */ [](Args a) { return NthOfList(a, 3); },
+    /* 91 fifth */ [](Args a) { return NthOfList(a, 4); },
+    /* 92 sixth */ [](Args a) { return NthOfList(a, 5); },
+    /* 93 seventh */ [](Args a) { return NthOfList(a, 6); },
+    /* 94 eighth */ [](Args a) { return NthOfList(a, 7); },
+    /* 95 ninth */ [](Args a) { return NthOfList(a, 8); },
+    /* 96 tenth */ [](Args a) { return NthOfList(a, 9); },
+    /* 97 substr */ Substr,
+    /* 98 local_load */ LoadFile,
+};
+
+LispObj UndefinedSysFunction(int number) {
+    LispPrintf("Undefined system function number %d\n", number);
+    return kNil;
 }
 
 }  // namespace qvr

@@ -67,36 +67,36 @@ void CheckArity(LispObj f, LispObj fn, LispObj args) {
     if (n < min || (max != -1 && n > max)) ArityError(f, args, n < min);
 }
 
-// `fn` is f's function cell, a user function.
-LispObj EvalUserFunction(LispObj f, LispObj fn, LispObj args) {
-    GcRefGuard g1(&fn);
+// `fn` is f's function cell, a user function. Its frame on the user stack:
+// the function cell itself (so that it survives a collection), the
+// parameters' saved values, then the arguments' values until they are bound.
+[[gnu::noinline]] LispObj EvalUserFunction(LispObj f, LispObj fn, LispObj args) {
     uint32_t base = g_userStackCount;
+    UserPush(fn);
     for (LispObj p = CellWord(fn, kUserParams); IsCons(p); p = Cdr(p)) UserPush(SymValue(Car(p)));
     uint32_t argBase = g_userStackCount;
-    {
-        // The arguments are evaluated in the caller's bindings.
-        GcRefGuard g2(&args);
-        for (uint32_t k = base; k < argBase; ++k) {
-            if (!IsCons(args)) {
-                LispPrint(f);
-                LispError("too few parameter to function\n");
-            }
-            LispObj value = LispEval(Car(args));
-            UserPush(value);
-            args = Cdr(args);
+    // The arguments are evaluated in the caller's bindings.
+    for (uint32_t k = base + 1; k < argBase; ++k) {
+        if (!IsCons(args)) {
+            LispPrint(f);
+            LispError("too few parameter to function\n");
         }
+        LispObj value = EvalHolding(Car(args), &args);
+        UserPush(value);
+        args = Cdr(args);
     }
-    LispObj p;
-    uint32_t i = 0;
-    for (p = CellWord(fn, kUserParams); IsCons(p); p = Cdr(p)) SetSymbolValueRaw(Car(p), g_userStack[argBase + i++]);
+    uint32_t i = argBase;
+    for (LispObj p = CellWord(g_userStack[base], kUserParams); IsCons(p); p = Cdr(p))
+        SetSymbolValueRaw(Car(p), g_userStack[i++]);
     g_userStackCount = argBase;
     if (IsCons(args)) {
         LispPrint(f);
         LispError("too many parameter to function\n");
     }
-    LispObj result = EvalBody(CellWord(fn, kUserBody));
-    i = 0;
-    for (p = CellWord(fn, kUserParams); IsCons(p); p = Cdr(p)) SetSymbolValueRaw(Car(p), g_userStack[base + i++]);
+    LispObj result = EvalBody(CellWord(g_userStack[base], kUserBody));
+    i = base + 1;
+    for (LispObj p = CellWord(g_userStack[base], kUserParams); IsCons(p); p = Cdr(p))
+        SetSymbolValueRaw(Car(p), g_userStack[i++]);
     g_userStackCount = base;
     return result;
 }
@@ -138,36 +138,51 @@ LispObj TracedEval(LispObj x) {
 
 LispObj EvalOther(LispObj x) { return g_traceLevel ? TracedEval(x) : EvalCell(x); }
 
+LispObj EvalRegistered(LispObj x, LispObj* held) {
+    GcRefGuard g(held);
+    if (x && !g_traceLevel && CellWord(x, 0) == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
+    return EvalOther(x);
+}
+
+namespace {
+
+[[noreturn]] void NotAFunction(LispObj f, const char* text) {
+    LispPrint(f);
+    LispError("%s", text);
+}
+
+// Functions the host registered: with their arguments unevaluated, or
+// evaluated into a list and giving a number or a truth value.
+[[gnu::noinline]] LispObj EvalHostFunction(LispObj f, LispObj fn, uint32_t kind, LispObj args) {
+    if (!fn || !IsFunctionCellKind(kind)) NotAFunction(f, " is not a function name");
+    CheckArity(f, fn, args);
+    int number = CellHalf(fn, kFnNumber);
+    if (kind == CELL_EXTERNAL_FUNCTION) {
+        GcRefGuard g(&args);
+        return g_lispHost.callExternalFunction ? g_lispHost.callExternalFunction(number, args) : kNil;
+    }
+    LispObj list = EvaluatedList(args);
+    GcRefGuard g1(&args), g2(&list);
+    int32_t value = g_lispHost.callNumberFunction ? g_lispHost.callNumberFunction(number, list) : 1;
+    if (kind == CELL_C_FUNCTION) return NewLispNumber(value);
+    return value ? g_symbolTrue : kNil;
+}
+
+}  // namespace
+
+// Kept small: the user and system function calls, nearly every call, leave
+// it by a tail call.
 LispObj EvalFunction(LispObj f, LispObj args) {
     CheckNativeStack();
-    if (!IsSymbol(f)) {
-        LispPrint(f);
-        LispError("EVAL : is not a function name (not symbol either)");
-    }
+    if (!IsSymbol(f)) NotAFunction(f, "EVAL : is not a function name (not symbol either)");
     LispObj fn = SymFunction(f);
     uint32_t kind = KindOf(fn);
     if (fn && kind == CELL_USER_FUNCTION) return EvalUserFunction(f, fn, args);
-    if (!fn || !IsFunctionCellKind(kind)) {
-        LispPrint(f);
-        LispError(" is not a function name");
+    if (fn && kind == CELL_SYS_FUNCTION) {
+        CheckArity(f, fn, args);
+        return EvalSysFunction(fn, args);
     }
-    CheckArity(f, fn, args);
-    int number = CellHalf(fn, kFnNumber);
-    switch (kind) {
-        case CELL_SYS_FUNCTION:
-            return EvalSysFunction(fn, args);
-        case CELL_EXTERNAL_FUNCTION: {
-            GcRefGuard g(&args);
-            return g_lispHost.callExternalFunction ? g_lispHost.callExternalFunction(number, args) : kNil;
-        }
-        default: {
-            LispObj list = EvaluatedList(args);
-            GcRefGuard g1(&args), g2(&list);
-            int32_t value = g_lispHost.callNumberFunction ? g_lispHost.callNumberFunction(number, list) : 1;
-            if (kind == CELL_C_FUNCTION) return NewLispNumber(value);
-            return value ? g_symbolTrue : kNil;
-        }
-    }
+    return EvalHostFunction(f, fn, kind, args);
 }
 
 // The last form is evaluated after the list of forms is let go; a body of
@@ -186,10 +201,7 @@ LispObj EvalBody(LispObj forms) {
 
 namespace {
 
-bool Test(LispObj* args) {
-    GcRefGuard g(args);
-    return LispEval(Car(*args)) != kNil;
-}
+bool Test(LispObj* args) { return EvalHolding(Car(*args), args) != kNil; }
 
 }  // namespace
 

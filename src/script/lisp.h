@@ -149,22 +149,43 @@ LispObj EvalFunction(LispObj f, LispObj args);
 // Evaluates what the inline front of LispEval leaves to it: traced
 // evaluation, nil, object variables, unbound symbols and the rarer kinds.
 LispObj EvalOther(LispObj x);
+// The value of a form that evaluates without allocating and without
+// calling anything: a number, or a symbol's plain value (not an object
+// variable, not unbound), when not tracing. Anything else gives false.
+inline bool QuickValue(LispObj x, LispObj* value) {
+    if (!x || g_traceLevel) return false;
+    uint32_t kind = CellWord(x, 0);
+    if (kind == CELL_NUMBER) {
+        *value = x;
+        return true;
+    }
+    if (kind != CELL_SYMBOL || x == g_symbolTrue) return false;
+    LispObj v = SymValue(x);
+    if (v == g_undefinedSymbol || (v && CellWord(v, 0) == CELL_OBJECT_VAR)) return false;
+    *value = v;
+    return true;
+}
 // Every evaluation is one step. The common cases, a call, a symbol's plain
 // value and a number, are handled here, inline in the callers, because they
 // are most of what a script does. The native stack is checked where
 // evaluation recurses, in EvalFunction.
 inline LispObj LispEval(LispObj x) {
     CountStep();
-    if (x && !g_traceLevel) {
-        uint32_t kind = CellWord(x, 0);
-        if (kind == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
-        if (kind == CELL_NUMBER) return x;
-        if (kind == CELL_SYMBOL && x != g_symbolTrue) {
-            LispObj v = SymValue(x);
-            if (v != g_undefinedSymbol && (!v || CellWord(v, 0) != CELL_OBJECT_VAR)) return v;
-        }
-    }
+    LispObj v;
+    if (QuickValue(x, &v)) return v;
+    if (x && !g_traceLevel && CellWord(x, 0) == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
     return EvalOther(x);
+}
+// The rest of EvalHolding: evaluates x, its step counted, with `held`
+// registered.
+LispObj EvalRegistered(LispObj x, LispObj* held);
+// Evaluates a form while the caller's `held` cell stays registered; a form
+// that can neither allocate nor call (QuickValue) needs no registration.
+inline LispObj EvalHolding(LispObj x, LispObj* held) {
+    CountStep();
+    LispObj v;
+    if (QuickValue(x, &v)) return v;
+    return EvalRegistered(x, held);
 }
 LispObj EvalBody(LispObj forms);
 
@@ -172,7 +193,16 @@ LispObj EvalBody(LispObj forms);
 constexpr int kSysFunctionCount = 99;
 extern const char* const g_sysFunctionNames[kSysFunctionCount];
 extern const int16_t g_sysFunctionArity[kSysFunctionCount][2];
-LispObj EvalSysFunction(LispObj function, LispObj args);
+// The system functions by number; each takes its unevaluated arguments.
+using SysFunction = LispObj (*)(LispObj args);
+extern const SysFunction g_sysFunctions[kSysFunctionCount];
+// What a system function cell outside the table does: says so, gives nil.
+LispObj UndefinedSysFunction(int number);
+inline LispObj EvalSysFunction(LispObj function, LispObj args) {
+    int number = CellHalf(function, kFnNumber);
+    if (number < 0 || number >= kSysFunctionCount) return UndefinedSysFunction(number);
+    return g_sysFunctions[number](args);
+}
 bool Eql(LispObj a, LispObj b);
 bool Equal(LispObj a, LispObj b);
 int32_t ListLength(LispObj list);
