@@ -35,6 +35,9 @@ void MapRange() {
         std::fprintf(stderr, "lisp : cannot map the interpreter's memory\n");
         std::exit(1);
     }
+    // Nil's "cell" at offset 0 reads as zeros for good: a bad cell whose
+    // car and cdr are nil, so a kind test needs no separate nil test.
+    mprotect(p, kFirstBlock, PROT_READ);
     g_lispMemory = static_cast<uint8_t*>(p);
 }
 

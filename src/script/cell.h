@@ -75,10 +75,12 @@ inline void SetCellHalf(LispObj x, uint32_t at, int16_t v) { std::memcpy(g_lispM
 
 // The kind of a value; nil counts as a list.
 inline uint32_t KindOf(LispObj x) { return x ? CellWord(x, 0) : CELL_CONS; }
-inline bool IsCons(LispObj x) { return x && CellWord(x, 0) == CELL_CONS; }
-inline bool IsSymbol(LispObj x) { return x && CellWord(x, 0) == CELL_SYMBOL; }
-inline bool IsNumber(LispObj x) { return x && CellWord(x, 0) == CELL_NUMBER; }
-inline bool IsString(LispObj x) { return x && CellWord(x, 0) == CELL_STRING; }
+// Nil's cell reads as a bad cell (cell.cpp keeps its page read-only and
+// zero), so these need no nil test.
+inline bool IsCons(LispObj x) { return CellWord(x, 0) == CELL_CONS; }
+inline bool IsSymbol(LispObj x) { return CellWord(x, 0) == CELL_SYMBOL; }
+inline bool IsNumber(LispObj x) { return CellWord(x, 0) == CELL_NUMBER; }
+inline bool IsString(LispObj x) { return CellWord(x, 0) == CELL_STRING; }
 
 inline LispObj Car(LispObj c) { return CellWord(c, kConsCar); }
 inline LispObj Cdr(LispObj c) { return CellWord(c, kConsCdr); }

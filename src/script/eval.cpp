@@ -50,7 +50,7 @@ LispObj EvalCell(LispObj x) {
     }
 }
 
-[[noreturn]] void ArityError(LispObj f, LispObj args, bool tooFew) {
+[[noreturn, gnu::noinline, gnu::cold]] void ArityError(LispObj f, LispObj args, bool tooFew) {
     LispPrint(args);
     LispPrint(SymbolName(f));
     LispError("%s", tooFew ? "\nToo few parameters to function\n" : "\nToo many parameters to function\n");
@@ -58,7 +58,7 @@ LispObj EvalCell(LispObj x) {
 
 // The limits are checked against the number of conses in the argument
 // list, counted only as far as the limits need.
-void CheckArity(LispObj f, LispObj fn, LispObj args) {
+inline void CheckArity(LispObj f, LispObj fn, LispObj args) {
     int16_t min = CellHalf(fn, kFnMin), max = CellHalf(fn, kFnMax);
     if (min == -1) return;
     int32_t limit = max == -1 ? min : max + 1;
@@ -140,7 +140,7 @@ LispObj EvalOther(LispObj x) { return g_traceLevel ? TracedEval(x) : EvalCell(x)
 
 LispObj EvalRegistered(LispObj x, LispObj* held) {
     GcRefGuard g(held);
-    if (x && !g_traceLevel && CellWord(x, 0) == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
+    if (!g_traceLevel && IsCons(x)) return EvalFunction(Car(x), Cdr(x));
     return EvalOther(x);
 }
 
@@ -176,9 +176,9 @@ LispObj EvalFunction(LispObj f, LispObj args) {
     CheckNativeStack();
     if (!IsSymbol(f)) NotAFunction(f, "EVAL : is not a function name (not symbol either)");
     LispObj fn = SymFunction(f);
-    uint32_t kind = KindOf(fn);
-    if (fn && kind == CELL_USER_FUNCTION) return EvalUserFunction(f, fn, args);
-    if (fn && kind == CELL_SYS_FUNCTION) {
+    uint32_t kind = CellWord(fn, 0);  // a bad cell for nil
+    if (kind == CELL_USER_FUNCTION) return EvalUserFunction(f, fn, args);
+    if (kind == CELL_SYS_FUNCTION) {
         CheckArity(f, fn, args);
         return EvalSysFunction(fn, args);
     }

@@ -153,7 +153,7 @@ LispObj EvalOther(LispObj x);
 // calling anything: a number, or a symbol's plain value (not an object
 // variable, not unbound), when not tracing. Anything else gives false.
 inline bool QuickValue(LispObj x, LispObj* value) {
-    if (!x || g_traceLevel) return false;
+    if (g_traceLevel) return false;
     uint32_t kind = CellWord(x, 0);
     if (kind == CELL_NUMBER) {
         *value = x;
@@ -161,7 +161,7 @@ inline bool QuickValue(LispObj x, LispObj* value) {
     }
     if (kind != CELL_SYMBOL || x == g_symbolTrue) return false;
     LispObj v = SymValue(x);
-    if (v == g_undefinedSymbol || (v && CellWord(v, 0) == CELL_OBJECT_VAR)) return false;
+    if (v == g_undefinedSymbol || CellWord(v, 0) == CELL_OBJECT_VAR) return false;
     *value = v;
     return true;
 }
@@ -173,7 +173,7 @@ inline LispObj LispEval(LispObj x) {
     CountStep();
     LispObj v;
     if (QuickValue(x, &v)) return v;
-    if (x && !g_traceLevel && CellWord(x, 0) == CELL_CONS) return EvalFunction(Car(x), Cdr(x));
+    if (!g_traceLevel && IsCons(x)) return EvalFunction(Car(x), Cdr(x));
     return EvalOther(x);
 }
 // The rest of EvalHolding: evaluates x, its step counted, with `held`
