@@ -61,10 +61,13 @@ LispObj EvalCell(LispObj x) {
 inline void CheckArity(LispObj f, LispObj fn, LispObj args) {
     int16_t min = CellHalf(fn, kFnMin), max = CellHalf(fn, kFnMax);
     if (min == -1) return;
-    int32_t limit = max == -1 ? min : max + 1;
+    LispObj a = args;
     int32_t n = 0;
-    for (LispObj a = args; n < limit && IsCons(a); a = Cdr(a)) ++n;
-    if (n < min || (max != -1 && n > max)) ArityError(f, args, n < min);
+    for (; n < min; ++n, a = Cdr(a))
+        if (!IsCons(a)) ArityError(f, args, true);
+    if (max == -1) return;
+    for (; IsCons(a); ++n, a = Cdr(a))
+        if (n == max) ArityError(f, args, false);
 }
 
 // `fn` is f's function cell, a user function. Its frame on the user stack:

@@ -151,9 +151,9 @@ LispObj EvalFunction(LispObj f, LispObj args);
 LispObj EvalOther(LispObj x);
 // The value of a form that evaluates without allocating and without
 // calling anything: a number, or a symbol's plain value (not an object
-// variable, not unbound), when not tracing. Anything else gives false.
+// variable, not unbound). Anything else gives false. Tracing shows every
+// evaluation, so callers take this path only when it is off.
 inline bool QuickValue(LispObj x, LispObj* value) {
-    if (g_traceLevel) return false;
     uint32_t kind = CellWord(x, 0);
     if (kind == CELL_NUMBER) {
         *value = x;
@@ -171,9 +171,10 @@ inline bool QuickValue(LispObj x, LispObj* value) {
 // evaluation recurses, in EvalFunction.
 inline LispObj LispEval(LispObj x) {
     CountStep();
+    if (g_traceLevel) return EvalOther(x);
     LispObj v;
     if (QuickValue(x, &v)) return v;
-    if (!g_traceLevel && IsCons(x)) return EvalFunction(Car(x), Cdr(x));
+    if (IsCons(x)) return EvalFunction(Car(x), Cdr(x));
     return EvalOther(x);
 }
 // The rest of EvalHolding: evaluates x, its step counted, with `held`
@@ -184,7 +185,7 @@ LispObj EvalRegistered(LispObj x, LispObj* held);
 inline LispObj EvalHolding(LispObj x, LispObj* held) {
     CountStep();
     LispObj v;
-    if (QuickValue(x, &v)) return v;
+    if (!g_traceLevel && QuickValue(x, &v)) return v;
     return EvalRegistered(x, held);
 }
 LispObj EvalBody(LispObj forms);
