@@ -188,11 +188,9 @@ LispObj EvalFunction(LispObj f, LispObj args) {
     return EvalHostFunction(f, fn, kind, args);
 }
 
-// The last form is evaluated after the list of forms is let go; a body of
-// one form (the usual case) has nothing to hold.
-LispObj EvalBody(LispObj forms) {
-    if (!IsCons(forms)) return kNil;
-    if (IsCons(Cdr(forms))) {
+// The last form is evaluated after the list of forms is let go.
+LispObj EvalForms(LispObj forms) {
+    {
         GcRefGuard g(&forms);
         for (; IsCons(Cdr(forms)); forms = Cdr(forms)) LispEval(Car(forms));
     }

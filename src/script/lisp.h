@@ -188,7 +188,14 @@ inline LispObj EvalHolding(LispObj x, LispObj* held) {
     if (!g_traceLevel && QuickValue(x, &v)) return v;
     return EvalRegistered(x, held);
 }
-LispObj EvalBody(LispObj forms);
+// A body of forms, the value of the last. EvalForms takes two or more; a
+// body of one form (the usual case) has nothing to hold.
+LispObj EvalForms(LispObj forms);
+inline LispObj EvalBody(LispObj forms) {
+    if (!IsCons(forms)) return kNil;
+    if (IsCons(Cdr(forms))) return EvalForms(forms);
+    return LispEval(Car(forms));
+}
 
 // Built-ins used by the special forms and the game functions.
 constexpr int kSysFunctionCount = 99;
