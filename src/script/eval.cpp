@@ -157,7 +157,7 @@ namespace {
 // Functions the host registered: with their arguments unevaluated, or
 // evaluated into a list and giving a number or a truth value.
 [[gnu::noinline]] LispObj EvalHostFunction(LispObj f, LispObj fn, uint32_t kind, LispObj args) {
-    if (!fn || !IsFunctionCellKind(kind)) NotAFunction(f, " is not a function name");
+    if (!IsFunctionCellKind(kind)) NotAFunction(f, " is not a function name");
     CheckArity(f, fn, args);
     int number = CellHalf(fn, kFnNumber);
     if (kind == CELL_EXTERNAL_FUNCTION) {
