@@ -143,8 +143,7 @@ LispObj EvalOther(LispObj x) { return g_traceLevel ? TracedEval(x) : EvalCell(x)
 
 LispObj EvalRegistered(LispObj x, LispObj* held) {
     GcRefGuard g(held);
-    if (!g_traceLevel && IsCons(x)) return EvalFunction(Car(x), Cdr(x));
-    return EvalOther(x);
+    return EvalCallOrOther(x);
 }
 
 namespace {

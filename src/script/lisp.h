@@ -169,13 +169,16 @@ inline bool QuickValue(LispObj x, LispObj* value) {
 // value and a number, are handled here, inline in the callers, because they
 // are most of what a script does. The native stack is checked where
 // evaluation recurses, in EvalFunction.
+// A call, or whatever EvalOther handles (everything, while tracing).
+inline LispObj EvalCallOrOther(LispObj x) {
+    if (!g_traceLevel && IsCons(x)) return EvalFunction(Car(x), Cdr(x));
+    return EvalOther(x);
+}
 inline LispObj LispEval(LispObj x) {
     CountStep();
-    if (g_traceLevel) return EvalOther(x);
     LispObj v;
-    if (QuickValue(x, &v)) return v;
-    if (IsCons(x)) return EvalFunction(Car(x), Cdr(x));
-    return EvalOther(x);
+    if (!g_traceLevel && QuickValue(x, &v)) return v;
+    return EvalCallOrOther(x);
 }
 // The rest of EvalHolding: evaluates x, its step counted, with `held`
 // registered.
