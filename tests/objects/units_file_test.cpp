@@ -138,7 +138,7 @@ TEST_F(UnitsFileTest, SaveReloadsTheSameAndSavingTwiceGivesTheSameBytes) {
     UnitsFileContents before;
     ASSERT_TRUE(DecodeUnitsFile(saved.data(), saved.size(), &before));
     Reset();
-    ASSERT_TRUE(LoadUnitsFile(first.c_str()));
+    ASSERT_EQ(LoadUnitsFile(first.c_str()), UNITS_FILE_LOADED);
     UnitsFileContents after = GatherUnitsFile();
     EXPECT_EQ(EncodeUnitsFile(after), saved);
     ASSERT_EQ(after.blocks.size(), before.blocks.size());
@@ -154,7 +154,7 @@ TEST_F(UnitsFileTest, SaveReloadsTheSameAndSavingTwiceGivesTheSameBytes) {
 }
 
 TEST_F(UnitsFileTest, MissingFileMakesEightPlayersAndNothingElse) {
-    EXPECT_FALSE(LoadUnitsFile("/tmp/qvr_no_such_dir/units.dat"));
+    EXPECT_EQ(LoadUnitsFile("/tmp/qvr_no_such_dir/units.dat"), UNITS_FILE_MISSING);
     EXPECT_EQ(g_playerCount, 8u);
     for (int slot = 0; slot < kPlayerSlots; ++slot) EXPECT_NE(g_players[slot], nullptr) << slot;
     EXPECT_EQ(typeid(*g_players[0]), typeid(Player));
