@@ -105,44 +105,46 @@ std::vector<uint8_t> EncodeUnitsFile(const UnitsFileContents& contents) {
     return out;
 }
 
-bool DecodeUnitsFile(const uint8_t* data, size_t size, UnitsFileContents* contents, const char** reason) {
-    const char* unused;
-    const char*& why = reason ? *reason : unused;
-    why = nullptr;
-    *contents = UnitsFileContents{};
-    Reader in{data, data ? size : 0};
+namespace {
+
+// Reads the records; null when the data is a whole units file, else why
+// not.
+const char* DecodeRecords(Reader& in, UnitsFileContents* contents) {
     for (;;) {
         UnitsFileFeature f{};
-        why = "it ends inside the map features";
-        if (!in.Read(&f.kind)) return false;
+        if (!in.Read(&f.kind)) return "it ends inside the map features";
         if (f.kind == kUnitsFileEndOfFeatures) break;
-        if (!in.Read(&f.col) || !in.Read(&f.row)) return false;
-        if (IsWallKind(f.kind) && !in.Read(&f.variant)) return false;
+        if (!in.Read(&f.col) || !in.Read(&f.row) || (IsWallKind(f.kind) && !in.Read(&f.variant)))
+            return "it ends inside the map features";
         contents->features.push_back(f);
     }
-    why = "it ends before the player count";
-    if (!in.Read(&contents->otherPlayers)) return false;
+    if (!in.Read(&contents->otherPlayers)) return "it ends before the player count";
     // The local and the nature player's blocks follow the others'.
     const uint32_t blocks = contents->otherPlayers + 2u;
     for (uint32_t b = 0; b < blocks; ++b) {
         UnitsFileBlock block{};
         uint16_t count = 0;
-        why = "it ends inside a player block";
-        if (!in.Read(&block.slot) || !in.Read(&count)) return false;
+        if (!in.Read(&block.slot) || !in.Read(&count)) return "it ends inside a player block";
         contents->blocks.push_back(block);
         std::vector<UnitsFileObject>& objects = contents->blocks.back().objects;
-        why = "it ends inside an object record";
         for (uint16_t i = 0; i < count; ++i) {
             UnitsFileObject o;
-            if (!ReadObject(in, &o)) return false;
+            if (!ReadObject(in, &o)) return "it ends inside an object record";
             objects.push_back(o);
         }
     }
     // More bytes than the counts account for: the counts are wrong.
-    why = "bytes follow the last player block";
-    if (in.at != in.size) return false;
-    why = nullptr;
-    return true;
+    return in.at == in.size ? nullptr : "bytes follow the last player block";
+}
+
+}  // namespace
+
+bool DecodeUnitsFile(const uint8_t* data, size_t size, UnitsFileContents* contents, const char** reason) {
+    *contents = UnitsFileContents{};
+    Reader in{data, data ? size : 0};
+    const char* why = DecodeRecords(in, contents);
+    if (reason) *reason = why;
+    return why == nullptr;
 }
 
 bool WriteUnitsFile(const char* path, const UnitsFileContents& contents) {

@@ -39,6 +39,8 @@ struct DamagedFile {
     const char* box;  // "caption: text", DIR standing for the data folder
 };
 
+void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
+
 class DamagedStart : public testing::TestWithParam<DamagedFile> {};
 
 // Campaign is entered with Space; the start fails, says so once, and the

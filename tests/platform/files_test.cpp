@@ -81,6 +81,8 @@ struct Failure {
     void (*inChild)(const std::string& folder);
 };
 
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
 void FullDisk(const std::string&) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{16, 16};
