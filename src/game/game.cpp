@@ -187,8 +187,11 @@ void Game::StartGame() {
     view.selectionPalette = LoadPaletteImage("data\\graphics\\Selection.p24");
     // 4.
     LoadPlayerColours("data\\graphics\\id.bmp");
-    // 5. The map.
-    LoadMapFile("maps\\map1\\demo1.ktw");
+    // 5. The map; a refused one has said so, and there is no game.
+    if (!LoadMapFile("maps\\map1\\demo1.ktw")) {
+        CloseAfterFailure(kExitMapRefused);
+        return;
+    }
     // 6. Every cell but row 0 and column 0 unexplored.
     CoverMapWithFog();
     // 7. The script; without it there is no game.
@@ -233,7 +236,10 @@ void Game::StartGame() {
     // toolbar's selection, and the world asks the view where sprites stand.
     g_removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
     ConnectMapViewSeams(&view);
-    LoadUnitsFile("maps\\map1\\units.dat");
+    if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {
+        CloseAfterFailure(kExitUnitsRefused);
+        return;
+    }
     // 16.
     PlaceStartAnimals();
     // 17. The screen's address, used afterwards without a lock.

@@ -25,6 +25,8 @@ constexpr int kAnimalsAtStart = 30;
 enum : int {
     kExitScriptFailed = 1,     // the script could not be loaded
     kExitMissingTileset = 33,  // no tile set
+    kExitMapRefused = 35,      // the map file is missing or damaged
+    kExitUnitsRefused = 36,    // the units file is damaged
 };
 
 class Game {

@@ -26,6 +26,7 @@
 #include "world/objects.h"
 #include "world/objects/orders.h"
 #include "world/player.h"
+#include "world/units_file.h"
 
 namespace qvr {
 
@@ -168,6 +169,9 @@ bool Game::MenuStep() {
     menuWindow->HandleEvent(g_frameEvent);
     if (g_frameEvent->kind != EVENT_COMMAND) return true;
     const uint16_t command = g_frameEvent->command;
+    if (command == COMMAND_SAVE && !SaveUnitsFile("maps\\map1\\units.dat")) {
+        LogPrintf(&g_log, "The units file could not be saved\n");
+    }
     if (command == COMMAND_MENU_BACK || command == COMMAND_EXIT || command == COMMAND_SAVE) {
         menuWindow->ClearEvent(g_frameEvent);
         menuOpen = 0;

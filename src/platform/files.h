@@ -20,7 +20,18 @@ const std::string& DataRoot();
 // a file about to be written lands where a reader will find it).
 std::string ResolvePath(const char* gamePath);
 
+// Whether the host path names a folder (links followed).
+bool IsFolder(const std::string& path);
+
 // fopen of a resolved game path.
 FILE* OpenGameFile(const char* gamePath, const char* mode);
+
+// Replaces the file at the host path `path` with `size` bytes so that a
+// reader sees either the old file or the whole new one, never a part:
+// the bytes go to a new file made beside it (never through a link or an
+// existing name), synced, then renamed over the old one, and the folder is
+// synced. The new file keeps the old one's permissions. False on any
+// failure; every failure before the rename leaves the old file as it was.
+bool ReplaceFile(const std::string& path, const void* data, size_t size);
 
 }  // namespace qvr

@@ -88,17 +88,17 @@ uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE* events, bool waitA
 struct Mutex {
     int fd = -1;
     bool owner = false;
-    std::string socketPath;
+    std::string lockPath, socketPath;
 };
 
 static uint32_t g_lastError = ERROR_SUCCESS;
+static std::string g_lockProblem;      // why the last CreateMutex failed
 static Mutex* g_ownedLock = nullptr;   // the lock this process owns, if any
 static std::string g_foreignSocket;    // beside the last lock found taken
 static int g_listenFd = -1;
-static int g_pendingFd = -1;           // an accepted request not read yet
-static std::chrono::steady_clock::time_point g_pendingSince;
 
 uint32_t GetLastError() { return g_lastError; }
+std::string LockProblem() { return g_lockProblem; }
 
 // A folder of ours that nobody else may enter or change.
 static bool IsPrivateFolder(const std::string& path) {
@@ -134,23 +134,62 @@ static std::string SafeName(const char* name) {
     return out;
 }
 
+static Mutex* LockFailed(const std::string& problem) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    g_lockProblem = problem;
+    return nullptr;
+}
+
+static bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens and locks the lock file at `path`. The owner removes the file when
+// it ends, so a lock taken on a file that has since left its name is
+// worthless: the name is opened again.
+static Mutex* TakeLock(const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return LockFailed(path + (errno == ELOOP ? ": it is a symbolic link" : ": " + std::string(strerror(errno))));
+        }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+            close(fd);
+            return LockFailed(path + ": not a plain file of this user");
+        }
+        Mutex* m = new Mutex;
+        m->fd = fd;
+        m->lockPath = path;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) {
+                const std::string problem = path + ": " + strerror(errno);
+                CloseHandle(m);
+                return LockFailed(problem);
+            }
+            return m;  // another copy holds it
+        }
+        struct stat now;
+        if (lstat(path.c_str(), &now) == 0 && SameFile(st, now)) {
+            m->owner = true;
+            return m;
+        }
+        CloseHandle(m);
+    }
+    return LockFailed(path + ": it keeps being replaced");
+}
+
 Mutex* CreateMutex(void*, bool, const char* name) {
     std::string folder = RuntimeFolder();
-    g_lastError = ERROR_ACCESS_DENIED;
-    if (folder.empty()) return nullptr;
-    std::string base = folder + "/" + SafeName(name);
-    int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-        close(fd);
-        return nullptr;
+    if (folder.empty()) {
+        return LockFailed("$XDG_RUNTIME_DIR, $XDG_CACHE_HOME/qvr or $HOME/.cache/qvr: none is a folder of this "
+                          "user closed to others");
     }
-    Mutex* m = new Mutex;
-    m->fd = fd;
+    std::string base = folder + "/" + SafeName(name);
+    Mutex* m = TakeLock(base + ".lock");
+    if (!m) return nullptr;
     m->socketPath = base + ".sock";
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        m->owner = true;
+    if (m->owner) {
         if (!g_ownedLock) g_ownedLock = m;
         g_lastError = ERROR_SUCCESS;
     } else {
@@ -165,14 +204,21 @@ static void CloseFd(int* fd) {
     *fd = -1;
 }
 
+static void DropShowRequests();
+
 bool CloseHandle(Mutex* m) {
     if (!m) return false;
     if (m == g_ownedLock) {
         if (g_listenFd >= 0) unlink(m->socketPath.c_str());
         CloseFd(&g_listenFd);
-        CloseFd(&g_pendingFd);
+        DropShowRequests();
         g_ownedLock = nullptr;
     }
+    // The owner removes the lock file while it still holds it, and only
+    // when the name is still its file.
+    struct stat held, named;
+    if (m->owner && fstat(m->fd, &held) == 0 && lstat(m->lockPath.c_str(), &named) == 0 && SameFile(held, named))
+        unlink(m->lockPath.c_str());
     close(m->fd);  // releases the flock
     delete m;
     return true;
@@ -196,7 +242,7 @@ bool ListenForShowRequests() {
     // listens there.
     unlink(g_ownedLock->socketPath.c_str());
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        chmod(g_ownedLock->socketPath.c_str(), 0600) != 0 || listen(fd, 4) != 0) {
+        chmod(g_ownedLock->socketPath.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
         close(fd);
         return false;
     }
@@ -211,49 +257,84 @@ static bool PeerIsUs(int fd) {
 }
 
 static const char kShowRequest[] = "show\n";
-static char g_request[8];  // what the pending connection sent so far
-static size_t g_requestLength = 0;
 
-static bool IsShowRequest() {
-    return g_requestLength == sizeof kShowRequest - 1 &&
-           std::memcmp(g_request, kShowRequest, g_requestLength) == 0;
+// The accepted connections whose request is not complete yet. Every
+// waiting connection is taken at once, so idle ones never fill the
+// listening queue; each is closed after a short silence, and when the table
+// is full the oldest goes.
+struct Pending {
+    int fd = -1;
+    char request[8];
+    size_t length = 0;
+    std::chrono::steady_clock::time_point since;
+};
+constexpr int kMaxPending = 8;
+constexpr auto kIdleTimeout = std::chrono::milliseconds(200);
+static Pending g_pending[kMaxPending];
+
+static void DropShowRequests() {
+    for (Pending& p : g_pending) CloseFd(&p.fd);
 }
 
-// Reads what the pending connection has sent; true once it is complete:
-// the exact request, more bytes than it has, its end, an error or a second
-// of silence.
-static bool RequestComplete() {
+static bool IsShowRequest(const Pending& p) {
+    return p.length == sizeof kShowRequest - 1 && std::memcmp(p.request, kShowRequest, p.length) == 0;
+}
+
+// Reads what a pending connection has sent; true once it is complete: the
+// exact request, more bytes than it has, its end, an error or a short
+// silence.
+static bool RequestComplete(Pending& p) {
     for (;;) {
-        ssize_t n = recv(g_pendingFd, g_request + g_requestLength,
-                         sizeof g_request - g_requestLength, 0);
+        ssize_t n = recv(p.fd, p.request + p.length, sizeof p.request - p.length, 0);
         if (n > 0) {
-            g_requestLength += size_t(n);
-            if (g_requestLength == sizeof g_request) return true;
+            p.length += size_t(n);
+            if (p.length == sizeof p.request) return true;
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
-        return IsShowRequest() ||
-               std::chrono::steady_clock::now() - g_pendingSince > std::chrono::seconds(1);
+        return IsShowRequest(p) || std::chrono::steady_clock::now() - p.since > kIdleTimeout;
+    }
+}
+
+// The free entry of the table, or the oldest one, closed.
+static Pending& FreePending() {
+    Pending* oldest = &g_pending[0];
+    for (Pending& p : g_pending) {
+        if (p.fd < 0) return p;
+        if (p.since < oldest->since) oldest = &p;
+    }
+    CloseFd(&oldest->fd);
+    return *oldest;
+}
+
+static void AcceptWaiting() {
+    for (;;) {
+        int fd = accept4(g_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (!PeerIsUs(fd)) {
+            close(fd);
+            continue;
+        }
+        Pending& p = FreePending();
+        p.fd = fd;
+        p.length = 0;
+        p.since = std::chrono::steady_clock::now();
     }
 }
 
 bool ServeShowRequest() {
     if (g_listenFd < 0) return false;
-    if (g_pendingFd < 0) {
-        g_pendingFd = accept4(g_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (g_pendingFd < 0) return false;
-        if (!PeerIsUs(g_pendingFd)) {
-            CloseFd(&g_pendingFd);
-            return false;
+    AcceptWaiting();
+    bool shown = false;
+    for (Pending& p : g_pending) {
+        if (p.fd < 0 || !RequestComplete(p)) continue;  // the rest may still come
+        if (IsShowRequest(p)) {
+            send(p.fd, "ok\n", 3, MSG_NOSIGNAL);
+            shown = true;
         }
-        g_pendingSince = std::chrono::steady_clock::now();
-        g_requestLength = 0;
+        CloseFd(&p.fd);
     }
-    if (!RequestComplete()) return false;  // the rest may still come
-    bool valid = IsShowRequest();
-    if (valid) send(g_pendingFd, "ok\n", 3, MSG_NOSIGNAL);
-    CloseFd(&g_pendingFd);
-    return valid;
+    return shown;
 }
 
 static int ConnectToOwner() {

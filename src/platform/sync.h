@@ -7,7 +7,7 @@
 // user's runtime folder ($XDG_RUNTIME_DIR when it is a folder of this user
 // closed to others, else $XDG_CACHE_HOME/qvr or $HOME/.cache/qvr, made mode
 // 0700), opened without following links, mode 0600, held with flock for the
-// life of the process. Beside it, NAME.sock: once the owner has created its
+// life of the process and removed at its end. Beside it, NAME.sock: once the owner has created its
 // window it listens there, and a second copy, after finding the lock taken,
 // connects through FindWindow and asks through ShowWindow (window.h) that
 // the window be shown. The owner accepts connections from its own user
@@ -54,17 +54,21 @@ enum : uint32_t { ERROR_SUCCESS = 0, ERROR_ALREADY_EXISTS = 183, ERROR_ACCESS_DE
 // ERROR_SUCCESS when this process now owns it, or ERROR_ALREADY_EXISTS when
 // another process (or another CreateMutex of this one) holds it; null with
 // ERROR_ACCESS_DENIED when no safe runtime folder or lock file could be
-// had.
+// had (a link at the lock's name is never followed), and LockProblem then
+// names the path and what is wrong with it.
 Mutex* CreateMutex(void* security, bool initialOwner, const char* name);
+// Closing the owner's lock removes the lock file and its socket.
 bool CloseHandle(Mutex* mutex);
 uint32_t GetLastError();
+std::string LockProblem();
 
 // The folder the lock and its socket live in; empty when none is safe.
 std::string RuntimeFolder();
 
 // The owner's side of the socket: starts listening (false when this
-// process owns no lock or the socket cannot be made), and serves a waiting
-// request without blocking, true when a valid show request came.
+// process owns no lock or the socket cannot be made), and serves the
+// waiting requests without blocking, true when a valid show request came.
+// Connections that stay silent are closed after a fifth of a second.
 bool ListenForShowRequests();
 bool ServeShowRequest();
 

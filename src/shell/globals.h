@@ -20,14 +20,17 @@ enum : uint32_t {
     GAME_STATE_WAIT_MUSIC_END = 7,
 };
 
-// Exit codes. Start-up failures, a second copy and missing input devices
-// end with 0; the failures below close the window in order and end with
-// their own code.
+// Exit codes. The display's start-up failures, a second copy and missing
+// input devices end with 0; a lock that cannot be taken, a data folder
+// without the game's data, and the failures below that close the window in
+// order end with their own code.
 enum : int {
     EXIT_CODE_OK = 0,
     EXIT_CODE_DISPLAY_ERROR = 2,   // a display error was reported
     EXIT_CODE_MUSIC_STREAM = 3,    // the music stream could not be refilled
     EXIT_CODE_MESSAGE_QUEUE = 4,   // the message queue ended without a quit message
+    EXIT_CODE_INSTANCE_LOCK = 5,   // the single-instance lock could not be taken
+    EXIT_CODE_NO_DATA = 6,         // the data folder is missing or holds no game data
     EXIT_CODE_MISSING_BITMAP = 34, // a picture the program cannot run without is missing
 };
 

@@ -1,14 +1,15 @@
 #include "world/units_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/message_box.h"
 #include "script/tables.h"
 #include "shell/globals.h"
 #include "shell/loaders.h"
+#include "shell/log.h"
 #include "world/map.h"
 #include "world/objects.h"
 #include "world/objects/factory.h"
@@ -104,49 +105,51 @@ std::vector<uint8_t> EncodeUnitsFile(const UnitsFileContents& contents) {
     return out;
 }
 
-bool DecodeUnitsFile(const uint8_t* data, size_t size, UnitsFileContents* contents) {
-    *contents = UnitsFileContents{};
-    Reader in{data, data ? size : 0};
+namespace {
+
+// Reads the records; null when the data is a whole units file, else why
+// not.
+const char* DecodeRecords(Reader& in, UnitsFileContents* contents) {
     for (;;) {
         UnitsFileFeature f{};
-        if (!in.Read(&f.kind)) return false;
+        if (!in.Read(&f.kind)) return "it ends inside the map features";
         if (f.kind == kUnitsFileEndOfFeatures) break;
-        if (!in.Read(&f.col) || !in.Read(&f.row)) return false;
-        if (IsWallKind(f.kind) && !in.Read(&f.variant)) return false;
+        if (!in.Read(&f.col) || !in.Read(&f.row) || (IsWallKind(f.kind) && !in.Read(&f.variant)))
+            return "it ends inside the map features";
         contents->features.push_back(f);
     }
-    if (!in.Read(&contents->otherPlayers)) return false;
+    if (!in.Read(&contents->otherPlayers)) return "it ends before the player count";
     // The local and the nature player's blocks follow the others'.
     const uint32_t blocks = contents->otherPlayers + 2u;
     for (uint32_t b = 0; b < blocks; ++b) {
         UnitsFileBlock block{};
         uint16_t count = 0;
-        if (!in.Read(&block.slot) || !in.Read(&count)) return false;
+        if (!in.Read(&block.slot) || !in.Read(&count)) return "it ends inside a player block";
         contents->blocks.push_back(block);
         std::vector<UnitsFileObject>& objects = contents->blocks.back().objects;
         for (uint16_t i = 0; i < count; ++i) {
             UnitsFileObject o;
-            if (!ReadObject(in, &o)) return false;
+            if (!ReadObject(in, &o)) return "it ends inside an object record";
             objects.push_back(o);
         }
     }
-    return true;
+    // More bytes than the counts account for: the counts are wrong.
+    return in.at == in.size ? nullptr : "bytes follow the last player block";
+}
+
+}  // namespace
+
+bool DecodeUnitsFile(const uint8_t* data, size_t size, UnitsFileContents* contents, const char** reason) {
+    *contents = UnitsFileContents{};
+    Reader in{data, data ? size : 0};
+    const char* why = DecodeRecords(in, contents);
+    if (reason) *reason = why;
+    return why == nullptr;
 }
 
 bool WriteUnitsFile(const char* path, const UnitsFileContents& contents) {
     const std::vector<uint8_t> bytes = EncodeUnitsFile(contents);
-    const std::string target = ResolvePath(path);
-    const std::string temporary = target + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFile(ResolvePath(path), bytes.data(), bytes.size());
 }
 
 namespace {
@@ -177,28 +180,28 @@ bool IsValidObject(const UnitsFileObject& o) {
     return IsUnitAiType(o.aiClass) && o.directionRow < type.directions;
 }
 
-void PlaceObject(Player* player, const UnitsFileObject& o) {
-    if (!IsValidObject(o)) return;
+bool PlaceObject(Player* player, const UnitsFileObject& o) {
+    if (!IsValidObject(o)) return false;
     const int col = static_cast<int>(o.x >> 5), row = static_cast<int>(o.y >> 5);
     const ObjectType& type = g_objectTypes[o.type];
     if (o.aiClass == AI_BUILDING || o.aiClass == AI_LADDER) {
         // Buildings never overlap: their footprints share one chain link.
-        if (!IsFootprintFree(col, row, type.size_x, type.size_y, type.terrain)) return;
+        if (!IsFootprintFree(col, row, type.size_x, type.size_y, type.terrain)) return false;
         GameObject* site = CreateObjectForAiType(o.aiClass);
         site->SetType(o.type);
         const uint16_t id = PlaceBuilding(player, site, col, row, static_cast<int>(o.frame & 0x1FF), o.mirrored != 0, 2);
-        if (id == 0) return;
+        if (id == 0) return false;
         g_objectPos[id].setHitPoints(type.armor);
         if (o.aiClass == AI_LADDER) static_cast<Ladder*>(site)->driftRight = o.drift;
         site->aggressive = o.aggressive;
-        return;
+        return true;
     }
     Unit* unit = static_cast<Unit*>(CreateObjectForAiType(o.aiClass));
     unit->SetType(o.type);
     const uint32_t frame = AnimRowFrame(TypeAnimRow(type, 0, o.directionRow), 0, 0);
     if (AddUnit(player, unit, col, row, static_cast<int>(o.x & 31), static_cast<int>(o.y & 31),
                 static_cast<int>(frame), 0) == 0) {
-        return;
+        return false;
     }
     unit->directionRow = o.directionRow;
     unit->animTime = unit->waitTime = g_now;
@@ -206,37 +209,57 @@ void PlaceObject(Player* player, const UnitsFileObject& o) {
     unit->animation = 0;
     unit->frameIndex = 0;
     unit->aggressive = o.aggressive;
+    return true;
+}
+
+// Whether a feature record left its kind on its cell.
+bool FeaturePlaced(const UnitsFileFeature& f) {
+    PlaceFeature(f);
+    return InGrid(f.col, f.row) && map[f.row][f.col].feature() == f.kind;
 }
 
 }  // namespace
 
-void LoadUnitsFromMemory(const uint8_t* data, size_t size) {
+UnitsFileLoad LoadUnitsFromMemory(const uint8_t* data, size_t size) {
     AddLocalPlayer();
     CreateNaturePlayer();
+    UnitsFileLoad load{};
     UnitsFileContents contents;
-    DecodeUnitsFile(data, size, &contents);
-    for (const UnitsFileFeature& f : contents.features) PlaceFeature(f);
+    DecodeUnitsFile(data, size, &contents, &load.refused);
+    for (const UnitsFileFeature& f : contents.features) load.skipped += !FeaturePlaced(f);
+    load.records = static_cast<uint32_t>(contents.features.size());
     const uint32_t others = contents.otherPlayers < kMaxPlayers - 1 ? contents.otherPlayers : kMaxPlayers - 1;
     for (uint32_t i = 0; i < others; ++i) AddOtherPlayer();
     for (const UnitsFileBlock& block : contents.blocks) {
         Player* player = block.slot < kPlayerSlots ? g_players[block.slot] : nullptr;
-        if (!player) continue;
-        for (const UnitsFileObject& o : block.objects) PlaceObject(player, o);
+        load.records += static_cast<uint32_t>(block.objects.size());
+        for (const UnitsFileObject& o : block.objects) load.skipped += !(player && PlaceObject(player, o));
     }
+    return load;
 }
 
-bool LoadUnitsFile(const char* path) {
+UnitsFileStatus LoadUnitsFile(const char* path) {
     size_t size = 0;
     uint8_t* data = LoadFileToMemory(path, &size);
     if (!data) {
         AddLocalPlayer();
         CreateNaturePlayer();
         for (int i = 1; i < kMaxPlayers; ++i) AddOtherPlayer();
-        return false;
+        return UNITS_FILE_MISSING;
     }
-    LoadUnitsFromMemory(data, size);
+    const UnitsFileLoad load = LoadUnitsFromMemory(data, size);
     std::free(data);
-    return true;
+    const std::string file = ResolvePath(path);
+    if (load.refused) {
+        LogPrintf(&g_log, "Units file %s refused: %s\n", file.c_str(), load.refused);
+        const std::string text = "The units file " + file + " is damaged: " + load.refused + ".";
+        MessageBox(g_hWnd, text.c_str(), g_appName, MB_OK | MB_ICONEXCLAMATION);
+        return UNITS_FILE_REFUSED;
+    }
+    if (load.skipped) {
+        LogPrintf(&g_log, "Units file %s: %u of %u records skipped\n", file.c_str(), load.skipped, load.records);
+    }
+    return UNITS_FILE_LOADED;
 }
 
 namespace {

@@ -58,21 +58,41 @@ struct UnitsFileContents {
 std::vector<uint8_t> EncodeUnitsFile(const UnitsFileContents& contents);
 
 // Reads the records of a units file. Reading stops at the end of the data:
-// a truncated file yields the records that are whole, and false.
-bool DecodeUnitsFile(const uint8_t* data, size_t size, UnitsFileContents* contents);
+// a truncated file yields the records that are whole, and false. So does a
+// file with bytes after its last block (its counts are wrong). `reason`,
+// when given, receives why the data is not a whole file (null when it is).
+bool DecodeUnitsFile(const uint8_t* data, size_t size, UnitsFileContents* contents,
+                     const char** reason = nullptr);
 
 // Writes the file through a temporary file beside it that replaces the old
 // one only once every byte is written; false (the old file untouched) on
 // any failure. `path` is a game path.
 bool WriteUnitsFile(const char* path, const UnitsFileContents& contents);
 
+// What loading a file image came to: why it is not a whole units file
+// (null when it is), and how many of its records were read and how many of
+// them fit no cell, table or player and were skipped.
+struct UnitsFileLoad {
+    const char* refused;
+    uint32_t records, skipped;
+};
+
+enum UnitsFileStatus : uint8_t {
+    UNITS_FILE_LOADED,   // read whole; records that do not fit were skipped
+    UNITS_FILE_MISSING,  // no file: eight players and nothing placed
+    UNITS_FILE_REFUSED,  // not a whole units file
+};
+
 // Game start: creates the local and the nature player, then the other
 // players the file names (seven when it cannot be read), places the
 // features and registers every player's objects. Records that do not fit
-// the map or the data tables are skipped. False when the file is missing.
-bool LoadUnitsFile(const char* path);
-// The same for a file image in memory (players created, objects placed).
-void LoadUnitsFromMemory(const uint8_t* data, size_t size);
+// the map or the data tables are skipped, and the log says how many. A file
+// that is not whole is refused with a message box naming it and the reason
+// (what it held up to the damage is placed all the same).
+UnitsFileStatus LoadUnitsFile(const char* path);
+// The same for a file image in memory (players created, objects placed),
+// without messages.
+UnitsFileLoad LoadUnitsFromMemory(const uint8_t* data, size_t size);
 
 // The current features and every player's objects, as the save writes them.
 UnitsFileContents GatherUnitsFile();

@@ -143,7 +143,7 @@ TEST_F(UnitsFileTest, TheLadderStandsBelowTheWallTop) {
 
 TEST_F(UnitsFileTest, EveryObjectIsPlacedOnTheDefaultMap) {
     ASSERT_TRUE(LoadMapFile("maps\\map1\\demo1.ktw"));
-    ASSERT_TRUE(LoadUnitsFile("maps\\map1\\units.dat"));
+    ASSERT_EQ(LoadUnitsFile("maps\\map1\\units.dat"), UNITS_FILE_LOADED);
     size_t records = 0, placed = 0;
     for (const auto& [slot, objects] : file_.players) records += objects.size();
     for (GameObject* object : g_objects) placed += object != nullptr;

@@ -1,6 +1,11 @@
 #include "game_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "world/fog.h"
+#include "world/units_file.h"
 
 namespace qvr::test {
 
@@ -57,6 +62,32 @@ TEST_P(Input_, EscOpensTheMenuBackClosesItExitAsks) {
     bool closing = false;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) closing |= msg.message == WM_CLOSE;
     EXPECT_TRUE(closing);
+}
+
+// The menu's Save (its button is disabled, so the command comes through
+// the pending slot) writes the units file, never through a link planted at
+// a name beside it, and closes the menu.
+TEST_P(Input_, SaveWritesTheUnitsFileAndClosesTheMenu) {
+    const std::string folder = data.path() + "/maps/map1", file = folder + "/units.dat";
+    std::filesystem::create_directories(folder);
+    const std::string victim = data.path() + "/victim";
+    ASSERT_EQ(symlink(victim.c_str(), (file + ".tmp").c_str()), 0);
+    Spawn(Local(), 200, 200);
+    g_game.menuOpen = 1;
+    *g_pendingEvent = UiEvent{};
+    g_pendingEvent->kind = EVENT_COMMAND;
+    g_pendingEvent->command = COMMAND_SAVE;
+    g_game.HandleInput();
+    EXPECT_EQ(g_game.menuOpen, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    UnitsFileContents saved;
+    ASSERT_TRUE(DecodeUnitsFile(bytes.data(), bytes.size(), &saved));
+    ASSERT_EQ(saved.blocks.size(), 3u);  // slots 0, 1 and 8
+    ASSERT_EQ(saved.blocks[0].objects.size(), 1u);
+    EXPECT_EQ(saved.blocks[0].objects[0].x, 200u);
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_TRUE(std::filesystem::is_symlink(file + ".tmp"));
 }
 
 TEST_P(Input_, HeldKeysVolumesAndTheSimulationSpeed) {

@@ -1,5 +1,8 @@
 #include "game_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "shell/globals.h"
 #include "world/fog.h"
 #include "../ui/front_end_data.h"
@@ -20,11 +23,22 @@ void DrainMessages() {
 // Tile (column, row) of the tile set shows the colour of its number.
 uint32_t TilesetPixel(int x, int y) { return uint32_t((y / 32) * 2 + (x / 32) + 1) << 3; }
 
+// A small whole map file: 100 x 80 cells, one play area over them.
+void WriteMap(const std::string& path) {
+    MapImage image(168, 134);
+    image.SetAreas({{27, 13, 126, 92}});
+    const std::vector<uint8_t> bytes = image.Compressed();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace
 
 TEST_P(Start_, ASmallTilesetFillsOnlyItsTilesAndNoScriptEndsTheProgram) {
     WriteBmp(data.path() + "/data/graphics/cursor2.bmp", 32, 352, [](int, int) { return 0xFFFFFFu; });
     WriteBmp(data.path() + "/data/graphics/tileset/tileset.bmp", 64, 96, TilesetPixel);
+    WriteMap(data.path() + "/maps/map1/demo1.ktw");
     g_game.started = 0;
     g_game.tiles[2][0] = 0x7777;
     g_game.ResetForStart();

@@ -138,7 +138,7 @@ TEST_F(UnitsFileTest, SaveReloadsTheSameAndSavingTwiceGivesTheSameBytes) {
     UnitsFileContents before;
     ASSERT_TRUE(DecodeUnitsFile(saved.data(), saved.size(), &before));
     Reset();
-    ASSERT_TRUE(LoadUnitsFile(first.c_str()));
+    ASSERT_EQ(LoadUnitsFile(first.c_str()), UNITS_FILE_LOADED);
     UnitsFileContents after = GatherUnitsFile();
     EXPECT_EQ(EncodeUnitsFile(after), saved);
     ASSERT_EQ(after.blocks.size(), before.blocks.size());
@@ -154,7 +154,7 @@ TEST_F(UnitsFileTest, SaveReloadsTheSameAndSavingTwiceGivesTheSameBytes) {
 }
 
 TEST_F(UnitsFileTest, MissingFileMakesEightPlayersAndNothingElse) {
-    EXPECT_FALSE(LoadUnitsFile("/tmp/qvr_no_such_dir/units.dat"));
+    EXPECT_EQ(LoadUnitsFile("/tmp/qvr_no_such_dir/units.dat"), UNITS_FILE_MISSING);
     EXPECT_EQ(g_playerCount, 8u);
     for (int slot = 0; slot < kPlayerSlots; ++slot) EXPECT_NE(g_players[slot], nullptr) << slot;
     EXPECT_EQ(typeid(*g_players[0]), typeid(Player));
@@ -202,6 +202,62 @@ TEST_F(UnitsFileTest, TruncatedFilesLoadWhatIsWhole) {
         EXPECT_GE(g_playerCount, 1u);
     }
     EXPECT_EQ(previous, 9u);
+}
+
+// Where the data ends, or that it goes on, is said in the refusal.
+TEST_F(UnitsFileTest, DecodeSaysWhyAFileIsNotWhole) {
+    std::vector<uint8_t> bytes = EncodeUnitsFile(Everything());
+    const size_t features = 6 + 3 * 5 + 1;  // a wall, two trees and a gadget, the end byte
+    struct Case {
+        size_t size;
+        const char* reason;
+    };
+    for (const Case& c : {Case{3, "it ends inside the map features"}, Case{features, "it ends before the player count"},
+                          Case{features + 1, "it ends before the player count"},
+                          Case{features + 3, "it ends inside a player block"},
+                          Case{features + 6, "it ends inside an object record"},
+                          Case{bytes.size() - 1, "it ends inside an object record"},
+                          Case{bytes.size(), nullptr}}) {
+        UnitsFileContents decoded;
+        const char* reason = "unset";
+        EXPECT_EQ(DecodeUnitsFile(bytes.data(), c.size, &decoded, &reason), c.reason == nullptr) << c.size;
+        EXPECT_STREQ(reason, c.reason) << c.size;
+    }
+    bytes.push_back(0);
+    UnitsFileContents decoded;
+    const char* reason = nullptr;
+    EXPECT_FALSE(DecodeUnitsFile(bytes.data(), bytes.size(), &decoded, &reason));
+    EXPECT_STREQ(reason, "bytes follow the last player block");
+}
+
+// At game start a damaged file is refused with a box naming it, and
+// records that fit nothing are counted in the log.
+TEST_F(UnitsFileTest, LoadingReportsARefusalAndTheSkippedRecords) {
+    char dir[] = "/tmp/qvr_units_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/units.dat";
+    UnitsFileContents c;
+    c.features = {{3, 2000, 20, 2}, {140, 16, 16, 0}};
+    UnitsFileObject offGrid = Object(AI_UNIT, kWalkerType, 20, 20);
+    offGrid.x = 40000;
+    c.blocks = {{0, {offGrid, Object(AI_UNIT, kWalkerType, 25, 20)}}, {5, {Object(AI_UNIT, kWalkerType, 27, 20)}}};
+    ASSERT_TRUE(WriteUnitsFile(path.c_str(), c));
+    g_log.Clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadUnitsFile(path.c_str()), UNITS_FILE_LOADED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(LogHas("Units file " + path + ": 3 of 5 records skipped\n"));
+    std::vector<uint8_t> bytes = ReadFile(path);
+    bytes.pop_back();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    Reset();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadUnitsFile(path.c_str()), UNITS_FILE_REFUSED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Qvr: The units file " + path + " is damaged: it ends inside an object record.\n");
+    std::remove(path.c_str());
+    rmdir(dir);
 }
 
 }  // namespace

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "temp_folder.h"
 
@@ -27,6 +36,91 @@ TEST(Resolver, MatchesEachComponentWithoutRegardToCase) {
     EXPECT_EQ(ResolvePath("/etc/hostname"), "/etc/hostname");
     SetDataRoot("");
 }
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+TEST(ReplaceFile, NeverWritesThroughALinkAndKeepsThePermissions) {
+    TempFolder folder;
+    const std::string file = folder / "units.dat", planted = folder / "units.dat.tmp", victim = folder / "victim";
+    std::ofstream(file) << "old";
+    chmod(file.c_str(), 0640);
+    std::ofstream(victim) << "victim";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_TRUE(ReplaceFile(file, "new", 3));
+    EXPECT_EQ(Contents(file), "new");
+    EXPECT_TRUE(S_ISREG(ModeOf(file)));
+    EXPECT_EQ(ModeOf(file) & 07777, 0640u);
+    EXPECT_EQ(Contents(victim), "victim");
+    EXPECT_TRUE(S_ISLNK(ModeOf(planted)));
+    EXPECT_EQ(Entries(folder.path()), (std::set<std::string>{"units.dat", "units.dat.tmp", "victim"}));
+    // A new file gets what creating it would have given.
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(ReplaceFile(folder / "fresh", "x", 1));
+    umask(mask);
+    EXPECT_EQ(ModeOf(folder / "fresh") & 07777, 0644u);
+}
+
+// A write that cannot finish leaves the old file as it was, and nothing
+// beside it. Each case runs in a child process of its own limits.
+struct Failure {
+    const char* name;
+    void (*inChild)(const std::string& folder);
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+void FullDisk(const std::string&) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);  // a file may not grow past 16 bytes
+}
+
+void ReadOnlyFolder(const std::string& folder) {
+    chmod(folder.c_str(), 0555);
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);  // root writes anywhere
+}
+
+class ReplaceFileFails : public testing::TestWithParam<Failure> {};
+
+TEST_P(ReplaceFileFails, LeavesTheOldFile) {
+    TempFolder folder;
+    const std::string file = folder / "units.dat";
+    std::ofstream(file) << "old";
+    chmod(file.c_str(), 0644);
+    chmod(folder.path().c_str(), 0755);
+    const std::string bytes(4096, 'n');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GetParam().inChild(folder.path());
+        _exit(ReplaceFile(file, bytes.data(), bytes.size()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(folder.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);  // it says it failed
+    EXPECT_EQ(Contents(file), "old");
+    EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"units.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplaceFileFails,
+                         testing::Values(Failure{"full_disk", FullDisk}, Failure{"read_only_folder", ReadOnlyFolder}),
+                         [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qvr

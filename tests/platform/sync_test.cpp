@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -78,7 +79,9 @@ TEST_F(InstanceLock, TheSecondLockFindsTheFirst) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     CloseHandle(second);
+    EXPECT_EQ(stat((folder_ / "QVR_UNIQUE_MUTEX.lock").c_str(), &st), 0);  // not the owner's
     CloseHandle(first);
+    EXPECT_NE(stat((folder_ / "QVR_UNIQUE_MUTEX.lock").c_str(), &st), 0);  // the owner's goes
     Mutex* third = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     CloseHandle(third);
@@ -89,6 +92,7 @@ TEST_F(InstanceLock, ALinkAtTheLockIsNotFollowed) {
     ASSERT_EQ(symlink(target.c_str(), (folder_ / "Q.lock").c_str()), 0);
     EXPECT_EQ(CreateMutex(nullptr, true, "Q"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(LockProblem(), (folder_ / "Q.lock") + ": it is a symbolic link");
     EXPECT_NE(access(target.c_str(), F_OK), 0);
 }
 
@@ -151,6 +155,44 @@ TEST_F(InstanceLock, TheOwnerActsOnlyOnTheShowRequest) {
     Mutex* other = CreateMutex(nullptr, true, "Q2");
     CloseHandle(other);
     EXPECT_FALSE(ShowRequestListenerExists());  // Q's owner is gone
+}
+
+// Connections that send nothing are taken at once and dropped after a
+// short silence: however many there are, a show request is served on the
+// pass it arrives.
+TEST_F(InstanceLock, IdleConnectionsDoNotHoldUpAShowRequest) {
+    Mutex* owner = CreateMutex(nullptr, true, "Q");
+    ASSERT_TRUE(ListenForShowRequests());
+    const std::string socketPath = folder_ / "Q.sock";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    std::vector<int> idle;
+    for (int i = 0; i < 24; ++i) {
+        // Without waiting: a full queue fails the connection instead.
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << i;
+        idle.push_back(fd);
+        EXPECT_FALSE(ServeShowRequest());
+    }
+    int fd = SendRaw(socketPath, "show\n");
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ServeShowRequest());
+    close(fd);
+    // Each idle one is closed by the owner within moments.
+    bool allClosed = false;
+    for (int pass = 0; pass < 5000 && !allClosed; ++pass) {
+        ServeShowRequest();
+        allClosed = true;
+        for (int c : idle) {
+            char byte;
+            allClosed &= recv(c, &byte, 1, MSG_DONTWAIT) == 0;
+        }
+        if (!allClosed) usleep(1000);
+    }
+    EXPECT_TRUE(allClosed);
+    for (int c : idle) close(c);
+    CloseHandle(owner);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@ namespace qvr {
 
 // The program entry: makes sure only one copy runs, creates the window,
 // brings up the display, the sound system and the input devices, and runs
-// the main loop until the window is gone. 0 for every start-up failure and
-// for a second copy; after the main loop the exit code the quit message
-// carries (0 unless a failure closed the program).
+// the main loop until the window is gone. 0 for a second copy and the
+// display's start-up failures, EXIT_CODE_INSTANCE_LOCK when the lock cannot
+// be taken, EXIT_CODE_NO_DATA without the game's data; after the main loop
+// the exit code the quit message carries (0 unless a failure closed the
+// program).
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 
 void RegisterWindowClass(HINSTANCE instance);

@@ -1,7 +1,9 @@
 // Start-up: one copy per user, the window, the display, the sound system and
 // the input devices, then the main loop.
 #include <cstdlib>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
@@ -19,6 +21,11 @@ namespace qvr {
 
 // Held by the running copy for its whole life.
 static Mutex* g_uniqueMutex = nullptr;
+
+static void ReleaseUniqueMutex() {
+    CloseHandle(g_uniqueMutex);
+    g_uniqueMutex = nullptr;
+}
 
 void RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEX wc = {};
@@ -49,15 +56,33 @@ static int StartFailed(const char* text) {
     return 0;
 }
 
+// Whether the data folder is there with the game's "data" folder in it;
+// when not, a box says which is wrong.
+static bool HoldsGameData() {
+    const std::string& root = DataRoot();
+    if (IsFolder(root) && IsFolder(ResolvePath("data"))) return true;
+    const std::string text = "The data folder " + root + (IsFolder(root) ? " holds no game data!" : " is missing!");
+    MessageBox(g_hWnd, text.c_str(), g_appName, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     g_logToStderr = g_settings.logToStderr;
-    // 1. One copy per user: a second one shows the first one's window. When
-    // no safe place for the lock exists the program runs without it.
+    // 1. One copy per user: a second one shows the first one's window. A
+    // lock that cannot be taken could let two copies run: the program
+    // refuses to start.
     g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         if (HWND first = FindWindow(g_appName, g_appName)) ShowWindow(first, SW_SHOWNORMAL);
         return 0;
     }
+    if (!g_uniqueMutex) {
+        const std::string text = "Unable to take the single-instance lock " + LockProblem() + "!";
+        MessageBox(nullptr, text.c_str(), g_appName, MB_OK | MB_ICONEXCLAMATION);
+        return EXIT_CODE_INSTANCE_LOCK;
+    }
+    // However the program ends, the lock file and its socket go with it.
+    std::atexit(ReleaseUniqueMutex);
     // 2. The window class.
     RegisterWindowClass(instance);
     // 3. The window.
@@ -78,6 +103,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     // 8. The surfaces; the user interface draws on the back buffer.
     if (!InitSurfaces()) return StartFailed("Game initialization failed!");
     SetDrawSurface(g_backSurface);
+    // Every file the program reads from here on is under the data folder.
+    if (!HoldsGameData()) return EXIT_CODE_NO_DATA;
     // 9. The sound system; its own failures close the window.
     InitSoundSystem(g_hWnd);
     // 10. The input devices.
