@@ -1,11 +1,13 @@
 // The program's own sprite sets, checked by the renderer's sprite
 // validator.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data_set.h"
+#include "makedata/catalogue.h"
 #include "shell/sprite.h"
 #include "shell/loaders.h"
 
@@ -99,6 +101,44 @@ TEST(Sprites, EveryFrameLiesInsideItsBox) {
         }
     }
     EXPECT_GE(files, 35);
+}
+
+// The health bar is drawn over the sprite box's top edge, five rows high,
+// and centred on the hot spot. Standing, in each of the five facings, a
+// unit's figure lies across its hot spot and is centred on it, and its head
+// (the columns around the hot spot) reaches up to just under the bar: no
+// more than four rows below it, so the bar reads as its own unit's and not
+// as the head of the one behind.
+TEST(Sprites, UnitsStandUnderTheirHealthBars) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GameFile("data/graphics/units"))) {
+        if (entry.path().extension() != ".spr") continue;
+        ++files;
+        std::string name = entry.path().filename().string();
+        std::vector<uint8_t> bytes = ReadGameFile(entry.path().lexically_relative(QVR_GAME_DIR).c_str());
+        ASSERT_EQ(ValidateGrp(bytes.data(), bytes.size()), nullptr) << name;
+        const Grp* grp = reinterpret_cast<const Grp*>(bytes.data());
+        const int kBar = 5, kBand = 3;
+        int tallest = grp->height;
+        for (int row = 0; row < makedata::kUnitDirections; ++row) {
+            std::vector<uint16_t> box = Unpack(grp, makedata::UnitFrame(0, row));
+            int left = grp->width, right = -1, head = grp->height;
+            for (int y = 0; y < grp->height; ++y)
+                for (int x = 0; x < grp->width; ++x) {
+                    int op = box[y * grp->width + x] >> 8;
+                    if (op == kRunSkip || op == kRunShadow) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    if (std::abs(x - grp->hotX) <= kBand) head = std::min(head, y);
+                }
+            EXPECT_LE(left, grp->hotX) << name << " row " << row;
+            EXPECT_GE(right, grp->hotX) << name << " row " << row;
+            EXPECT_NEAR((left + right) / 2.0, grp->hotX, 4.0) << name << " row " << row;
+            EXPECT_GE(head, kBar - 2) << name << " row " << row << ": the bar hides the head";
+            tallest = std::min(tallest, head);
+        }
+        EXPECT_LE(tallest, kBar + 4) << name << ": the bar floats above the head";
+    }
+    EXPECT_GE(files, 12);
 }
 
 }  // namespace

@@ -51,10 +51,17 @@ void DrawUnit(Scene& scene, const UnitLook& look, int anim, int row, int frame);
 // `scale` with its feet at (footX, footY), in the local player's colours.
 void DrawUnitPicture(Image& image, const UnitLook& look, float scale, float footX, float footY);
 
-// Box and hot spot of the unit sprites of a body.
+// Box and hot spot of a sprite.
 struct SpriteBox {
     int width, height, hotX, hotY;
 };
-SpriteBox UnitBox(Body body);
+// The canvas a body is drawn on: room for every pose around the feet.
+SpriteBox UnitCanvas(Body body);
+// The sprite box of a look: its canvas cut at the top to a few rows above
+// the standing figure's head, where the health bar sits (the box's top
+// edge); poses that reach higher are pressed into those rows.
+SpriteBox UnitBox(const UnitLook& look);
+// Rows between the box's top and the standing head: the bar's five rows.
+constexpr int kBarRows = 5;
 
 }  // namespace qvr::makedata
