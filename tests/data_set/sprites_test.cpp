@@ -10,6 +10,7 @@
 #include "makedata/catalogue.h"
 #include "shell/sprite.h"
 #include "shell/loaders.h"
+#include "script/tables.h"
 
 namespace qvr {
 namespace {
@@ -139,6 +140,65 @@ TEST(Sprites, UnitsStandUnderTheirHealthBars) {
         EXPECT_LE(tallest, kBar + 4) << name << ": the bar floats above the head";
     }
     EXPECT_GE(files, 12);
+}
+
+// A selected building: its ring is drawn before it (under every object),
+// so the ring must show round the building, in front of it and at both
+// sides; its bar sits just over its tallest frame.
+class BuildingSprites : public DataSetTest {
+protected:
+    static void SetUpTestSuite() { LoadMainScript(); }
+};
+
+TEST_F(BuildingSprites, RingShowsRoundTheBuildingAndTheBarSitsOverIt) {
+    std::vector<uint8_t> bytes = ReadGameFile("data/graphics/selection.spr");
+    ASSERT_EQ(ValidateGrp(bytes.data(), bytes.size()), nullptr);
+    const Grp* rings = reinterpret_cast<const Grp*>(bytes.data());
+    const int kBar = 5;
+    int buildings = 0;
+    for (int id = 400; id < 512; ++id) {
+        const ObjectType& t = g_objectTypes[id];
+        if (t.ai_type != 1 || !t.grp) continue;
+        ++buildings;
+        const Grp* grp = t.grp;
+        std::vector<uint16_t> house = Unpack(grp, 2);
+        auto covered = [&](int dx, int dy) {  // by the building's picture, not its shadow
+            int x = grp->hotX + dx, y = grp->hotY + dy;
+            if (x < 0 || y < 0 || x >= grp->width || y >= grp->height) return false;
+            int op = house[y * grp->width + x] >> 8;
+            return op == kRunPalette || op == kRunPlayer;
+        };
+        int left = grp->width, right = -1, front = -1, top = grp->height;
+        for (int y = 0; y < grp->height; ++y)
+            for (int x = 0; x < grp->width; ++x)
+                if (covered(x - grp->hotX, y - grp->hotY)) {
+                    left = std::min(left, x - grp->hotX), right = std::max(right, x - grp->hotX);
+                    top = std::min(top, y);
+                    if (x == grp->hotX) front = std::max(front, y - grp->hotY);
+                }
+        for (int own : {0, 10}) {
+            const int f = t.size - 1 + own;
+            std::vector<uint16_t> ring = Unpack(rings, f);
+            int ahead = 0, leftOf = 0, rightOf = 0;
+            for (int y = 0; y < rings->height; ++y)
+                for (int x = 0; x < rings->width; ++x) {
+                    int dx = x - rings->hotX, dy = y - rings->hotY;
+                    if (ring[y * rings->width + x] == 0 || covered(dx, dy)) continue;
+                    ahead += dy > front && std::abs(dx) < 8;
+                    leftOf += dx < left;
+                    rightOf += dx > right;
+                }
+            EXPECT_GT(ahead, 0) << t.name << ": no ring in front, marker frame " << f;
+            EXPECT_GT(leftOf, 0) << t.name << ": no ring on the left, marker frame " << f;
+            EXPECT_GT(rightOf, 0) << t.name << ": no ring on the right, marker frame " << f;
+        }
+        int tallest = grp->height;
+        for (int f = 0; f < grp->frameCount; ++f)
+            if (FrameRowCount(grp->FrameData(f)) > 0) tallest = std::min(tallest, int{grp->Frame(f).yOffset});
+        EXPECT_GE(tallest, kBar - 2) << t.name;
+        EXPECT_LE(tallest, kBar + 4) << t.name << ": the bar floats above the building";
+    }
+    EXPECT_GE(buildings, 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "data/graphics/walls/").
 #include "makedata/structures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace qvr::makedata {
 // Building body: walls from s0 (back) to s1 (front), across +-kHalfF, a hip
 // roof above. The chimney's top is where the script's smoke starts.
 constexpr float kHalfF = 44, kS0 = -44, kS1 = 76, kWallH = 34, kRoofH = 24;
+static_assert(kBuildingFootHalfW == kHalfF, "the selection ring goes round the walls");
 constexpr float kChimneyF = 22, kChimneyS = -14, kChimneyTop = 70;
 
 View3 BuildingView(float scale) {
@@ -204,8 +206,14 @@ void WriteBuildings(Output& out) {
             scene.PaintInto(canvas);
             frames.push_back(TrimmedFrame(canvas));
         }
-        WriteSpriteSet(out, std::string("data/graphics/buildings/") + look.file, kBuildingBoxW, kBuildingBoxH, kBuildingHotX,
-                       kBuildingHotY, frames);
+        int top = kBuildingBoxH;
+        for (const SpriteFrameImage& f : frames)
+            if (!f.pixels.empty()) top = std::min(top, static_cast<int>(f.yOffset));
+        const int cut = std::max(0, top - kBarRows);
+        for (SpriteFrameImage& f : frames)
+            if (!f.pixels.empty()) f.yOffset = static_cast<uint8_t>(f.yOffset - cut);
+        WriteSpriteSet(out, std::string("data/graphics/buildings/") + look.file, kBuildingBoxW, kBuildingBoxH - cut,
+                       kBuildingHotX, kBuildingHotY - cut, frames);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "makedata/catalogue.h"
 #include "makedata/figure.h"
 
 namespace qvr::makedata {
@@ -61,7 +62,6 @@ SpriteBox UnitCanvas(Body body);
 // the standing figure's head, where the health bar sits (the box's top
 // edge); poses that reach higher are pressed into those rows.
 SpriteBox UnitBox(const UnitLook& look);
-// Rows between the box's top and the standing head: the bar's five rows.
-constexpr int kBarRows = 5;
+
 
 }  // namespace qvr::makedata
