@@ -8,6 +8,7 @@
 
 #include "data_set.h"
 #include "makedata/catalogue.h"
+#include "makedata/paint.h"
 #include "shell/sprite.h"
 #include "shell/loaders.h"
 #include "script/tables.h"
@@ -199,6 +200,56 @@ TEST_F(BuildingSprites, RingShowsRoundTheBuildingAndTheBarSitsOverIt) {
         EXPECT_LE(tallest, kBar + 4) << t.name << ": the bar floats above the building";
     }
     EXPECT_GE(buildings, 3);
+}
+
+// The burning frames (6 and 7) of a building show fires that look like
+// fire: each lit in dark, middle and bright heats, and not one fire copied
+// over the roof (the largest two differ in size by a tenth or more).
+TEST_F(BuildingSprites, BurningFramesShowVariedFires) {
+    const int kFireFirst = makedata::kFire * 16, kFireLast = kFireFirst + 15;
+    for (int id = 400; id < 512; ++id) {
+        const ObjectType& t = g_objectTypes[id];
+        if (t.ai_type != 1 || !t.grp) continue;
+        for (int f : {6, 7}) {
+            std::vector<uint16_t> box = Unpack(t.grp, f);
+            const int w = t.grp->width, h = t.grp->height;
+            auto fire = [&](int x, int y) {
+                uint16_t v = box[y * w + x];
+                return v >> 8 == kRunPalette && (v & 255) >= kFireFirst && (v & 255) <= kFireLast;
+            };
+            int heats[3] = {};
+            std::vector<int> seen(box.size(), 0), sizes;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (!fire(x, y)) continue;
+                    int shade = (box[y * w + x] & 255) - kFireFirst;
+                    ++heats[shade < 6 ? 0 : shade < 11 ? 1 : 2];
+                    if (seen[y * w + x]) continue;
+                    // The fire this pixel belongs to (8-connected).
+                    int count = 0;
+                    std::vector<int> stack = {y * w + x};
+                    seen[y * w + x] = 1;
+                    while (!stack.empty()) {
+                        int p = stack.back();
+                        stack.pop_back();
+                        ++count;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                int nx = p % w + dx, ny = p / w + dy;
+                                if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] || !fire(nx, ny)) continue;
+                                seen[ny * w + nx] = 1;
+                                stack.push_back(ny * w + nx);
+                            }
+                    }
+                    sizes.push_back(count);
+                }
+            for (int heat : heats) EXPECT_GE(heat, 10) << t.name << " frame " << f;
+            std::sort(sizes.rbegin(), sizes.rend());
+            ASSERT_GE(sizes.size(), 2u) << t.name << " frame " << f;
+            EXPECT_GE(sizes[1], 30) << t.name << " frame " << f;
+            EXPECT_GE(sizes[0] * 10, sizes[1] * 11) << t.name << " frame " << f << ": the fires are alike";
+        }
+    }
 }
 
 }  // namespace
