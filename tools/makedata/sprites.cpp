@@ -91,16 +91,17 @@ constexpr int kFirstBuildingSize = 4;
 
 struct Ring {
     float rx, ry, cy;  // radii and the centre's offset below the hot spot
+    float width;       // of the line, in pixels
 };
 
 Ring MarkerRing(int size) {
     if (size < kFirstBuildingSize) {
         float rx = 12.0f * size + 3;
-        return {rx, rx * 0.5f, 0};
+        return {rx, rx * 0.5f, 0, 2};
     }
     const float k = size / static_cast<float>(kFirstBuildingSize);
     const float footMid = (kBuildingFootTop + kBuildingFootBottom) / 2, footHalfH = (kBuildingFootBottom - kBuildingFootTop) / 2;
-    return {(kBuildingFootHalfW + 16) * k, (footHalfH + 8) * k, footMid * k};
+    return {(kBuildingFootHalfW + 16) * k, (footHalfH + 8) * k, footMid * k, 3};
 }
 
 void WriteSelection(Output& out) {
@@ -115,7 +116,7 @@ void WriteSelection(Output& out) {
                 float dx = (x + 0.5f - kMarkerW / 2) / ring.rx, dy = (y + 0.5f - kMarkerH / 2 - ring.cy) / ring.ry;
                 float r = std::sqrt(dx * dx + dy * dy);
                 float edge = (r - 1) * std::min(ring.rx, ring.ry);
-                if (edge < -2 || edge > 0) continue;
+                if (edge < -ring.width || edge > 0) continue;
                 if (!own && static_cast<int>((std::atan2(dy, dx) + 3.1416f) * ring.rx / 6) % 2 == 0) continue;
                 c.At(x, y) = SpritePixel(kRunPlayer, static_cast<uint8_t>(edge > -1 ? 7 : 4));
             }
