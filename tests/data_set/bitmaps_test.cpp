@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data_set.h"
+#include "makedata/terrain.h"
 #include "shell/loaders.h"
 
 namespace qvr {
@@ -62,6 +63,31 @@ TEST(Bitmaps, SizesAndVisibleColours) {
             else if (p == 0 && e.opaque) ++vanishing;
         EXPECT_EQ(vanishing, 0) << e.name;
     }
+}
+
+// The plateaus' rock: every variant of the all-rock tile meets every other
+// on its edges pixel for pixel, and inside no two variants are alike, so
+// a plateau top shows no repeating pattern.
+TEST(Bitmaps, RockTilesJoinAtTheirEdgesAndDifferInside) {
+    using namespace makedata;
+    DecodedImage sheet = LoadGameBmp("data/graphics/tileset/tileset.bmp");
+    ASSERT_EQ(sheet.width, kTilesetColumns * kTileSize);
+    auto pixel = [&](int tile, int x, int y) {
+        return sheet.pixels[(tile / kTilesetColumns * kTileSize + y) * sheet.width + tile % kTilesetColumns * kTileSize + x];
+    };
+    std::vector<std::vector<uint32_t>> insides;
+    for (int v = 0; v < kTileVariants; ++v) {
+        int tile = TileIndex(kRock, kRock, kRock, kRock, v), first = TileIndex(kRock, kRock, kRock, kRock, 0);
+        for (int k = 0; k < kTileSize; ++k)
+            for (auto [x, y] : {std::pair{k, 0}, std::pair{k, kTileSize - 1}, std::pair{0, k}, std::pair{kTileSize - 1, k}})
+                ASSERT_EQ(pixel(tile, x, y), pixel(first, x, y)) << "variant " << v << " at " << x << "," << y;
+        std::vector<uint32_t> inside;
+        for (int y = 10; y < 22; ++y)
+            for (int x = 10; x < 22; ++x) inside.push_back(pixel(tile, x, y));
+        insides.push_back(inside);
+    }
+    std::sort(insides.begin(), insides.end());
+    EXPECT_EQ(std::unique(insides.begin(), insides.end()) - insides.begin(), kTileVariants);
 }
 
 TEST(Bitmaps, PlayerColoursAndFonts) {

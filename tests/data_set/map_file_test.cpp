@@ -4,6 +4,7 @@
 #include "data_set.h"
 #include "makedata/layout.h"
 #include "makedata/modules.h"
+#include "makedata/terrain.h"
 #include "world/map.h"
 #include "world/map_file.h"
 
@@ -57,6 +58,22 @@ TEST_F(MapFile, CellsAreConsistent) {
             }
         }
     EXPECT_GT(cliffs, 50);
+}
+
+// A plateau (the blocked ground inside the play area) is rock to the edges
+// of its cells: no strip of the grass below shows inside its rim.
+TEST_F(MapFile, PlateauCellsAreRockToTheirEdges) {
+    using namespace makedata;
+    const uint32_t allRock = TileIndex(kRock, kRock, kRock, kRock, 0) / kTileVariants;
+    int plateau = 0;
+    for (int r = 1; r < g_mapHeight - 1; ++r)
+        for (int c = 1; c < g_mapWidth - 1; ++c) {
+            const MapCell& cell = map[r][c];
+            if (cell.layer() != LAYER_BLOCKED) continue;
+            ++plateau;
+            EXPECT_EQ(cell.tile() / kTileVariants, allRock) << c << "," << r << " feature " << cell.feature();
+        }
+    EXPECT_GT(plateau, 100);
 }
 
 TEST_F(MapFile, TerrainHasVariety) {

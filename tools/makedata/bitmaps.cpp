@@ -12,9 +12,28 @@ namespace {
 
 // ---- tile set ----
 
+// How far into the tile a pixel lies: 0 in the two rows and columns along
+// its edges, rising to 1 `inset` pixels further in. The texture of a
+// variant may differ from the others only where the tiles cannot meet.
+float InnerWeight(float x, float y, float inset) {
+    float d = std::min(std::min(x + 0.5f, kTileSize - 0.5f - x), std::min(y + 0.5f, kTileSize - 0.5f - y)) - 2;
+    float t = std::clamp(d / inset, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// The relief of rock: on the edges a field that repeats every tile, so
+// every rock tile joins every other; inside, a field of the variant's own,
+// so no two neighbouring plateau cells show the same stones.
+float RockRelief(float x, float y, int variant) {
+    float shared = FractalNoise(x, y, 16, 700, 3, kTileSize, kTileSize);
+    float own = FractalNoise(x + variant * 37.0f, y + variant * 53.0f, 14, 700 + variant, 3);
+    float w = InnerWeight(x, y, 10);
+    return shared + (own - shared) * w;
+}
+
 // Texture of one terrain at a tile pixel; the noise repeats every tile so
 // neighbouring tiles join.
-Rgb TerrainTexel(Terrain t, int x, int y) {
+Rgb TerrainTexel(Terrain t, int x, int y, int variant) {
     float n = FractalNoise(static_cast<float>(x), static_cast<float>(y), 16, 11 + t, 3, kTileSize, kTileSize);
     float fine = Hash01(x, y, 90 + t);
     switch (t) {
@@ -25,9 +44,19 @@ Rgb TerrainTexel(Terrain t, int x, int y) {
     case kDirt:
         return MixRgb(MakeRgb(112, 80, 50), MakeRgb(170, 132, 86), n * 0.85f + fine * 0.2f);
     default: {
-        float crack = std::fabs(ValueNoise(static_cast<float>(x), static_cast<float>(y), 8, 77, kTileSize, kTileSize) - 0.5f);
-        Rgb base = MixRgb(MakeRgb(98, 96, 96), MakeRgb(162, 158, 150), n * 0.8f + fine * 0.2f);
-        return crack < 0.03f ? ScaleRgb(base, 0.72f) : base;
+        // Rough stone lit from the upper left: the relief's slope lights
+        // or shades each pixel, so the ground reads as lumpy and raised.
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        float h = RockRelief(fx, fy, variant);
+        float slope = RockRelief(fx - 1, fy - 1, variant) - RockRelief(fx + 1, fy + 1, variant);
+        float shade = 0.5f + (h - 0.5f) * 0.55f + slope * 3.2f + (fine - 0.5f) * 0.12f;
+        Rgb base = MixRgb(MakeRgb(88, 86, 88), MakeRgb(178, 172, 160), shade);
+        float w = InnerWeight(fx, fy, 10);
+        float crack = std::fabs(ValueNoise(fx, fy, 8, 77, kTileSize, kTileSize) * (1 - w) +
+                                ValueNoise(fx + variant * 11.0f, fy, 9, 80 + variant) * w - 0.5f);
+        if (crack < 0.025f) return ScaleRgb(base, 0.7f);
+        float lichen = ValueNoise(fx + variant * 5.0f, fy + variant * 3.0f, 5, 90 + variant) * w;
+        return lichen > 0.72f ? MixRgb(base, MakeRgb(132, 140, 84), 0.35f) : base;
     }
     }
 }
@@ -88,7 +117,7 @@ Image RenderTile(int index) {
                 else if (score > second) second = score;
             }
             under[y][x] = winner;
-            Rgb c = TerrainTexel(winner, x, y);
+            Rgb c = TerrainTexel(winner, x, y, variant);
             if (best - second < 0.05f) c = ScaleRgb(c, winner == kRock ? 0.62f : 0.82f);
             tile.At(x, y) = Opaque(c);
         }

@@ -50,6 +50,10 @@ constexpr int kRockFrames = 4;
 constexpr int kJavelinRows = 9;
 constexpr int kJavelinFrames = 3;
 
+// The health bar is drawn over a sprite box's top edge, five rows high:
+// units and buildings leave that many rows above their figures.
+constexpr int kBarRows = 5;
+
 // Buildings: 0 and 1 under construction, 2 finished, 3 finished as the
 // turned view shows it, 4 to 7 increasingly damaged.
 constexpr int kBuildingFrames = 8;

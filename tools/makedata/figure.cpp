@@ -26,7 +26,9 @@ Vec2 View3::Screen(Vec3 p) const {
     p = Tip(p, fall);
     float sx = -fy, sy = fx;  // the right hand's side
     float wx = (p.f * fx + p.s * sx) * scale, wy = (p.f * fy + p.s * sy) * scale;
-    return {hotX + wx, hotY + wy * kGroundDepth - p.z * scale};
+    float y = hotY + wy * kGroundDepth - p.z * scale;
+    if (capTop < capY && y < capY) y = capY - (capY - capTop) * std::tanh((capY - y) / (capY - capTop));
+    return {hotX + wx, y};
 }
 
 float View3::Depth(Vec3 p) const {

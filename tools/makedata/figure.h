@@ -20,6 +20,10 @@ struct View3 {
     float fx = 0, fy = 1;  // the facing on the ground, screen axes
     float scale = 1;
     float fall = 0;  // radians the whole scene is tipped backward (negative: forward)
+    // Screen rows above `capY` are pressed smoothly into the rows down to
+    // `capTop` (when capTop < capY): a raised arm or weapon seems to lean
+    // toward the viewer and stays inside a box cut just above the head.
+    float capY = 0, capTop = 0;
 
     // Facing of a unit sprite row: 0 up, 1 up-left, 2 left, 3 down-left, 4 down.
     static View3 ForRow(int row, float hotX, float hotY, float scale);

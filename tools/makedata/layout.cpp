@@ -172,12 +172,18 @@ WorldLayout Build() {
             }
         }
 
-    // Tiles: the corners choose the tile, a hash the variant.
+    // Tiles: the corners choose the tile, a hash the variant. A plateau
+    // cell is rock to its edges: where it meets the ground below, its cliff
+    // piece covers the border, so no strip of the lower ground shows
+    // inside the rim.
     L.tiles.resize(kFileWidth * kFileHeight);
     for (int fr = 0; fr < kFileHeight; ++fr)
         for (int fc = 0; fc < kFileWidth; ++fc) {
             int variant = static_cast<int>(Hash01(fc, fr, 99) * kTileVariants);
-            L.tiles[fr * kFileWidth + fc] = TileIndex(L.Corner(fc, fr), L.Corner(fc + 1, fr), L.Corner(fc, fr + 1), L.Corner(fc + 1, fr + 1), variant);
+            L.tiles[fr * kFileWidth + fc] = isPlateau(fc - kFileLeft, fr - kFileTop)
+                                                ? TileIndex(kRock, kRock, kRock, kRock, variant)
+                                                : TileIndex(L.Corner(fc, fr), L.Corner(fc + 1, fr), L.Corner(fc, fr + 1),
+                                                            L.Corner(fc + 1, fr + 1), variant);
         }
 
     // Gadgets on open ground, their footprints (up to 2 x 2 from the

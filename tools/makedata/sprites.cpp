@@ -7,6 +7,7 @@
 #include "makedata/art.h"
 #include "makedata/modules.h"
 #include "makedata/paint.h"
+#include "makedata/structures.h"
 #include "shell/sprite_writer.h"
 
 namespace qvr::makedata {
@@ -80,22 +81,43 @@ void WriteCliffs(Output& out) {
 
 // Frames 0..9 ring the local player's objects of size 1..10 (solid), 10..19
 // everybody else's (dashed), in the owner's colour, around the hot spot.
-constexpr int kMarkerW = 252, kMarkerH = 132;
+// The map view draws the rings under every object, so a ring must reach
+// out beyond what it rings. Units (sizes 1 to 3) are rung at their feet; the
+// buildings' sizes (4 and up) ring the foot of the walls, which stands in
+// front of the hot spot, passing behind the front corners: the ring shows
+// in front of the building and at its sides.
+constexpr int kMarkerW = 320, kMarkerH = 288;
+constexpr int kFirstBuildingSize = 4;
+
+struct Ring {
+    float rx, ry, cy;  // radii and the centre's offset below the hot spot
+    float width;       // of the line, in pixels
+};
+
+Ring MarkerRing(int size) {
+    if (size < kFirstBuildingSize) {
+        float rx = 12.0f * size + 3;
+        return {rx, rx * 0.5f, 0, 2};
+    }
+    const float k = size / static_cast<float>(kFirstBuildingSize);
+    const float footMid = (kBuildingFootTop + kBuildingFootBottom) / 2, footHalfH = (kBuildingFootBottom - kBuildingFootTop) / 2;
+    return {(kBuildingFootHalfW + 16) * k, (footHalfH + 8) * k, footMid * k, 3};
+}
 
 void WriteSelection(Output& out) {
     std::vector<SpriteFrameImage> frames;
     for (int f = 0; f < 20; ++f) {
         int size = f % 10 + 1;
         bool own = f < 10;
+        Ring ring = MarkerRing(size);
         Canvas c(kMarkerW, kMarkerH);
-        float rx = 12.0f * size + 3, ry = rx * 0.5f;
         for (int y = 0; y < kMarkerH; ++y)
             for (int x = 0; x < kMarkerW; ++x) {
-                float dx = (x + 0.5f - kMarkerW / 2) / rx, dy = (y + 0.5f - kMarkerH / 2) / ry;
+                float dx = (x + 0.5f - kMarkerW / 2) / ring.rx, dy = (y + 0.5f - kMarkerH / 2 - ring.cy) / ring.ry;
                 float r = std::sqrt(dx * dx + dy * dy);
-                float edge = (r - 1) * std::min(rx, ry);
-                if (edge < -2 || edge > 0) continue;
-                if (!own && static_cast<int>((std::atan2(dy, dx) + 3.1416f) * rx / 6) % 2 == 0) continue;
+                float edge = (r - 1) * std::min(ring.rx, ring.ry);
+                if (edge < -ring.width || edge > 0) continue;
+                if (!own && static_cast<int>((std::atan2(dy, dx) + 3.1416f) * ring.rx / 6) % 2 == 0) continue;
                 c.At(x, y) = SpritePixel(kRunPlayer, static_cast<uint8_t>(edge > -1 ? 7 : 4));
             }
         frames.push_back(TrimmedFrame(c));

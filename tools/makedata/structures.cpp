@@ -2,8 +2,10 @@
 // "data/graphics/walls/").
 #include "makedata/structures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "makedata/art.h"
 #include "makedata/catalogue.h"
@@ -14,6 +16,7 @@ namespace qvr::makedata {
 // Building body: walls from s0 (back) to s1 (front), across +-kHalfF, a hip
 // roof above. The chimney's top is where the script's smoke starts.
 constexpr float kHalfF = 44, kS0 = -44, kS1 = 76, kWallH = 34, kRoofH = 24;
+static_assert(kBuildingFootHalfW == kHalfF, "the selection ring goes round the walls");
 constexpr float kChimneyF = 22, kChimneyS = -14, kChimneyTop = 70;
 
 View3 BuildingView(float scale) {
@@ -133,14 +136,66 @@ void Scaffold(Scene& sc, float height) {
     sc.Limb({-48, kS1 + 4, height}, {48, kS1 + 4, height}, 1.2f, Mat(kWood, 0.15f), 61);
 }
 
-void Rubble(Scene& sc, int count, uint32_t seed, bool fire) {
+void Rubble(Scene& sc, int count, uint32_t seed) {
     for (int i = 0; i < count; ++i) {
         float f = (Hash01(i, 1, seed) - 0.5f) * 2.2f * kHalfF, s = kS1 + 2 + Hash01(i, 2, seed) * 14;
         sc.Ball({f, s, 2}, 2.5f + Hash01(i, 3, seed) * 3, Mat(kStone, -0.1f), 300);
     }
-    if (fire)
-        for (int i = 0; i < 3; ++i)
-            sc.Oval({-20.0f + 22 * i, kS1 - 10.0f * i, kWallH + 8}, 5, 8, Mat(kFire, 0.1f, 0), 400);
+}
+
+// One tongue of flame from its base (width 2 w) up to a tip h higher that
+// sways sideways by `sway`; its edges ripple.
+void Tongue(Scene& sc, Vec3 base, float w, float h, float sway, uint32_t seed, const Style& st, float bias) {
+    constexpr int kSteps = 7;
+    const float phase = Hash01(static_cast<int>(seed), 3, 77) * 6.3f;
+    std::vector<Vec3> right, left;
+    for (int k = 0; k <= kSteps; ++k) {
+        float t = static_cast<float>(k) / kSteps;
+        float bulge = std::sin(3.1416f * (0.25f + 0.75f * (1 - t))) * (1 + 0.2f * std::sin(phase + 9 * t));
+        float half = w * std::max(0.0f, bulge) * (1 - t * 0.85f);
+        float f = base.f + sway * t * t;
+        right.push_back({f + half, base.s, base.z + h * t});
+        left.push_back({f - half * (1 + 0.15f * std::sin(phase * 2 + 7 * t)), base.s, base.z + h * t});
+    }
+    std::vector<Vec3> outline(right.begin(), right.end() - 1);
+    outline.push_back(right.back());
+    for (int k = kSteps - 1; k >= 0; --k) outline.push_back(left[k]);
+    sc.Face(outline, st, bias);
+}
+
+// A fire: a charred patch, a cluster of flame tongues in three heats (red
+// rim, orange body, yellow core, each narrower and lower), sparks and a
+// plume of dark smoke. Each fire's seed gives its own heights and lean.
+void Fire(Scene& sc, Vec3 at, float size, uint32_t seed) {
+    Style red = Mat(kFire, -0.3f, 0), orange = Mat(kFire, 0.05f, 0), core = Mat(kFire, 0.42f, 0);
+    red.flat = orange.flat = core.flat = 0.8f;
+    sc.Oval({at.f, at.s + 1, at.z - 0.5f}, size * 1.3f, size * 0.4f, Mat(kCharcoal, -0.2f, 0), 390);
+    sc.Oval({at.f, at.s + 1.2f, at.z}, size * 0.95f, size * 0.26f, Mat(kFire, -0.25f, 0), 391);  // the embers glow
+    const float lean = (Hash01(static_cast<int>(seed), 0, 5) - 0.5f) * size * 0.8f;
+    const int tongues = 3 + static_cast<int>(Hash01(static_cast<int>(seed), 1, 5) * 2.99f);
+    for (int k = 0; k < tongues; ++k) {
+        float u = tongues == 1 ? 0 : static_cast<float>(k) / (tongues - 1) - 0.5f;
+        float h = size * (1.6f + 1.4f * Hash01(k, static_cast<int>(seed), 11)) * (1 - std::fabs(u) * 0.8f);
+        float w = size * (0.5f + 0.25f * Hash01(k, static_cast<int>(seed), 12));
+        float sway = lean + (Hash01(k, static_cast<int>(seed), 13) - 0.5f) * size * 0.9f;
+        Vec3 b{at.f + u * size * 1.2f, at.s + k * 0.1f, at.z};
+        uint32_t ts = seed * 31 + k;
+        Tongue(sc, b, w, h, sway, ts, red, 400 + k * 0.01f);
+        Tongue(sc, {b.f + sway * 0.1f, b.s + 0.2f, b.z}, w * 0.7f, h * 0.72f, sway * 0.75f, ts + 7, orange, 401 + k * 0.01f);
+        Tongue(sc, {b.f + sway * 0.05f, b.s + 0.4f, b.z}, w * 0.4f, h * 0.42f, sway * 0.5f, ts + 13, core, 402 + k * 0.01f);
+    }
+    for (int k = 0; k < 4; ++k) {  // sparks above the flames
+        float f = at.f + lean * 1.5f + (Hash01(k, static_cast<int>(seed), 21) - 0.5f) * size * 2.2f;
+        float z = at.z + size * (2.6f + Hash01(k, static_cast<int>(seed), 22) * 1.6f);
+        sc.Ball({f, at.s + 1, z}, 0.6f + 0.3f * Hash01(k, static_cast<int>(seed), 23), Mat(kFire, 0.45f, 0), 404);
+    }
+    for (int k = 0; k < 3; ++k) {  // the smoke drifts up and away with the lean
+        float z = at.z + size * (2.4f + k * 1.0f);
+        float r = size * (0.45f + k * 0.25f);
+        Style smoke = Mat(kCharcoal, 0.15f - k * 0.12f, 0);
+        smoke.texture = 0.3f, smoke.seed = seed + k;
+        sc.Oval({at.f + lean * (1.6f + k * 1.2f), at.s - 2, z}, r, r * 0.75f, smoke, 380 - k);
+    }
 }
 
 void Body(Scene& sc, const BuildingLook& look, float wallH, float roofLower, bool roof, bool back) {
@@ -178,16 +233,22 @@ void DrawBuilding(Scene& sc, const BuildingLook& look, int frame) {
     case 4:
     case 5:
         Body(sc, look, kWallH, 1, true, false);
-        Rubble(sc, frame == 4 ? 3 : 5, 11, false);
+        Rubble(sc, frame == 4 ? 3 : 5, 11);
         sc.Oval({-10, kS1 - 20, kWallH + 10}, 6, 4, Mat(kCharcoal, 0.1f, 0), 400);
         return;
-    case 6:
+    case 6:  // the roof half fallen in and burning in two places
         Body(sc, look, kWallH * 0.85f, 0.5f, true, false);
-        Rubble(sc, 7, 12, true);
+        Rubble(sc, 7, 12);
+        Fire(sc, {-20, kS1 - 34, kWallH * 0.85f + 8}, 9.0f, static_cast<uint32_t>(look.typeId) * 7 + 1);
+        Fire(sc, {22, kS1 - 16, kWallH * 0.85f + 3}, 6.5f, static_cast<uint32_t>(look.typeId) * 7 + 2);
         return;
-    default:
+    default:  // a burning shell
         Body(sc, look, kWallH * 0.4f, 0, false, false);
-        Rubble(sc, 12, 13, true);
+        Rubble(sc, 12, 13);
+        Fire(sc, {-24, kS1 - 50, kWallH * 0.4f}, 10.0f, static_cast<uint32_t>(look.typeId) * 7 + 3);
+        Fire(sc, {14, kS1 - 22, kWallH * 0.4f}, 8.0f, static_cast<uint32_t>(look.typeId) * 7 + 4);
+        Fire(sc, {26, kS1 - 80, kWallH * 0.4f}, 6.5f, static_cast<uint32_t>(look.typeId) * 7 + 5);
+        Fire(sc, {-14, kS1 + 6, 2}, 3.5f, static_cast<uint32_t>(look.typeId) * 7 + 6);
         return;
     }
 }
@@ -204,8 +265,14 @@ void WriteBuildings(Output& out) {
             scene.PaintInto(canvas);
             frames.push_back(TrimmedFrame(canvas));
         }
-        WriteSpriteSet(out, std::string("data/graphics/buildings/") + look.file, kBuildingBoxW, kBuildingBoxH, kBuildingHotX,
-                       kBuildingHotY, frames);
+        int top = kBuildingBoxH;
+        for (const SpriteFrameImage& f : frames)
+            if (!f.pixels.empty()) top = std::min(top, static_cast<int>(f.yOffset));
+        const int cut = std::max(0, top - kBarRows);
+        for (SpriteFrameImage& f : frames)
+            if (!f.pixels.empty()) f.yOffset = static_cast<uint8_t>(f.yOffset - cut);
+        WriteSpriteSet(out, std::string("data/graphics/buildings/") + look.file, kBuildingBoxW, kBuildingBoxH - cut,
+                       kBuildingHotX, kBuildingHotY - cut, frames);
     }
 }
 

@@ -588,10 +588,10 @@ const std::vector<UnitLook>& UnitLooks() {
     return looks;
 }
 
-SpriteBox UnitBox(Body body) {
+SpriteBox UnitCanvas(Body body) {
     switch (body) {
     case Body::kSiegeTower: return {104, 128, 52, 104};
-    case Body::kDeer: return {72, 56, 36, 42};
+    case Body::kDeer: return {72, 60, 36, 46};
     default: return {64, 64, 32, 52};
     }
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "makedata/catalogue.h"
 #include "makedata/figure.h"
 
 namespace qvr::makedata {
@@ -51,10 +52,16 @@ void DrawUnit(Scene& scene, const UnitLook& look, int anim, int row, int frame);
 // `scale` with its feet at (footX, footY), in the local player's colours.
 void DrawUnitPicture(Image& image, const UnitLook& look, float scale, float footX, float footY);
 
-// Box and hot spot of the unit sprites of a body.
+// Box and hot spot of a sprite.
 struct SpriteBox {
     int width, height, hotX, hotY;
 };
-SpriteBox UnitBox(Body body);
+// The canvas a body is drawn on: room for every pose around the feet.
+SpriteBox UnitCanvas(Body body);
+// The sprite box of a look: its canvas cut at the top to a few rows above
+// the standing figure's head, where the health bar sits (the box's top
+// edge); poses that reach higher are pressed into those rows.
+SpriteBox UnitBox(const UnitLook& look);
+
 
 }  // namespace qvr::makedata
