@@ -37,6 +37,10 @@ bool OpenSdlBackend(std::string* error) {
         return false;
     }
     g_sdlOpen = true;
+    // A paced loop presents on the vertical blank where the renderer can;
+    // the pacer's due times are absolute, so that wait and its own sleep
+    // do not add up.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, PacedFrameRate() != 0 ? "1" : "0");
     if (SDL_NumJoysticks() > 0) g_joystick = SDL_JoystickOpen(0);
     return true;
 }
