@@ -51,6 +51,7 @@ static int StartFailed(const char* text) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     g_logToStderr = g_settings.logToStderr;
+    g_logVerbose = g_settings.logVerbose;
     // 1. One copy per user: a second one shows the first one's window. When
     // no safe place for the lock exists the program runs without it.
     g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
