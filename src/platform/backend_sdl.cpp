@@ -1,6 +1,7 @@
 // The SDL side: the window, the screen texture, events and devices.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -160,10 +161,11 @@ static void UploadScreen(const Surface* primary) {
         SDL_UpdateTexture(g_texture, nullptr, primary->Pixels(), primary->PitchPixels() * 2);
         return;
     }
-    for (int y = 0; y < 600; ++y) {
+    const int width = std::min(800, primary->Width()), height = std::min(600, primary->Height());
+    for (int y = 0; y < height; ++y) {
         const uint16_t* row = primary->Pixels() + size_t(y) * size_t(primary->PitchPixels());
         uint32_t* out = g_wide.data() + size_t(y) * 800;
-        for (int x = 0; x < 800; ++x) out[x] = g_toWide[row[x]];
+        for (int x = 0; x < width; ++x) out[x] = g_toWide[row[x]];
     }
     SDL_UpdateTexture(g_texture, nullptr, g_wide.data(), 800 * 4);
 }
