@@ -1,4 +1,4 @@
-// The SDL backend's present, on SDL's offscreen video driver: what reaches
+// The SDL backend's present, on SDL's dummy video driver: what reaches
 // the window is the screen's picture in its own colours, in both pixel
 // formats.
 #include <SDL.h>
@@ -16,7 +16,7 @@ namespace {
 class Present : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         g_settings.windowed = true;
         std::string error;
         ASSERT_TRUE(OpenSdlBackend(&error)) << error;
