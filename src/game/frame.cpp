@@ -2,6 +2,7 @@
 // minimap on their timers, the view, the in-game windows, the panel and the
 // cursor, then the changed tiles to the screen.
 #include <algorithm>
+#include <cstdio>
 
 #include "game/game.h"
 #include "platform/clock.h"
@@ -74,6 +75,20 @@ void MarkFogChanges() {
 void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height) {
     Rect box;
     MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
+}
+
+// One Tab readout: the text while Tab is held, and, every frame, its box,
+// which the next presents copy to the screen. The box holds the widest
+// number the text can show in the selected font, so no digit is cut off
+// and a shorter text that follows a longer one leaves nothing behind.
+void DrawReadout(int32_t x, int32_t y, int32_t width, int32_t height, const char* format,
+                 uint32_t value) {
+    char text[BitmapFont::kTextBytes];
+    std::snprintf(text, sizeof text, format, value);
+    if (KeyHeld(DIK_TAB)) g_font.Print(x, y, "%s", text);
+    std::snprintf(text, sizeof text, format, 4294967295u);
+    int32_t textHeight = static_cast<int32_t>(g_font.cellHeight[g_font.selected]);
+    MarkBox(x, y, std::max(width, g_font.TextWidth(text)), std::max(height, textHeight));
 }
 
 // One simulation tick: the groups, then every player's objects; an empty
@@ -171,12 +186,8 @@ void Game::Frame() {
         MarkBox(0, 0, 800, 448);
     }
     // 15., 16.
-    if (KeyHeld(DIK_TAB)) {
-        g_font.Print(5, 410, "F.P.S : %u", g_framesPerSecond);
-        g_font.Print(200, 574, "population : %u", static_cast<uint32_t>(g_objectCount));
-    }
-    MarkBox(5, 410, 80, 10);
-    MarkBox(200, 574, 160, 20);
+    DrawReadout(5, 410, 80, 10, "F.P.S : %u", g_framesPerSecond);
+    DrawReadout(200, 574, 160, 20, "population : %u", g_objectCount);
     // 17. Held while V is down.
     if (!KeyHeld(DIK_V)) {
         g_overlayDirtyList.MarkTiles();

@@ -1,12 +1,14 @@
 // The SDL side: the window, the screen texture, events and devices.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/gdi.h"
 #include "platform/keys.h"
 #include "platform/settings.h"
 
@@ -20,6 +22,10 @@ SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 SDL_Joystick* g_joystick = nullptr;
 std::vector<uint16_t> g_shown;  // the screen as last presented
+// SDL's software renderer stretches fast only between equal pixel formats:
+// it gets a texture in 32-bit pixels, converted through a table.
+std::vector<uint32_t> g_wide;   // the screen in those pixels; empty: 16-bit texture
+uint32_t g_toWide[65536];
 bool g_mustPresent = true;      // the window lost its contents
 bool g_relative = false;
 std::chrono::steady_clock::time_point g_lastCheck;
@@ -37,6 +43,10 @@ bool OpenSdlBackend(std::string* error) {
         return false;
     }
     g_sdlOpen = true;
+    // A paced loop presents on the vertical blank where the renderer can;
+    // the pacer's due times are absolute, so that wait and its own sleep
+    // do not add up.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, PacedFrameRate() != 0 ? "1" : "0");
     if (SDL_NumJoysticks() > 0) g_joystick = SDL_JoystickOpen(0);
     return true;
 }
@@ -50,6 +60,33 @@ void CloseSdlBackend() {
     g_sdlOpen = false;
 }
 
+// Whether the renderer is OpenGL drawn by a CPU rasteriser (no graphics
+// card, as on a virtual X server).
+static bool RendersGlOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                    std::strstr(name, "Software Rasterizer"));
+}
+
+// On a CPU-drawn OpenGL, SDL's own software renderer straight into the
+// window costs a fraction of it (about a fifth of a core less at 60 frames
+// a second on a virtual X server). A renderer the user chose (SDL_RENDER_DRIVER)
+// is kept.
+static void PreferSoftwareRendererOnCpuGl() {
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((chosen && *chosen) || !RendersGlOnTheCpu(g_renderer)) return;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_DestroyRenderer(g_renderer);
+    g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+}
+
 bool OpenSdlWindow(const char* title) {
     if (g_window) return false;
     uint32_t flags = SDL_WINDOW_HIDDEN;
@@ -58,6 +95,7 @@ bool OpenSdlWindow(const char* title) {
                                 flags);
     if (!g_window) return false;
     g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+    if (g_renderer) PreferSoftwareRendererOnCpuGl();
     if (!g_renderer || SDL_RenderSetLogicalSize(g_renderer, 800, 600) != 0) {
         CloseSdlWindow();
         return false;
@@ -103,10 +141,43 @@ void SetSdlRelativeMouse(bool relative) {
     SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
 }
 
+// Whether the renderer draws with SDL's software rasteriser.
+static bool RendersInSoftware() {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(g_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+static void BuildWidePixels(bool is555) {
+    for (uint32_t p = 0; p < 65536; ++p) {
+        COLORREF c = PixelToColour(uint16_t(p), is555);
+        g_toWide[p] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    }
+    g_wide.assign(size_t(800) * 600, 0);
+}
+
+// Copies the screen's pixels into the texture.
+static void UploadScreen(const Surface* primary) {
+    if (g_wide.empty()) {
+        SDL_UpdateTexture(g_texture, nullptr, primary->Pixels(), primary->PitchPixels() * 2);
+        return;
+    }
+    const int width = std::min(800, primary->Width()), height = std::min(600, primary->Height());
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = primary->Pixels() + size_t(y) * size_t(primary->PitchPixels());
+        uint32_t* out = g_wide.data() + size_t(y) * 800;
+        for (int x = 0; x < width; ++x) out[x] = g_toWide[row[x]];
+    }
+    SDL_UpdateTexture(g_texture, nullptr, g_wide.data(), 800 * 4);
+}
+
 bool CreateScreenTexture(bool is555) {
     if (!g_renderer) return false;
     DestroyScreenTexture();
     uint32_t format = is555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    if (RendersInSoftware()) {
+        BuildWidePixels(is555);
+        format = SDL_PIXELFORMAT_RGB888;
+    }
     g_texture = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, 800, 600);
     g_shown.clear();
     g_mustPresent = true;
@@ -117,6 +188,7 @@ void DestroyScreenTexture() {
     if (g_texture) SDL_DestroyTexture(g_texture);
     g_texture = nullptr;
     g_shown.clear();
+    g_wide.clear();
 }
 
 // True when the screen's pixels differ from the copy last shown; the copy
@@ -137,7 +209,7 @@ void PresentScreenIfChanged(const Surface* primary) {
     g_lastCheck = now;
     if (!TakeChanges(primary) && !g_mustPresent) return;
     g_mustPresent = false;
-    SDL_UpdateTexture(g_texture, nullptr, primary->Pixels(), primary->PitchPixels() * 2);
+    UploadScreen(primary);
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
     SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);

@@ -14,6 +14,10 @@ constexpr uint32_t kTickOffset = 1000000;
 
 uint32_t GetTickCount();
 
+// The monotonic clock in microseconds (the frame pacing's time base; it
+// never steps).
+uint64_t MonotonicMicros();
+
 // Advances the stepped clock by one step; nothing with the monotonic clock.
 // Called by the per-pass hook (harness.h).
 void AdvanceTickOnePass();

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keys.h"
+#include "platform/pacer.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
 #include "platform/window.h"
@@ -26,6 +28,7 @@ uint32_t g_passes = 0;
 bool g_closePosted = false;
 int32_t g_pointerX = 0, g_pointerY = 0;
 uint32_t g_startTick = 0;  // virtual time 0 of the script
+FramePacer g_pacer;
 
 // A decimal number, or a hexadecimal one written 0x...
 bool ParseNumber(const std::string& word, int64_t min, int64_t max, int64_t* out) {
@@ -181,13 +184,17 @@ bool PlatformInit(std::string* error) {
     g_pointerX = g_pointerY = 0;
     SetSteppedTick(kTickOffset);
     g_startTick = GetTickCount();
+    SetFrameRate(&g_pacer, PacedFrameRate());
     if (!g_settings.inputScript.empty() && !ReadScript(g_settings.inputScript, error))
         return false;
     if (g_settings.headless) return true;
     return OpenSdlBackend(error);
 }
 
-void PlatformShutdown() { CloseSdlBackend(); }
+void PlatformShutdown() {
+    CloseSdlBackend();
+    SetFrameRate(&g_pacer, 0);
+}
 
 uint32_t PassCount() { return g_passes; }
 
@@ -215,11 +222,26 @@ static void ApplyDueActions() {
     }
 }
 
+// The pacer's hooks: PeekMessage also takes the window system's events.
+static bool MessageWaiting() { return PeekMessage(nullptr, nullptr, 0, 0, PM_NOREMOVE); }
+
+static void SleepUs(uint64_t us) {
+    if (HasDisplay()) {
+        WaitSdlEvent(int((us + 999) / 1000));  // rounded up: no early wake to spin on
+        return;
+    }
+    timespec ts = {time_t(us / 1000000), long(us % 1000000) * 1000};
+    nanosleep(&ts, nullptr);
+}
+
+static const PacerHooks kPacerHooks = {MonotonicMicros, MessageWaiting, SleepUs};
+
 void PlatformBeginPass() {
     if (HasDisplay()) {
         PumpSdlEvents();
         PresentScreenIfChanged(PrimarySurface());
     }
+    WaitForFrame(&g_pacer, kPacerHooks);
     if (ServeShowRequest()) ShowMainWindowOnRequest();
     TakeDueShots();
     if (g_settings.passes != 0 && g_passes >= g_settings.passes && !g_closePosted) {

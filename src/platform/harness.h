@@ -6,6 +6,10 @@
 //   1. with a display: turns the window system's events into messages and
 //      shows the primary surface when its pixels changed since they were
 //      last shown (compared against a copy, at most every 4 ms of real time);
+//   1a. sleeps until the next frame is due at the paced frame rate
+//      (pacer.h, settings.h PacedFrameRate), taking the window system's
+//      events as they come; the sleep ends early when a window message is
+//      waiting, which this pass then handles. Unpaced: no sleep;
 //   2. serves a show request of a second copy (sync.h);
 //   3. writes each screenshot asked for after n - 1 passes (`--shot`);
 //   4. once n - 1 reaches `--passes`, posts WM_CLOSE to the main window

@@ -35,6 +35,14 @@ static bool SetClockStep(const char* text, std::string* error) {
     return true;
 }
 
+static bool SetFps(const char* text, std::string* error) {
+    if (!ParseCount(text, 1000, &g_settings.fps)) {
+        *error = std::string("bad frame rate \"") + (text ? text : "") + "\" (0..1000)";
+        return false;
+    }
+    return true;
+}
+
 static bool SetPasses(const char* text, std::string* error) {
     if (!ParseCount(text, 0xFFFFFFFEu, &g_settings.passes)) {
         *error = std::string("bad pass count \"") + (text ? text : "") + "\"";
@@ -61,12 +69,14 @@ static bool ReadEnvironment(std::string* error) {
     g_settings.windowed = EnvFlag("QVR_WINDOW");
     g_settings.rgb555 = EnvFlag("QVR_RGB555");
     g_settings.logToStderr = EnvFlag("QVR_LOG_STDERR");
+    g_settings.logVerbose = EnvFlag("QVR_LOG_VERBOSE");
     g_settings.noDisplayMode = EnvFlag("QVR_NO_DISPLAY_MODE");
     if (const char* v = std::getenv("QVR_DATA")) g_settings.dataDir = v;
     if (const char* v = std::getenv("QVR_INPUT")) g_settings.inputScript = v;
     if (const char* v = std::getenv("QVR_CLOCK_STEP"); v && *v && !SetClockStep(v, error))
         return false;
     if (const char* v = std::getenv("QVR_PASSES"); v && *v && !SetPasses(v, error)) return false;
+    if (const char* v = std::getenv("QVR_FPS"); v && *v && !SetFps(v, error)) return false;
     return true;
 }
 
@@ -77,7 +87,7 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
         std::string opt = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool takesValue = opt == "--data" || opt == "--clock-step" || opt == "--input" ||
-                          opt == "--passes" || opt == "--shot";
+                          opt == "--passes" || opt == "--shot" || opt == "--fps";
         if (takesValue && !value) {
             *error = opt + " needs a value";
             ok = false;
@@ -89,6 +99,10 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
             g_settings.rgb555 = true;
         } else if (opt == "--log-stderr") {
             g_settings.logToStderr = true;
+        } else if (opt == "--log-verbose") {
+            g_settings.logVerbose = true;
+        } else if (opt == "--fps") {
+            ok = SetFps(value, error);
         } else if (opt == "--no-display-mode") {
             g_settings.noDisplayMode = true;
         } else if (opt == "--data") {
@@ -121,7 +135,9 @@ const char* SettingsUsage() {
            "  --input FILE       scripted input (headless); QVR_INPUT\n"
            "  --passes N         close after N main-loop passes; QVR_PASSES\n"
            "  --shot N:FILE      write the screen as PNG after N passes (repeatable)\n"
+           "  --fps N            frames per second, 0 = unpaced (default 60); QVR_FPS\n"
            "  --log-stderr       mirror the message log to stderr; QVR_LOG_STDERR=1\n"
+           "  --log-verbose      the mirror also shows every path search; QVR_LOG_VERBOSE=1\n"
            "  --no-display-mode  the display lacks 800 x 600 x 16; QVR_NO_DISPLAY_MODE=1\n";
 }
 
@@ -129,5 +145,7 @@ uint32_t EffectiveClockStep() {
     if (g_settings.clockStepSet) return g_settings.clockStep;
     return g_settings.headless ? 10 : 0;
 }
+
+uint32_t PacedFrameRate() { return EffectiveClockStep() != 0 ? 0 : g_settings.fps; }
 
 }  // namespace qvr

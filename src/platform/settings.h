@@ -23,7 +23,14 @@
 //   --shot N:FILE       (repeatable)     write the screen as a PNG file once N
 //                                        passes have run
 // --passes and --shot work with a display too.
+//   --fps N             QVR_FPS          frames per second the main loop is
+//                                        paced to, 0..1000; 0: unpaced.
+//                                        Default 60. A stepped clock runs
+//                                        unpaced whatever this says
 //   --log-stderr        QVR_LOG_STDERR=1 mirror the message log to stderr
+//   --log-verbose       QVR_LOG_VERBOSE=1
+//                                        the mirror also carries the lines
+//                                        written on every path search
 //   --no-display-mode   QVR_NO_DISPLAY_MODE=1
 //                                        the display lists no 800 x 600 x 16
 //                                        mode (tests the resolution message)
@@ -52,7 +59,9 @@ struct Settings {
     std::string inputScript;  // empty: no scripted input
     uint32_t passes = 0;      // 0: run until the program closes itself
     std::vector<ScreenShot> shots;
+    uint32_t fps = 60;        // 0: unpaced
     bool logToStderr = false;
+    bool logVerbose = false;
     bool noDisplayMode = false;
 };
 
@@ -69,5 +78,9 @@ const char* SettingsUsage();
 
 // The tick step in effect: the given one, or the backend's default.
 uint32_t EffectiveClockStep();
+
+// The frame rate the main loop is paced to: the setting, or 0 (unpaced)
+// while the clock steps, so stepped runs go at full speed.
+uint32_t PacedFrameRate();
 
 }  // namespace qvr

@@ -77,6 +77,15 @@ void BitmapFont::Print(int x, int y, const char* format, ...) {
     }
 }
 
+int BitmapFont::TextWidth(const char* text) const {
+    int width = 0;
+    for (const char* p = text; *p; ++p) {
+        int g = static_cast<unsigned char>(*p) - kFirstCode;
+        if (g >= 0 && g < kGlyphs) width += glyphWidths[g][selected];
+    }
+    return width;
+}
+
 void BitmapFont::ReleaseFonts() {
     for (Surface*& strip : strips)
         if (strip) {

@@ -34,6 +34,8 @@ public:
     // a glyph not wholly inside the target is left out but still advances.
     // Codes without a glyph draw nothing and do not advance.
     void Print(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // How far Print advances over `text` in the selected font.
+    int TextWidth(const char* text) const;
     void ReleaseFonts();
 
     Surface* target = nullptr;

@@ -13,6 +13,7 @@ namespace qvr {
 
 MessageLog g_log QVR_INIT_ORDER(kInitLog);
 bool g_logToStderr = false;
+bool g_logVerbose = false;
 
 MessageLog::~MessageLog() { Clear(); }
 
@@ -26,14 +27,14 @@ void MessageLog::DropOldest() {
     lines_[count_] = nullptr;
 }
 
-void MessageLog::Add(const char* text) {
+void MessageLog::Add(const char* text, bool verbose) {
     char* copy = strdup(text);
     if (!copy) return;
     if (count_ == kMaxLines) DropOldest();
     lines_[count_] = copy;
     times_[count_] = g_now;
     ++count_;
-    if (g_logToStderr) std::fprintf(stderr, "log: %s\n", text);
+    if (g_logToStderr && (!verbose || g_logVerbose)) std::fprintf(stderr, "log: %s\n", text);
 }
 
 void MessageLog::Clear() {
@@ -61,13 +62,24 @@ int LogProgramStop() {
     return 0;
 }
 
-void LogPrintf(MessageLog* log, const char* format, ...) {
+static void AddFormatted(MessageLog* log, bool verbose, const char* format, va_list args) {
     char buf[MessageLog::kLineBytes];
+    std::vsnprintf(buf, sizeof buf, format, args);
+    log->Add(buf, verbose);
+}
+
+void LogPrintf(MessageLog* log, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
+    AddFormatted(log, false, format, args);
     va_end(args);
-    log->Add(buf);
+}
+
+void LogPrintfVerbose(MessageLog* log, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AddFormatted(log, true, format, args);
+    va_end(args);
 }
 
 }  // namespace qvr

@@ -17,7 +17,9 @@ public:
     MessageLog(const MessageLog&) = delete;
     MessageLog& operator=(const MessageLog&) = delete;
 
-    void Add(const char* text);
+    // A verbose line is kept like any other but mirrored to stderr only
+    // while g_logVerbose is set.
+    void Add(const char* text, bool verbose = false);
     void Clear();
     // Drops the lines written more than 3000 ms before g_now.
     void ExpireLines();
@@ -39,6 +41,8 @@ private:
 extern MessageLog g_log;
 // When set, every line is also written to stderr (the test harness sets it).
 extern bool g_logToStderr;
+// When set, the stderr mirror carries the verbose lines too.
+extern bool g_logVerbose;
 
 // The debugger output: diagnostic text that is neither shown nor kept in
 // the log, written to stderr as it stands.
@@ -50,5 +54,9 @@ int LogProgramStop();
 
 // Formats one line (truncated to 255 bytes) and adds it to `log`.
 void LogPrintf(MessageLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same for a verbose line: one written so often (the path finder's
+// timings, on every search) that the stderr mirror leaves it out unless
+// g_logVerbose asks for it.
+void LogPrintfVerbose(MessageLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace qvr

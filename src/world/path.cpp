@@ -150,7 +150,7 @@ void PathFinder::FindPath(WaypointStack* path) {
     const uint32_t begin = GetTickCount();
     found = complete = elapsed = pathNodes = nodeCounter = propagated = 0;
     traceSteps_ = 0;
-    LogPrintf(&g_log, "start");
+    LogPrintfVerbose(&g_log, "start");
     if (startX == goalX && startY == goalY) {
         path->PushXY(goalX, goalY);
         return;
@@ -161,13 +161,13 @@ void PathFinder::FindPath(WaypointStack* path) {
     for (;;) {
         if (startX == goalX && startY == goalY) {
             path->PushXY(goalX, goalY);
-            LogPrintf(&g_log, " return in %d ms. \n", static_cast<int>(GetTickCount() - begin));
+            LogPrintfVerbose(&g_log, " return in %d ms. \n", static_cast<int>(GetTickCount() - begin));
             return;
         }
         if (IsFree(goalX, goalY) && GoalReachable()) {
-            LogPrintf(&g_log, " begin in %d ms. ", static_cast<int>(GetTickCount() - begin));
+            LogPrintfVerbose(&g_log, " begin in %d ms. ", static_cast<int>(GetTickCount() - begin));
             Search(path);
-            LogPrintf(&g_log, " end in %d ms. \n", static_cast<int>(GetTickCount() - begin));
+            LogPrintfVerbose(&g_log, " end in %d ms. \n", static_cast<int>(GetTickCount() - begin));
             elapsed = GetTickCount() - begin;
             return;
         }

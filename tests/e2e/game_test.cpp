@@ -26,12 +26,13 @@ struct ScenarioRun {
     std::string finalShot;
 };
 
-ScenarioRun RunScenario(const std::string& name) {
+ScenarioRun RunScenario(const std::string& name, std::vector<std::string> extra = {}) {
     ScenarioRun run;
     std::string dir = MakeFolder(name);
     std::vector<std::string> args = {"--data", QVR_GAME_DIR, "--clock-step", "16", "--log-stderr", "--input",
                                      Script(dir, kScenario), "--passes", "400", "--shot",
                                      "399:" + dir + "/end.png"};
+    args.insert(args.end(), extra.begin(), extra.end());
     Child child = Start(dir, args, name);
     run.exitCode = Wait(child);
     run.err = ReadFile(child.stderrPath);
@@ -73,4 +74,17 @@ TEST(GameRun, BoxSelectedUnitsWalkToTheRightClickAndTheRunRepeats) {
     ScenarioRun second = RunScenario("scenario2");
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_TRUE(first.finalShot == second.finalShot);
+}
+
+// The walk searches paths; their timing lines reach stderr only with
+// --log-verbose, and change nothing else.
+TEST(GameRun, PathSearchTimingsAreMirroredOnlyWhenVerbose) {
+    const char* const kTimings[] = {"log: start\n", "log:  begin in ", "log:  end in "};
+    ScenarioRun quiet = RunScenario("quiet");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    for (const char* line : kTimings) EXPECT_EQ(quiet.err.find(line), std::string::npos) << line;
+    ScenarioRun verbose = RunScenario("verbose", {"--log-verbose"});
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+    for (const char* line : kTimings) EXPECT_NE(verbose.err.find(line), std::string::npos) << line;
+    EXPECT_TRUE(quiet.finalShot == verbose.finalShot);
 }

@@ -1,6 +1,7 @@
 #include "game_fixture.h"
 
 #include "shell/dirty.h"
+#include "shell/font.h"
 #include "world/fog.h"
 
 namespace qvr::test {
@@ -65,6 +66,38 @@ TEST_P(Frame_, VHoldsThePresentAndTheDirtyTilesAccumulate) {
     g_game.Frame();
     // After a present only the boxes marked for the next one are left.
     EXPECT_EQ(g_dirtyTiles[0][0], 0);
+}
+
+// The frame-rate and population texts reach the screen whole however wide
+// their numbers are, and their boxes are refreshed after Tab is let go.
+TEST_P(Frame_, TheTabReadoutsFitTheirBoxes) {
+    const uint32_t slot = g_font.selected;
+    const uint32_t oldHeight = g_font.cellHeight[slot];
+    uint16_t oldWidths[BitmapFont::kGlyphs];
+    for (int g = 0; g < BitmapFont::kGlyphs; ++g) {
+        oldWidths[g] = g_font.glyphWidths[g][slot];
+        g_font.glyphWidths[g][slot] = 20;
+    }
+    g_font.cellHeight[slot] = 16;
+    const uint16_t population = g_objectCount;
+    g_framesPerSecond = 12345;
+    g_objectCount = 12345;
+    Key(DIK_V, true);  // no present: the frame's dirty tiles stay to be seen
+    for (bool tab : {true, false}) {
+        Key(DIK_TAB, tab);
+        ClearDirtyTiles();
+        g_game.Frame();
+        // "F.P.S : 12345" from x 5 and "population : 12345" from x 200, 20
+        // pixels a glyph: their last glyphs end at x 264 and x 559.
+        EXPECT_TRUE(g_dirtyTiles[410 / 16][264 / 16]) << "tab " << tab;
+        EXPECT_TRUE(g_dirtyTiles[425 / 16][264 / 16]) << "tab " << tab;
+        EXPECT_TRUE(g_dirtyTiles[574 / 16][559 / 16]) << "tab " << tab;
+    }
+    Key(DIK_V, false);
+    Key(DIK_TAB, false);
+    g_objectCount = population;
+    for (int g = 0; g < BitmapFont::kGlyphs; ++g) g_font.glyphWidths[g][slot] = oldWidths[g];
+    g_font.cellHeight[slot] = oldHeight;
 }
 
 TEST_P(Frame_, EmptyPlayerSlotsArePassedOver) {

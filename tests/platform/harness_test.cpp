@@ -125,6 +125,20 @@ TEST_F(Harness, TheClockStepsOncePerPass) {
     EXPECT_GT(GetTickCount(), 3000u);
 }
 
+// Headless on the real clock the passes are paced like a window's: five
+// passes at 500 frames a second span at least four frame times.
+TEST_F(Harness, TheRealClockIsPacedHeadlessToo) {
+    g_settings.clockStepSet = true;
+    g_settings.clockStep = 0;
+    g_settings.fps = 500;
+    std::string error;
+    ASSERT_TRUE(PlatformInit(&error)) << error;
+    PlatformBeginPass();
+    const uint64_t first = MonotonicMicros();
+    for (int i = 0; i < 4; ++i) PlatformBeginPass();
+    EXPECT_GE(MonotonicMicros() - first, 4u * 2000u);
+}
+
 TEST_F(Harness, ClosesTheWindowAfterTheGivenPasses) {
     g_settings.passes = 3;
     std::string error;

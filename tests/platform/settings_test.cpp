@@ -66,10 +66,50 @@ TEST(Settings, TheEnvironmentGivesWayToTheCommandLine) {
     g_settings = Settings();
 }
 
+// Stepped runs (headless by default, or any --clock-step) go at full
+// speed; the real clock is paced, headless or not.
+TEST(Settings, TheFrameRateIsPacedOnlyOnTheRealClock) {
+    const struct {
+        std::vector<const char*> args;
+        uint32_t paced;
+    } cases[] = {
+        {{}, 60},
+        {{"--fps", "30"}, 30},
+        {{"--fps", "0"}, 0},
+        {{"--window", "--fps", "1000"}, 1000},
+        {{"--headless"}, 0},
+        {{"--headless", "--fps", "30"}, 0},
+        {{"--headless", "--clock-step", "0"}, 60},
+        {{"--headless", "--clock-step", "0", "--fps", "25"}, 25},
+        {{"--clock-step", "16"}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, &error)) << error;
+        EXPECT_EQ(PacedFrameRate(), c.paced) << (c.args.empty() ? "(none)" : c.args.back());
+    }
+    setenv("QVR_FPS", "45", 1);
+    setenv("QVR_LOG_VERBOSE", "1", 1);
+    std::string error;
+    ASSERT_TRUE(Parse({}, &error)) << error;
+    EXPECT_EQ(PacedFrameRate(), 45u);
+    EXPECT_TRUE(g_settings.logVerbose);
+    ASSERT_TRUE(Parse({"--fps", "50"}, &error)) << error;
+    EXPECT_EQ(PacedFrameRate(), 50u);
+    setenv("QVR_FPS", "fast", 1);
+    EXPECT_FALSE(Parse({}, &error));
+    unsetenv("QVR_FPS");
+    unsetenv("QVR_LOG_VERBOSE");
+    ASSERT_TRUE(Parse({"--log-verbose"}, &error)) << error;
+    EXPECT_TRUE(g_settings.logVerbose);
+    g_settings = Settings();
+}
+
 TEST(Settings, RefusesBadOptionsWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
         {"--fullscreen"}, {"--data"}, {"--passes", "-1"}, {"--passes", "3x"},
         {"--clock-step", "60001"}, {"--shot", "5"}, {"--shot", "x:a.png"}, {"--shot", "5:"},
+        {"--fps"}, {"--fps", "1001"}, {"--fps", "-5"}, {"--fps", "sixty"},
     };
     for (const auto& args : bad) {
         std::string error;

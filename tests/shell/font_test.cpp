@@ -96,6 +96,18 @@ TEST_P(Font, CodesWithoutAGlyphDrawNothingAndDoNotAdvance) {
     EXPECT_EQ(LitColumns(10), (std::vector<int>{100, 101}));
 }
 
+// The width is how far Print advances: "ab a" lights columns up to 5 + 7 +
+// 3 + 5; codes without a glyph add nothing.
+TEST_P(Font, TextWidthIsThePrintAdvance) {
+    const struct {
+        const char* text;
+        int width;
+    } cases[] = {{"", 0}, {"ab a", 20}, {"\x1F" "a\xF0\xFF", 5}, {"\xC8", 2}};
+    for (const auto& c : cases) EXPECT_EQ(font.TextWidth(c.text), c.width) << c.text;
+    font.Print(0, 0, "ab a");
+    EXPECT_EQ(LitColumns(0).back() + 1, font.TextWidth("ab a"));
+}
+
 TEST_P(Font, GlyphsOffTheTargetAreLeftOutButAdvance) {
     font.Print(-3, 30, "aa");    // the first 'a' would start left of the target
     EXPECT_EQ(LitColumns(30), (std::vector<int>{2, 3, 4, 5, 6}));

@@ -58,4 +58,30 @@ TEST(MessageLog, AgeingSurvivesTheTickWrapping) {
     EXPECT_EQ(log.Count(), 1);
 }
 
+// The stderr mirror carries every ordinary line and the verbose ones only
+// when asked; the log keeps both kinds.
+TEST(MessageLog, TheStderrMirrorLeavesOutVerboseLinesUnlessAsked) {
+    const struct {
+        bool toStderr, verbose;
+        const char* mirrored;
+    } cases[] = {
+        {false, false, ""},
+        {false, true, ""},
+        {true, false, "log: ordinary 1\n"},
+        {true, true, "log: ordinary 1\nlog: often 2\n"},
+    };
+    for (const auto& c : cases) {
+        g_logToStderr = c.toStderr;
+        g_logVerbose = c.verbose;
+        MessageLog log;
+        testing::internal::CaptureStderr();
+        LogPrintf(&log, "ordinary %d", 1);
+        LogPrintfVerbose(&log, "often %d", 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.mirrored);
+        ASSERT_EQ(log.Count(), 2);
+        EXPECT_EQ(std::string(log.Line(1)), "often 2");
+    }
+    g_logToStderr = g_logVerbose = false;
+}
+
 }  // namespace qvr

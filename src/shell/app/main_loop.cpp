@@ -1,5 +1,7 @@
 // The main loop: the music events, the window messages, and otherwise one
-// step of the current game state. It never waits.
+// step of the current game state. It waits only in the per-pass hook, which
+// paces the passes to the frame rate (platform/pacer.h) and wakes for the
+// window system's events.
 #include "platform/harness.h"
 #include "platform/clock.h"
 #include "platform/keys.h"

@@ -68,6 +68,7 @@ static bool HoldsGameData() {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     g_logToStderr = g_settings.logToStderr;
+    g_logVerbose = g_settings.logVerbose;
     // 1. One copy per user: a second one shows the first one's window. A
     // lock that cannot be taken could let two copies run: the program
     // refuses to start.
