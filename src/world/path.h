@@ -50,6 +50,11 @@ public:
     bool truncated;
 };
 
+// How often a mover plans on from the end of a route cut short, per order:
+// enough for a route many times longer than a stack holds, while a goal
+// that is never reached ends the walk after this many.
+constexpr uint8_t kMaxCutReplans = 16;
+
 // Direction codes of the eight steps (x right, y down): odd numbers
 // clockwise from up, straight steps cost 5, diagonal ones 7.
 enum : uint8_t {

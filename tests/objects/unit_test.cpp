@@ -291,7 +291,7 @@ TEST_F(UnitTest, UnreachableGoalEndsTheWalkAfterBoundedReplans) {
         ++ticks;
     }
     EXPECT_EQ(unit->state, ACTION_IDLE);
-    EXPECT_LE(unit->cutReplans, Unit::kMaxCutReplans);
+    EXPECT_LE(unit->cutReplans, kMaxCutReplans);
     EXPECT_GE(unit->Pos().cellX(), 870u);
     EXPECT_LE(unit->Pos().cellX(), 930u);
     EXPECT_LE(std::abs(static_cast<int>(unit->Pos().cellY()) - 400), 30);

@@ -89,8 +89,6 @@ public:
     uint16_t routeGoalX = 0, routeGoalY = 0;
     uint8_t cutReplans = 0;
 
-    static constexpr uint8_t kMaxCutReplans = 16;
-
 private:
     // Plans the centre's route from the cell (fromCol, fromRow) to the goal
     // cell; `accepted` for a goal an earlier search of the route took.

@@ -90,10 +90,6 @@ public:
     uint16_t routeGoalX = 0, routeGoalY = 0;
     uint8_t cutReplans = 0;
 
-    // Enough for a route many times longer than the stack holds; a goal
-    // that is never reached stops the walk after this many.
-    static constexpr uint8_t kMaxCutReplans = 16;
-
 protected:
     // The start of every idle tick: the cell is marked idle and a stored
     // action is entered (true, and nothing else happens this tick).
