@@ -86,15 +86,21 @@ Rect CellFeatureBox(int col, int row, const CellFeature& cell) {
     // centre pixel; an undefined decor or a missing sprite falls back to the
     // wall box, which covers the tallest wall piece.
     const SpriteBox* box = nullptr;
-    if (cell.feature >= 200 && cell.feature <= 219) box = cell.cliffBox;
+    const bool cliff = cell.feature >= 200 && cell.feature <= 219;
+    if (cliff) box = cell.cliffBox;
     else if (cell.feature >= 129 && cell.feature < 200) box = cell.decorBox;
     Rect r;
     if (box && !cell.rotated) {
         MakeRectXYWH(&r, 32 * col - box->hotX - cell.viewX + 15, 32 * row - box->hotY - cell.viewY + 15, box->width,
                      box->height);
     } else if (box) {
-        MakeRectXYWH(&r, 32 * (cx - col) - box->hotX + 783, 32 * (cy - row) - box->hotY + 431, box->width,
-                     box->height);
+        // The turned view puts the cell's centre pixel at this screen point,
+        // part-cell offset included, and draws decor mirrored about its hot
+        // spot and cliffs plain.
+        const int32_t x = cell.viewX + 800 - (32 * col + 15);
+        const int32_t y = cell.viewY + 448 - (32 * row + 15);
+        const int32_t left = cliff ? x - box->hotX : x + box->hotX - box->width + 1;
+        MakeRectXYWH(&r, left, y - box->hotY, box->width, box->height);
     } else if (!cell.rotated) {
         MakeRectXYWH(&r, 32 * col - cell.viewX, 32 * row - cell.viewY - 164, 128, 200);
     } else {
@@ -133,7 +139,10 @@ bool DirtyRectList::Grow() {
 
 void DirtyRectList::Add(Rect* r) {
     if (wholeArea) return;
-    if (r->right < clip.left || r->bottom < clip.top || r->left >= clip.right || r->top >= clip.bottom) return;
+    // The clip's bottom is the view's last row (447), which sprites draw on:
+    // a rectangle that starts on it is kept, clamped to no height, and still
+    // flags that row's tiles.
+    if (r->right < clip.left || r->bottom < clip.top || r->left >= clip.right || r->top > clip.bottom) return;
     r->left = std::max(r->left, clip.left);
     r->top = std::max(r->top, clip.top);
     r->right = std::min(r->right, clip.right);

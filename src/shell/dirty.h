@@ -65,7 +65,9 @@ public:
 
     void SetClip(const Rect* r);
     // Clamps `r` in place to the clip and appends it; a rectangle outside the
-    // clip is dropped. When the array cannot grow, the whole area is marked.
+    // clip is dropped. The clip's bottom counts as its last row: a rectangle
+    // starting there is kept. When the array cannot grow, the whole area is
+    // marked.
     void Add(Rect* r);
     // Empties the list; the array stays allocated.
     void Reset();

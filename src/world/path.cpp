@@ -78,6 +78,7 @@ PathFinder::PathFinder()
       startY(0),
       goalX(0),
       goalY(0),
+      goalAccepted(0),
       found(0),
       complete(0),
       elapsed(0),
@@ -148,6 +149,8 @@ void PathFinder::RelocateGoal() {
 
 void PathFinder::FindPath(WaypointStack* path) {
     const uint32_t begin = GetTickCount();
+    const bool accepted = goalAccepted != 0;
+    goalAccepted = 0;
     found = complete = elapsed = pathNodes = nodeCounter = propagated = 0;
     traceSteps_ = 0;
     LogPrintfVerbose(&g_log, "start");
@@ -164,7 +167,7 @@ void PathFinder::FindPath(WaypointStack* path) {
             LogPrintfVerbose(&g_log, " return in %d ms. \n", static_cast<int>(GetTickCount() - begin));
             return;
         }
-        if (IsFree(goalX, goalY) && GoalReachable()) {
+        if (IsFree(goalX, goalY) && (accepted || GoalReachable())) {
             LogPrintfVerbose(&g_log, " begin in %d ms. ", static_cast<int>(GetTickCount() - begin));
             Search(path);
             LogPrintfVerbose(&g_log, " end in %d ms. \n", static_cast<int>(GetTickCount() - begin));
@@ -450,6 +453,7 @@ void PathFinder::Search(WaypointStack* path) {
             found = 1;
             complete = 0;
             BuildPath(best, path);
+            path->truncated = true;
             return;
         }
     }

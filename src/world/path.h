@@ -26,7 +26,8 @@ public:
 
     // On a full stack the bottom point (the one nearest the goal) is dropped
     // so that the start and the corners nearest it stay; `truncated` is set
-    // and the call returns false.
+    // and the call returns false. Pop leaves `truncated` as it is; Clear
+    // resets it.
     bool Push(Waypoint point);
     bool PushXY(uint32_t x, uint32_t y) {
         return Push(Waypoint{static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
@@ -43,8 +44,16 @@ public:
     Waypoint* points;
     uint32_t count;
     uint32_t capacity;
-    bool truncated;  // points nearest the goal were dropped: re-plan there
+    // The route stops short of the goal: points nearest the goal were
+    // dropped, or the search gave up on the way. A mover plans on from its
+    // last point.
+    bool truncated;
 };
+
+// How often a mover plans on from the end of a route cut short, per order:
+// enough for a route many times longer than a stack holds, while a goal
+// that is never reached ends the walk after this many.
+constexpr uint8_t kMaxCutReplans = 16;
 
 // Direction codes of the eight steps (x right, y down): odd numbers
 // clockwise from up, straight steps cost 5, diagonal ones 7.
@@ -96,6 +105,11 @@ public:
     uint16_t clearance;
     uint16_t startX, startY;
     uint16_t goalX, goalY;  // after a search: the goal actually used
+    // Set by a mover that plans on toward the goal an earlier search of its
+    // route accepted: the border trace, which judges a goal from the line
+    // between start and goal alone, is not asked again. Each FindPath
+    // resets it.
+    uint8_t goalAccepted;
     uint32_t found;         // the last search produced a route
     uint32_t complete;      // and it reaches the goal
     uint32_t elapsed;       // ms of the last search

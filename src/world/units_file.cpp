@@ -157,7 +157,8 @@ namespace {
 void PlaceFeature(const UnitsFileFeature& f) {
     if (!InGrid(f.col, f.row)) return;
     if (IsWallKind(f.kind)) {
-        if (f.kind < kWallTypeCount && f.variant <= 7) PlaceWall(f.kind, f.row, f.col, f.variant);
+        // Placing keeps the variant's low three bits.
+        if (f.kind < kWallTypeCount) PlaceWall(f.kind, f.row, f.col, f.variant);
         return;
     }
     const uint32_t decorId = f.kind - kFeatureDecorFirst;

@@ -123,6 +123,11 @@ protected:
 // wood home and raise the stock.
 TEST_P(Battle, WorkersOrderedToChopRaiseTheWoodStock) {
     Player& local = Local();
+    // The enemy's slingers on the wall overlook the grove by the ladder and
+    // would stone the workers; this is about the chopping round alone.
+    for (uint32_t id = g_players[1]->firstId; id < g_players[1]->endId; ++id) {
+        if (g_objects[id]) g_objects[id]->aggressive = 0;
+    }
     ASSERT_GE(local.depositCount, 1u);
     const uint16_t deposit = local.depositIds[0];
     const int32_t depositCol = static_cast<int32_t>(g_objectPos[deposit].cellX());

@@ -113,8 +113,6 @@ protected:
         Tick(ms);
         DrainDeleteQueue();
     }
-
-    static int Px(int cell) { return cell * kCellPixels + 16; }
 };
 
 }  // namespace qvr

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "battle_fixture.h"
@@ -160,6 +161,53 @@ TEST_F(BuildingTest, RelinkKeepsTheCellsOtherOccupants) {
             }
         }
     }
+}
+
+// The log of a relinked cell: the ids after the building, each tested, and
+// each one standing in the cell moved and re-inserted before the next is
+// tested. A building found behind other ids is reported, the ids in front
+// of it are kept without being tested, and the walk after it is the same.
+TEST_F(BuildingTest, RelinkLogsEachIdInChainOrder) {
+    constexpr uint16_t kBuilding = 10, kFront = 11, kHere1 = 12, kElsewhere = 13, kHere2 = 14;
+    const auto place = [](uint16_t id, int col, int row) {
+        g_objectPos[id].setX(static_cast<uint32_t>(col * 32 + 15));
+        g_objectPos[id].setY(static_cast<uint32_t>(row * 32 + 15));
+    };
+    struct Case {
+        bool buildingFirst;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> walk = {"testing ID 12\n", "moving ID 12\n", "OK\n", "testing ID 13\n",
+                                           "testing ID 14\n", "moving ID 14\n", "OK\n"};
+    std::vector<std::string> reported = {"Undeva e o busala, ca id-ul cladirii nu e primul in lista\n"};
+    reported.insert(reported.end(), walk.begin(), walk.end());
+    for (const Case& c : {Case{true, walk}, Case{false, reported}}) {
+        ClearObjects();
+        g_log.Clear();
+        place(kBuilding, 20, 20);
+        place(kFront, 21, 20);
+        place(kHere1, 21, 20);
+        place(kElsewhere, 20, 21);
+        place(kHere2, 21, 20);
+        std::vector<uint16_t> chain = {kBuilding, kHere1, kElsewhere, kHere2};
+        if (!c.buildingFirst) chain.insert(chain.begin(), kFront);
+        map[20][21].set_id_unit_1(chain[0]);
+        for (size_t i = 0; i + 1 < chain.size(); ++i) g_cellNext[chain[i]] = chain[i + 1];
+        RelinkCell(21, 20, kBuilding);
+        std::vector<std::string> lines;
+        for (int i = 0; i < g_log.Count(); ++i) lines.emplace_back(g_log.Line(i));
+        EXPECT_EQ(lines, c.lines) << c.buildingFirst;
+        // The cell keeps its own ids; the building's link goes on to the id
+        // of the other cell.
+        EXPECT_TRUE(CellContainsObject(21, 20, kHere1));
+        EXPECT_TRUE(CellContainsObject(21, 20, kHere2));
+        EXPECT_EQ(CellContainsObject(21, 20, kFront), !c.buildingFirst);
+        EXPECT_FALSE(CellContainsObject(21, 20, kBuilding));
+        EXPECT_FALSE(CellContainsObject(21, 20, kElsewhere));
+        EXPECT_EQ(g_cellNext[kBuilding], kElsewhere);
+        EXPECT_EQ(g_cellNext[kElsewhere], 0);
+    }
+    ClearObjects();
 }
 
 TEST_F(BuildingTest, IntactHouseSmokesEvery500Ms) {

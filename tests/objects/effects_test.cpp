@@ -160,6 +160,34 @@ TEST_F(EffectsTest, EffectPlaysItsRowOnceAndSmokeRises) {
     }
 }
 
+// Only a type with the impact option ("BUILD") leaves an impact effect,
+// whether it lands or runs into raised ground on the way.
+TEST_F(EffectsTest, ImpactEffectOnlyForTypesWithTheImpactOption) {
+    struct Case {
+        uint16_t options;
+        bool raisedGround;
+        bool impact;
+    };
+    for (const Case& c : {Case{OPTION_BUILD, false, true}, Case{OPTION_BUILD, true, true}, Case{0, false, false},
+                          Case{0, true, false}, Case{OPTION_STAY, true, false}}) {
+        ClearObjects();
+        for (int r = 8; r <= 12; ++r) map[r][12].setHeight(c.raisedGround ? 3 : 0);
+        g_objectTypes[kRockType].options = c.options;
+        Projectile* rock = ThrowProjectile(kRockType, Px(10), Px(10), 40, 0, Px(14), Px(10));
+        ASSERT_NE(rock, nullptr);
+        for (int i = 0; i < 20 && !rock->landed; ++i) Tick(25);
+        ASSERT_TRUE(rock->landed);
+        EXPECT_EQ(rock->Pos().cellX() == 12u, c.raisedGround) << c.options;
+        DrainDeleteQueue();
+        bool impact = false;
+        for (uint32_t other = 1; other < kMaxObjects; ++other) {
+            impact = impact || (g_objects[other] && g_objectFlags[other].typeId() == kImpactType);
+        }
+        EXPECT_EQ(impact, c.impact) << "options " << c.options << (c.raisedGround ? " raised ground" : " flat");
+    }
+    for (int r = 8; r <= 12; ++r) map[r][12].setHeight(0);
+}
+
 // No object of type 0 or of a type the script never defined.
 TEST_F(EffectsTest, UndefinedEffectTypesMakeNothing) {
     const uint16_t before = g_objectCount;

@@ -37,6 +37,31 @@ protected:
     }
 };
 
+// The centre's route through a maze far longer than one search covers: at
+// the end of each cut part the group plans on from the waypoint it reached,
+// until the last waypoint is the destination.
+TEST_F(FormationTest, CentreRouteCutShortIsPlannedOnToTheDestination) {
+    Maze(790);
+    Group* group = MakeGroup(1);
+    group->SetFormation(Px(20), Px(1), FORMATION_BLOCK, 0);
+    group->MoveTo(Px(20), Px(788));
+    ASSERT_TRUE(group->path.truncated);
+    ASSERT_EQ(group->moving, 1);
+    int waypoints = 0;
+    for (; waypoints < 100000; ++waypoints) {
+        const uint16_t x = group->waypointX, y = group->waypointY;
+        group->centreX = x;
+        group->centreY = y;
+        if (!group->AdvanceWaypoint()) break;
+        // Every waypoint is a free cell of the maze.
+        ASSERT_EQ(map[group->waypointY >> 5][group->waypointX >> 5].layer(), LAYER_GROUND) << waypoints;
+        ASSERT_TRUE(group->waypointX != x || group->waypointY != y) << waypoints;
+    }
+    EXPECT_EQ(group->centreX, Px(20));
+    EXPECT_EQ(group->centreY, Px(788));
+    EXPECT_EQ(group->moving, 0);
+}
+
 TEST_F(FormationTest, ChosenColumnsAndRows) {
     struct Case {
         int members, columns, rows, chosenColumns;

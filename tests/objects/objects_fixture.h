@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -116,6 +117,20 @@ protected:
         }
     }
 
+    // A winding corridor 40 columns wide and `rows` rows high, walled
+    // round: wall rows at every even row from 2 with a gap at alternating
+    // ends, so a route from the top to the bottom turns at every row.
+    static void Maze(int rows) {
+        for (int r = 0; r <= std::max(rows, 90); ++r) {
+            for (int c = 0; c <= 110; ++c) map[r][c].setClearance(c < 40 && r < rows ? 3 : 0);
+        }
+        for (int r = 2; r < rows - 2; r += 2) {
+            for (int c = 0; c < 40; ++c) map[r][c].setLayer(c == ((r / 2) % 2 ? 38 : 1) ? LAYER_GROUND : LAYER_BLOCKED);
+        }
+        g_mapWidth = 40;
+        g_mapHeight = rows;
+    }
+
     // A unit of class T and type `typeId` for `player` at the map pixel.
     template <class T = Unit>
     T* Spawn(Player& player, uint32_t typeId, int x, int y) {
@@ -144,6 +159,9 @@ protected:
         }
         return false;
     }
+
+    // The centre pixel of a cell.
+    static int Px(int cell) { return cell * kCellPixels + 16; }
 
     TypeBuilder types;
     Player local{0};

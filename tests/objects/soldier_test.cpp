@@ -166,6 +166,49 @@ TEST_F(SoldierTest, RingScanOrder) {
     }
 }
 
+// A ladder ignores every message, the die message too, so an attack on it
+// never ends: the scan passes over ladders and finds the enemies beyond
+// them. Buildings, which do fall, stay targets.
+TEST_F(SoldierTest, ScanPassesOverLadders) {
+    struct Case {
+        bool ladder, building, unit;  // a ladder in ring 1, a building in ring 2, a unit in ring 3
+        char found;                    // 'l', 'b', 'u' or 0
+    };
+    for (const Case& c : {Case{true, false, false, 0}, Case{true, false, true, 'u'}, Case{true, true, true, 'b'},
+                          Case{false, false, true, 'u'}}) {
+        Soldier* soldier = Spawn<Soldier>(local, kSoldierType, Px(30), Px(30));
+        const uint16_t ladder = c.ladder ? Raise<Ladder>(nature, kLadderType, 31, 30)->id : 0;
+        const uint16_t building = c.building ? Raise(nature, kDepositType, 32, 27)->id : 0;
+        const uint16_t unit = c.unit ? Spawn(nature, kWalkerType, Px(33), Px(30))->id : 0;
+        soldier->aggressive = 1;
+        soldier->nextScan = g_now - 2000;
+        soldier->ScanForEnemies();
+        const uint16_t expected = c.found == 'u' ? unit : c.found == 'b' ? building : c.found == 'l' ? ladder : 0;
+        EXPECT_EQ(soldier->target, expected) << c.ladder << c.building << c.unit;
+        ClearObjects();
+    }
+}
+
+// Two aggressive archers beside an enemy ladder with an enemy unit three
+// cells away: they take the unit, not the ladder they could never bring
+// down.
+TEST_F(SoldierTest, AggressiveArchersBesideALadderTakeTheEnemyBeyondIt) {
+    Raise<Ladder>(nature, kLadderType, 31, 30);
+    Soldier* archers[2] = {Spawn<Soldier>(local, kArcherType, Px(30), Px(29)), Spawn<Soldier>(local, kArcherType, Px(30), Px(31))};
+    Unit* enemy = Spawn(nature, kWalkerType, Px(33), Px(30));
+    for (Soldier* archer : archers) {
+        archer->aggressive = 1;
+        archer->nextScan = g_now - 2000;
+    }
+    bool hit = false;
+    for (int i = 0; i < 400 && !hit; ++i) {
+        Frame();
+        hit = !g_objects[enemy->id] || enemy->Pos().hitPoints() < g_objectTypes[kWalkerType].armor;
+    }
+    EXPECT_TRUE(hit);
+    for (Soldier* archer : archers) EXPECT_EQ(archer->target, enemy->id);
+}
+
 TEST_F(SoldierTest, AttackedSoldierStrikesBackOrStepsAway) {
     Soldier* fighter = Spawn<Soldier>(local, kSoldierType, Px(10), Px(10));
     Soldier* archer = Spawn<Soldier>(local, kArcherType, Px(30), Px(30));

@@ -238,6 +238,65 @@ TEST_F(UnitTest, BlockedUnitReplansAroundAnIdleOne) {
     EXPECT_TRUE(CellContainsObject(20, 20, stander->id));
 }
 
+// A route through the maze has more corners than a unit's stack holds: the
+// unit walks the part it got and plans the rest from where that part ends,
+// both when it walks to a point and when it follows an object.
+TEST_F(UnitTest, RouteCutAtTheStackIsPlannedOnToTheGoal) {
+    types.Unit(kWalkerType, AI_UNIT, 160, 0);
+    for (const bool following : {false, true}) {
+        DeleteAllObjects();
+        Maze(130);
+        Unit* unit = Spawn(local, kWalkerType, Px(20), Px(1));
+        if (following) {
+            Unit* mark = Spawn(nature, kWalkerType, Px(20), Px(129));
+            unit->stopDistance = 20;
+            unit->HandleMessage(MSG_APPROACH, mark->id);
+        } else {
+            Order(unit, MSG_MOVE, Px(20), Px(129));
+        }
+        ASSERT_EQ(g_pathFinder.complete, 0u);
+        ASSERT_TRUE(unit->path.truncated);
+        for (int i = 0; i < 40000 && unit->state != ACTION_IDLE; ++i) Tick();
+        EXPECT_EQ(unit->state, ACTION_IDLE) << following;
+        // A follower stops beside the object it follows.
+        const int slack = following ? 1 : 0;
+        EXPECT_LE(std::abs(static_cast<int>(unit->Pos().cellX()) - 20), slack) << following;
+        EXPECT_LE(129 - static_cast<int>(unit->Pos().cellY()), slack) << following;
+    }
+}
+
+// A goal inside a closed ring, behind more obstacles on the line than the
+// border trace records: every route toward it is cut by the search's bound.
+// The unit plans on a bounded number of times and then stands by the ring.
+TEST_F(UnitTest, UnreachableGoalEndsTheWalkAfterBoundedReplans) {
+    types.Unit(kWalkerType, AI_UNIT, 160, 0);
+    g_mapWidth = 1000;
+    g_mapHeight = 790;
+    OpenGround(0, 0, 999, 789);
+    const auto block = [](int c, int r) { map[r][c].setLayer(LAYER_BLOCKED); };
+    for (int k = 0; k < 55; ++k)
+        for (int r = 399; r <= 401; ++r) block(20 + 14 * k, r);
+    for (int i = 890; i <= 910; ++i) {
+        block(i, 390);
+        block(i, 410);
+        block(890, i - 500);
+        block(910, i - 500);
+    }
+    Unit* unit = Spawn(local, kWalkerType, Px(10), Px(400));
+    Order(unit, MSG_MOVE, Px(900), Px(400));
+    ASSERT_TRUE(unit->path.truncated);
+    int ticks = 0;
+    while (unit->state != ACTION_IDLE && ticks < 40000) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(unit->state, ACTION_IDLE);
+    EXPECT_LE(unit->cutReplans, kMaxCutReplans);
+    EXPECT_GE(unit->Pos().cellX(), 870u);
+    EXPECT_LE(unit->Pos().cellX(), 930u);
+    EXPECT_LE(std::abs(static_cast<int>(unit->Pos().cellY()) - 400), 30);
+}
+
 TEST_F(UnitTest, StoredActionIsEnteredOnceWhenTheWalkEnds) {
     Unit* unit = Spawn(local, kWalkerType, 10 * 32 + 16, 10 * 32 + 16);
     unit->SetResumeAction(ACTION_GO_TO_TREE, 12);

@@ -180,12 +180,31 @@ TEST_F(UnitsFileTest, BadRecordsAreSkipped) {
     const std::vector<uint8_t> bytes = EncodeUnitsFile(c);
     LoadUnitsFromMemory(bytes.data(), bytes.size());
     EXPECT_EQ(map[10][10].feature(), 0u);   // wall kind beyond the table
-    EXPECT_EQ(map[12][12].feature(), 0u);   // variant beyond 7
+    EXPECT_EQ(map[12][12].feature(), 3u);   // variant beyond 7: its low three bits
+    EXPECT_EQ(map[12][12].variant(), 1u);
     EXPECT_EQ(map[15][15].feature(), 0u);   // decor beyond the table
     EXPECT_EQ(map[16][16].feature(), 140u);
     EXPECT_EQ(ObjectsOnMap(), 2u);  // one building (the overlapping one is skipped) and the last unit
     EXPECT_NE(map[20][25].id_unit_1(), 0u);
     EXPECT_NE(map[30][30].id_unit_1(), 0u);
+}
+
+// A wall record keeps the low three bits of its variant byte, as placing
+// stores them; the wall stands whatever the byte's high bits are.
+TEST_F(UnitsFileTest, WallVariantKeepsItsLowThreeBits) {
+    struct Case {
+        uint8_t variant, stored;
+    };
+    for (const Case& c : {Case{0, 0}, Case{7, 7}, Case{8, 0}, Case{10, 2}, Case{255, 7}}) {
+        Reset();
+        UnitsFileContents contents;
+        contents.features = {{3, 10, 20, c.variant}};
+        const std::vector<uint8_t> bytes = EncodeUnitsFile(contents);
+        LoadUnitsFromMemory(bytes.data(), bytes.size());
+        EXPECT_EQ(map[20][10].feature(), 3u) << int{c.variant};
+        EXPECT_EQ(map[20][10].variant(), c.stored) << int{c.variant};
+        EXPECT_EQ(map[20][11].layer(), LAYER_WALL_TOP) << int{c.variant};
+    }
 }
 
 TEST_F(UnitsFileTest, TruncatedFilesLoadWhatIsWhole) {

@@ -252,7 +252,8 @@ TEST(CellFeatureBox, PicksTheBoxByFeature) {
         {12, true, &decor, {32 * (2 - 5) + 668, 32 * (1 - 4) + 216, 32 * (2 - 5) + 808, 32 * (1 - 4) + 448}},
         // A defined decor: its sprite's box around the cell centre.
         {140, false, &decor, {160 - 20 - 64 + 15, 128 - 40 - 32 + 15, 160 - 69 + 50, 128 - 57 + 60}},
-        {140, true, &decor, {32 * -3 - 20 + 783, 32 * -3 - 40 + 431, 32 * -3 - 20 + 833, 32 * -3 - 40 + 491}},
+        // Turned: drawn mirrored, its hot spot at (vx + 785 - 32 col, vy + 433 - 32 row).
+        {140, true, &decor, {64 + 785 - 160 + 20 - 50 + 1, 32 + 433 - 128 - 40, 64 + 785 - 160 + 20 + 1, 32 + 433 - 128 + 20}},
         // A decor without a sprite falls back to the wall box.
         {140, false, nullptr, {32 * 5 - 64, 32 * 4 - 32 - 164, 32 * 5 - 64 + 128, 32 * 4 - 32 + 36}},
         // A cliff piece: the cliff sprite's box, never the decor's.
@@ -267,6 +268,50 @@ TEST(CellFeatureBox, PicksTheBoxByFeature) {
         EXPECT_EQ(r.top, c.expected.top) << c.feature;
         EXPECT_EQ(r.right, c.expected.right) << c.feature;
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.feature;
+    }
+}
+
+// A rectangle whose only row is the view's last one (447, the lists' clip
+// bottom) is kept, and its tiles are flagged: a sprite leaving through the
+// view's bottom edge leaves nothing behind on that row.
+TEST_F(DirtyTiles, RectangleOnTheViewsLastRowIsKept) {
+    DirtyRectList list;
+    Rect clip = {0, 0, 800, 447};
+    list.SetClip(&clip);
+    Rect last = {100, 447, 120, 448}, below = {100, 448, 120, 460};
+    list.Add(&last);
+    list.Add(&below);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.rects[0].top, 447);
+    list.MarkTiles();
+    EXPECT_EQ(g_dirtyTiles[27][6], 1);
+    EXPECT_EQ(g_dirtyTiles[27][7], 1);
+    EXPECT_EQ(FlaggedBlock().row0, 27);
+}
+
+// In the turned view a tree or gadget is drawn mirrored and a cliff plain,
+// each with its hot spot where the turned view puts the cell's centre; the
+// box follows the view's part-cell offset.
+TEST(CellFeatureBox, TurnedViewBoxIsWhereTheTurnedViewDraws) {
+    const SpriteBox tree = {30, 70, 64, 80}, cliff = {16, 20, 40, 36};
+    struct Case {
+        int32_t viewX, viewY;
+        int feature;
+    };
+    for (const Case& c : {Case{64, 32, 140}, Case{64 + 24, 32 + 24, 140}, Case{310, 201, 150}, Case{64 + 24, 32 + 24, 205},
+                          Case{0, 0, 210}}) {
+        const CellFeature cell = {c.viewX, c.viewY, true, c.feature, &tree, &cliff};
+        const int col = 9, row = 7;
+        // The screen point of the cell's centre pixel (32 col + 15, 32 row + 15).
+        const int32_t hotX = c.viewX + 800 - (32 * col + 15), hotY = c.viewY + 448 - (32 * row + 15);
+        const bool decor = c.feature < 200;
+        const SpriteBox& box = decor ? tree : cliff;
+        const int32_t left = decor ? hotX + box.hotX - box.width + 1 : hotX - box.hotX;
+        const Rect r = CellFeatureBox(col, row, cell);
+        EXPECT_EQ(r.left, left) << c.viewX << " " << c.feature;
+        EXPECT_EQ(r.right, left + box.width) << c.viewX << " " << c.feature;
+        EXPECT_EQ(r.top, hotY - box.hotY) << c.viewY << " " << c.feature;
+        EXPECT_EQ(r.bottom, hotY - box.hotY + box.height) << c.viewY << " " << c.feature;
     }
 }
 

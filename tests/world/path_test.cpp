@@ -256,6 +256,26 @@ TEST_F(PathTest, MazeLongerThanTheStackKeepsTheStartSide) {
     }
 }
 
+// From inside the maze the border trace turns the goal down (its trace
+// meets the start's row in the corridors behind); a mover planning on toward
+// a goal its route's first search accepted skips the trace and gets there.
+TEST_F(PathTest, AcceptedGoalSkipsTheBorderTrace) {
+    OpenMap(40, 130);
+    for (int r = 2; r < 128; r += 2) {
+        for (int c = 0; c < 40; ++c) Block(c, r);
+        map[r][(r / 2) % 2 ? 38 : 1].setLayer(LAYER_GROUND);
+    }
+    for (const bool accepted : {false, true}) {
+        WaypointStack path(800);
+        g_pathFinder.goalAccepted = accepted;
+        Find(29, 67, 20, 129, &path);
+        EXPECT_EQ(g_pathFinder.goalAccepted, 0u);
+        EXPECT_EQ(g_pathFinder.goalX == 20 && g_pathFinder.goalY == 129, accepted);
+        ASSERT_FALSE(path.IsEmpty());
+        EXPECT_EQ(Is(path.points[0], 20, 129), accepted);
+    }
+}
+
 // The search exactly as described: open and closed lists searched by a
 // linear walk, children kept per node, the open list never re-sorted.
 class ReferenceSearch {

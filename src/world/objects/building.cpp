@@ -223,36 +223,59 @@ void Building::Update() {
     Smoke();
 }
 
+// The ids the building's link leads on to: each one is tested, and one that
+// stands in this cell is taken out of the walked chain and inserted into the
+// cell's own chain at once. The ids of other cells stay behind the building.
+static void RelinkAfterBuilding(int col, int row, uint16_t id) {
+    uint32_t previous = id;
+    uint32_t next = 0;
+    for (uint32_t other = g_cellNext[id], walked = 0; other != 0 && walked < kMaxObjects; other = next, ++walked) {
+        next = g_cellNext[other];
+        LogPrintf(&g_log, "testing ID %d\n", static_cast<int>(other));
+        const ObjectPos& pos = g_objectPos[other];
+        if (pos.cellX() != static_cast<uint32_t>(col) || pos.cellY() != static_cast<uint32_t>(row)) {
+            previous = other;
+            continue;
+        }
+        LogPrintf(&g_log, "moving ID %d\n", static_cast<int>(other));
+        g_cellNext[previous] = static_cast<uint16_t>(next);
+        g_cellNext[other] = 0;
+        CellInsertObject(col, row, static_cast<uint16_t>(other));
+        LogPrintf(&g_log, "OK\n");
+    }
+}
+
 void RelinkCell(int col, int row, uint16_t id) {
     if (!InGrid(col, row)) return;
     MapCell& cell = map[row][col];
-    if (cell.id_unit_1() != id) {
-        LogPrintf(&g_log, "Undeva e o busala, ca id-ul cladirii nu e primul in lista\n");
+    if (cell.id_unit_1() == id) {
+        cell.set_id_unit_1(0);
+        RelinkAfterBuilding(col, row, id);
+        return;
     }
-    // Walk the whole chain: the ids that stand in this cell are taken out
-    // and inserted afresh; the building and the ids of other cells that the
-    // shared footprint chain carries are left behind.
-    std::vector<uint16_t> own;
-    uint32_t previous = 0;
-    uint32_t next = 0;
-    for (uint32_t other = cell.id_unit_1(), walked = 0; other != 0 && walked < kMaxObjects; other = next, ++walked) {
-        next = g_cellNext[other];
+    LogPrintf(&g_log, "Undeva e o busala, ca id-ul cladirii nu e primul in lista\n");
+    // Clearing the cell would lose the ids in front of the building: those
+    // that stand here are kept, and the walk after the building goes on as
+    // when it is first.
+    std::vector<uint16_t> front;
+    bool found = false;
+    for (uint32_t other = cell.id_unit_1(), walked = 0; other != 0 && walked < kMaxObjects;
+         other = g_cellNext[other], ++walked) {
+        if (other == id) {
+            found = true;
+            break;
+        }
         const ObjectPos& pos = g_objectPos[other];
-        if (other != id) LogPrintf(&g_log, "testing ID %d\n", static_cast<int>(other));
-        if (other != id && pos.cellX() == static_cast<uint32_t>(col) && pos.cellY() == static_cast<uint32_t>(row)) {
-            LogPrintf(&g_log, "moving ID %d\n", static_cast<int>(other));
-            if (previous != 0) g_cellNext[previous] = static_cast<uint16_t>(next);
-            g_cellNext[other] = 0;
-            own.push_back(static_cast<uint16_t>(other));
-        } else {
-            previous = other;
+        if (pos.cellX() == static_cast<uint32_t>(col) && pos.cellY() == static_cast<uint32_t>(row)) {
+            front.push_back(static_cast<uint16_t>(other));
         }
     }
     cell.set_id_unit_1(0);
-    for (uint16_t other : own) {
+    for (uint16_t other : front) {
+        g_cellNext[other] = 0;
         CellInsertObject(col, row, other);
-        LogPrintf(&g_log, "OK\n");
     }
+    if (found) RelinkAfterBuilding(col, row, id);
 }
 
 void Building::RemoveFromWorld() {

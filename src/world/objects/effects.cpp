@@ -201,7 +201,7 @@ void Projectile::Update() {
         landed = 1;
         DetachShadow();
         g_deleteQueue.Push(id);
-        SpawnEffect(owner, Type().size_y, 0, pos.cellX(), pos.cellY(), pos.xOffset(), pos.yOffset(), height);
+        SpawnImpact();
         return;
     }
     if (flightKind == 1 && (options & OPTION_STAY) && waitTime != 0 && (Rand() & 1)) {
@@ -240,10 +240,14 @@ void Projectile::Land() {
         HitPoint();
     }
     g_deleteQueue.Push(id);
-    if (flightKind == 1) {
-        const ObjectPos& pos = Pos();
-        SpawnEffect(owner, Type().size_y, 0, pos.cellX(), pos.cellY(), pos.xOffset(), pos.yOffset(), height);
-    }
+    if (flightKind == 1) SpawnImpact();
+}
+
+// Only types with the impact option ("BUILD") leave an impact effect.
+void Projectile::SpawnImpact() const {
+    if (!(options & OPTION_BUILD)) return;
+    const ObjectPos& pos = Pos();
+    SpawnEffect(owner, Type().size_y, 0, pos.cellX(), pos.cellY(), pos.xOffset(), pos.yOffset(), height);
 }
 
 // A blow of `damage`: a victim with more hit points loses them; any other

@@ -75,6 +75,7 @@ public:
 private:
     void Land();
     void HitTarget() const;
+    void SpawnImpact() const;
     void HitPoint() const;
     void ShowFlightFrame();
 };

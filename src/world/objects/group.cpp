@@ -228,13 +228,22 @@ void Group::LayoutFormation(double fx, double fy) {
     }
 }
 
-void Group::MoveTo(uint32_t x, uint32_t y) {
+void Group::PlanRoute(uint32_t fromCol, uint32_t fromRow, uint32_t goalCol, uint32_t goalRow, bool accepted) {
     path.Clear();
-    g_pathFinder.startX = static_cast<uint16_t>(static_cast<int32_t>(centreX) >> 5);
-    g_pathFinder.startY = static_cast<uint16_t>(static_cast<int32_t>(centreY) >> 5);
-    g_pathFinder.goalX = static_cast<uint16_t>(x >> 5);
-    g_pathFinder.goalY = static_cast<uint16_t>(y >> 5);
+    g_pathFinder.startX = static_cast<uint16_t>(fromCol);
+    g_pathFinder.startY = static_cast<uint16_t>(fromRow);
+    g_pathFinder.goalX = static_cast<uint16_t>(goalCol);
+    g_pathFinder.goalY = static_cast<uint16_t>(goalRow);
+    g_pathFinder.goalAccepted = accepted;
     g_pathFinder.FindPathDefault(&path);
+    routeGoalX = g_pathFinder.goalX;
+    routeGoalY = g_pathFinder.goalY;
+}
+
+void Group::MoveTo(uint32_t x, uint32_t y) {
+    cutReplans = 0;
+    PlanRoute(static_cast<uint32_t>(static_cast<int32_t>(centreX) >> 5),
+              static_cast<uint32_t>(static_cast<int32_t>(centreY) >> 5), x >> 5, y >> 5, false);
     destX = static_cast<uint16_t>(x);
     destY = static_cast<uint16_t>(y);
     destTileX = static_cast<uint16_t>(x >> 5);
@@ -246,8 +255,20 @@ void Group::MoveTo(uint32_t x, uint32_t y) {
     if (AdvanceWaypoint()) moving = 1;
 }
 
+// The centre is about to land on the last waypoint of the cut route: the
+// rest is planned from that waypoint's cell toward the goal the first
+// search took. A plan that gets no farther than its start ends the route.
+bool Group::PlanOnFromCutRoute() {
+    if (!path.truncated || cutReplans >= kMaxCutReplans) return false;
+    ++cutReplans;
+    PlanRoute(waypointX >> 5, waypointY >> 5, routeGoalX, routeGoalY, true);
+    if (path.count > 1) return true;
+    path.Clear();
+    return false;
+}
+
 bool Group::AdvanceWaypoint() {
-    if (path.IsEmpty()) {
+    if (path.IsEmpty() && !PlanOnFromCutRoute()) {
         moving = 0;
         waypointX = waypointY = 0;
         return false;

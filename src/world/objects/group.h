@@ -84,8 +84,19 @@ public:
     double stepDX, stepDY;
     uint16_t destX, destY;
     uint16_t destTileX, destTileY;
+    // The goal cell the search of the centre's route used, and the routes
+    // planned on toward it from the end of a cut one since MoveTo.
+    uint16_t routeGoalX = 0, routeGoalY = 0;
+    uint8_t cutReplans = 0;
 
 private:
+    // Plans the centre's route from the cell (fromCol, fromRow) to the goal
+    // cell; `accepted` for a goal an earlier search of the route took.
+    void PlanRoute(uint32_t fromCol, uint32_t fromRow, uint32_t goalCol, uint32_t goalRow, bool accepted);
+    // At the end of a route that stopped short of its goal: plans the rest
+    // from the waypoint reached, a bounded number of times; false when
+    // there is nothing more to walk.
+    bool PlanOnFromCutRoute();
     bool InSlot(uint32_t i) const;
     void LayoutStoredShape(double theta);
 };

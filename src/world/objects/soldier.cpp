@@ -274,6 +274,9 @@ uint16_t Soldier::FindEnemyInCell(int col, int row) const {
         if (other >= owner->firstId && other < owner->endId) continue;
         const uint8_t aiType = TypeOfId(static_cast<uint16_t>(other)).ai_type;
         if (aiType == AI_PROJECTILE || aiType == AI_NO_CLASS) continue;
+        // A ladder ignores the die message: an attack on it would never end,
+        // and the soldier would not look for enemies again.
+        if (aiType == AI_LADDER) continue;
         if (g_objects[other] && !g_objects[other]->dead) return static_cast<uint16_t>(other);
     }
     return 0;

@@ -36,8 +36,8 @@ public:
     // around it, when aggressive and due.
     virtual void ScanForEnemies();
 
-    // The first living enemy object in the cell's chain, animals included;
-    // 0 for none.
+    // The first living enemy object in the cell's chain, animals included
+    // and ladders (which cannot be destroyed) passed over; 0 for none.
     uint16_t FindEnemyInCell(int col, int row) const;
     // The target stands in the 3 x 3 cells around the soldier.
     bool IsTargetAdjacent() const;

@@ -161,16 +161,24 @@ void Unit::ResumeAction() {
 
 bool Unit::UnloadOneResource() { return false; }
 
-void Unit::MoveTo(uint32_t x, uint32_t y) {
+void Unit::PlanRoute(uint32_t fromCol, uint32_t fromRow, uint32_t goalCol, uint32_t goalRow, bool accepted) {
     path.Clear();
-    g_pathFinder.startX = static_cast<uint16_t>(Pos().cellX());
-    g_pathFinder.startY = static_cast<uint16_t>(Pos().cellY());
-    g_pathFinder.goalX = static_cast<uint16_t>(x >> 5);
-    g_pathFinder.goalY = static_cast<uint16_t>(y >> 5);
+    g_pathFinder.startX = static_cast<uint16_t>(fromCol);
+    g_pathFinder.startY = static_cast<uint16_t>(fromRow);
+    g_pathFinder.goalX = static_cast<uint16_t>(goalCol);
+    g_pathFinder.goalY = static_cast<uint16_t>(goalRow);
     g_pathFinder.layer = layer;
     g_pathFinder.clearance = 1;
     g_pathFinder.startDirection = 0;
+    g_pathFinder.goalAccepted = accepted;
     g_pathFinder.FindPath(&path);
+    routeGoalX = g_pathFinder.goalX;
+    routeGoalY = g_pathFinder.goalY;
+}
+
+void Unit::MoveTo(uint32_t x, uint32_t y) {
+    cutReplans = 0;
+    PlanRoute(Pos().cellX(), Pos().cellY(), x >> 5, y >> 5, false);
     destX = static_cast<uint16_t>(x);
     destY = static_cast<uint16_t>(y);
     destTileX = static_cast<uint16_t>(x >> 5);
@@ -187,15 +195,8 @@ void Unit::MoveToObject(uint16_t objectId) {
     }
     const ObjectPos& other = g_objectPos[objectId];
     followId = objectId;
-    path.Clear();
-    g_pathFinder.startX = static_cast<uint16_t>(Pos().cellX());
-    g_pathFinder.startY = static_cast<uint16_t>(Pos().cellY());
-    g_pathFinder.goalX = static_cast<uint16_t>(other.cellX());
-    g_pathFinder.goalY = static_cast<uint16_t>(other.cellY());
-    g_pathFinder.layer = layer;
-    g_pathFinder.clearance = 1;
-    g_pathFinder.startDirection = 0;
-    g_pathFinder.FindPath(&path);
+    cutReplans = 0;
+    PlanRoute(Pos().cellX(), Pos().cellY(), other.cellX(), other.cellY(), false);
     destX = static_cast<uint16_t>(other.x());
     destY = static_cast<uint16_t>(other.y());
     destTileX = static_cast<uint16_t>(other.cellX());
@@ -205,6 +206,18 @@ void Unit::MoveToObject(uint16_t objectId) {
     if (NextWaypoint()) state = ACTION_FOLLOW;
 }
 
+// The unit is about to land on the last point of the cut route, so the rest
+// is planned from that point's cell toward the goal the first search took.
+// A plan that gets no farther than its start ends the walk there.
+bool Unit::PlanOnFromCutRoute() {
+    if (!path.truncated || cutReplans >= kMaxCutReplans) return false;
+    ++cutReplans;
+    PlanRoute(waypointX >> 5, waypointY >> 5, routeGoalX, routeGoalY, true);
+    if (path.count > 1) return true;
+    path.Clear();
+    return false;
+}
+
 bool Unit::NextWaypoint() {
     if (group && !walkingAlone) {
         const SlotPoint slot = inPlace ? group->GetSlotPosition(groupIndex) : group->GetSlotPositionF(groupIndex);
@@ -212,7 +225,7 @@ bool Unit::NextWaypoint() {
         waypointY = static_cast<uint16_t>(slot.y);
         return true;
     }
-    if (path.IsEmpty()) {
+    if (path.IsEmpty() && !PlanOnFromCutRoute()) {
         walkingAlone = 0;
         state = ACTION_IDLE;
         frameIndex = 0;

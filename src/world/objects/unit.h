@@ -85,6 +85,10 @@ public:
     uint16_t waypointX, waypointY;
     uint16_t destTileX, destTileY;
     uint16_t destX, destY;
+    // The goal cell the search of the current route used, and the routes
+    // planned on toward it from the end of a cut one since the last order.
+    uint16_t routeGoalX = 0, routeGoalY = 0;
+    uint8_t cutReplans = 0;
 
 protected:
     // The start of every idle tick: the cell is marked idle and a stored
@@ -101,6 +105,13 @@ protected:
     // FollowStep; `alone` for a unit walking its own path.
     void StepTowardWaypoint(bool alone, bool following);
     void EnterCell(uint32_t oldCol, uint32_t oldRow);
+    // Plans the route from the cell (fromCol, fromRow) to the goal cell;
+    // `accepted` for a goal an earlier search of the route took.
+    void PlanRoute(uint32_t fromCol, uint32_t fromRow, uint32_t goalCol, uint32_t goalRow, bool accepted);
+    // At the end of a route that stopped short of the goal: plans the rest
+    // from its last point, a bounded number of times per order; false when
+    // there is nothing more to walk.
+    bool PlanOnFromCutRoute();
     // The dying animation: the first `fastFrames` steps at least 50 ms
     // apart, the rest at least `slowMs`.
     void DyingStep(uint32_t fastFrames, uint32_t slowMs);
