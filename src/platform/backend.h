@@ -19,12 +19,19 @@ struct RawMouse {
     int32_t dx = 0, dy = 0;        // motion not read yet
     uint8_t down[3] = {};          // left, right, middle
     uint8_t latched[3] = {};       // pressed since the last read
+    // The system pointer on the screen, within 0..799 and 0..599, once it
+    // has been over the window (GetCursorPos).
+    bool placed = false;
+    int32_t x = 0, y = 0;
 };
 
 struct RawKeyboard {
     uint8_t down[256] = {};
     uint8_t latched[256] = {};
 };
+
+// The last pixel of the screen the pointer can be on.
+constexpr int32_t kPointerMaxX = 799, kPointerMaxY = 599;
 
 extern RawMouse g_rawMouse;
 extern RawKeyboard g_rawKeys;

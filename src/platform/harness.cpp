@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,10 +69,12 @@ bool ParseAction(std::istringstream& in, ScriptAction* a) {
     const int64_t kFar = 1000000;
     int64_t vx = 0, vy = 0;
     bool ok = false;
-    if (verb == "move" || verb == "moveby") {
+    if (verb == "move" || verb == "moveby" || verb == "pointer") {
         in >> x >> y;
         ok = ParseNumber(x, -kFar, kFar, &vx) && ParseNumber(y, -kFar, kFar, &vy);
-        a->kind = verb == "move" ? ScriptAction::Move : ScriptAction::MoveBy;
+        a->kind = verb == "move"     ? ScriptAction::Move
+                  : verb == "moveby" ? ScriptAction::MoveBy
+                                     : ScriptAction::Pointer;
         a->a = int32_t(vx);
         a->b = int32_t(vy);
     } else if (verb == "home") {
@@ -127,23 +130,35 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptAction>* out,
     return true;
 }
 
+// The pointer's place as GetCursorPos reports it, once it has shown.
+static void ShowPointer() {
+    if (!g_rawMouse.placed) return;
+    g_rawMouse.x = std::clamp(g_pointerX, 0, kPointerMaxX);
+    g_rawMouse.y = std::clamp(g_pointerY, 0, kPointerMaxY);
+}
+
 void ApplyScriptAction(const ScriptAction& a) {
     switch (a.kind) {
     case ScriptAction::Move:
+    case ScriptAction::Pointer:
         g_rawMouse.dx += a.a - g_pointerX;
         g_rawMouse.dy += a.b - g_pointerY;
         g_pointerX = a.a;
         g_pointerY = a.b;
+        if (a.kind == ScriptAction::Pointer) g_rawMouse.placed = true;
+        ShowPointer();
         break;
     case ScriptAction::MoveBy:
         g_rawMouse.dx += a.a;
         g_rawMouse.dy += a.b;
         g_pointerX += a.a;
         g_pointerY += a.b;
+        ShowPointer();
         break;
     case ScriptAction::Home:
         g_rawMouse.dx = g_rawMouse.dy = -100000;
         g_pointerX = g_pointerY = 0;
+        ShowPointer();
         break;
     case ScriptAction::ButtonDown:
         g_rawMouse.down[a.a] = 1;
@@ -179,6 +194,7 @@ bool PlatformInit(std::string* error) {
     g_passes = 0;
     g_closePosted = false;
     g_pointerX = g_pointerY = 0;
+    g_rawMouse.placed = false;
     SetSteppedTick(kTickOffset);
     g_startTick = GetTickCount();
     if (!g_settings.inputScript.empty() && !ReadScript(g_settings.inputScript, error))

@@ -28,6 +28,11 @@
 //   home            the mouse reports a move of (-100000, -100000), and the
 //                   pointer's place becomes (0, 0): the game's cursor,
 //                   clamped to the screen, lands on (0, 0) too
+//   pointer X Y     the system pointer shows over the window at (X, Y),
+//                   kept within 0..799 and 0..599, as a pointer moved by
+//                   another program does; from then on GetCursorPos
+//                   reports it, so the game's cursor is where it is, and
+//                   move, moveby and home move it too
 //   down BUTTON     a mouse button goes down: left, right or middle
 //   up BUTTON       it goes up
 //   keydown KEY     a key goes down: a code (decimal or 0x hex, 1..255) or
@@ -47,7 +52,7 @@
 namespace qvr {
 
 struct ScriptAction {
-    enum Kind : uint8_t { Move, MoveBy, Home, ButtonDown, ButtonUp, KeyDown, KeyUp };
+    enum Kind : uint8_t { Move, MoveBy, Home, Pointer, ButtonDown, ButtonUp, KeyDown, KeyUp };
     bool byTime;    // `time` line, else `pass`
     uint32_t when;  // pass number or virtual milliseconds
     Kind kind;

@@ -74,3 +74,34 @@ TEST(GameRun, BoxSelectedUnitsWalkToTheRightClickAndTheRunRepeats) {
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_TRUE(first.finalShot == second.finalShot);
 }
+
+// The in-game menu under a pointer that another program moves (as over a
+// window, or in full screen): Esc opens it with the cursor over the
+// disabled "Save", then the pointer goes to "Exit" or "Back" and a click
+// there presses that button. "Back" closes the menu, so the later click
+// where "Exit" was falls on the map and the run goes on to its end.
+TEST(GameRun, TheInGameMenuTakesClicksWhereThePointerIs) {
+    struct Case {
+        const char* name;
+        const char* clicks;
+        bool runsToTheEnd;
+    } cases[] = {
+        {"menuexit", "pass 25 pointer 400 267\npass 27 down left\npass 28 up left\n", false},
+        {"menuback",
+         "pass 25 pointer 400 307\npass 27 down left\npass 28 up left\n"
+         "pass 30 pointer 400 267\npass 32 down left\npass 33 up left\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        std::string dir = MakeFolder(c.name);
+        std::string script = std::string("pass 6 keydown SPACE\npass 9 keyup SPACE\n"
+                                         "pass 20 keydown ESCAPE\npass 22 keyup ESCAPE\n") +
+                             c.clicks;
+        std::vector<std::string> args = {"--data", QVR_GAME_DIR, "--input", Script(dir, script), "--passes", "60",
+                                         "--shot", "59:" + dir + "/end.png"};
+        Child child = Start(dir, args, c.name);
+        EXPECT_EQ(Wait(child), 0) << c.name;
+        struct stat st;
+        EXPECT_EQ(stat((dir + "/end.png").c_str(), &st) == 0, c.runsToTheEnd) << c.name;
+    }
+}
