@@ -1,6 +1,6 @@
 // Inside the platform: the SDL side of the window, the screen and the
 // input devices, and the raw device state both backends feed. Nothing
-// outside src/platform/ includes this.
+// outside src/platform/ and its tests includes this.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,9 @@ constexpr int32_t kPointerMaxX = 799, kPointerMaxY = 599;
 extern RawMouse g_rawMouse;
 extern RawKeyboard g_rawKeys;
 
-// Starts SDL's video, events and joystick, and closes them again.
+// Starts SDL's video, events and joystick, and closes them again. Refuses
+// to start, with the reason, when SDL finds no display but its invisible
+// stand-ins (unless SDL_VIDEODRIVER asks for one).
 bool OpenSdlBackend(std::string* error);
 void CloseSdlBackend();
 
@@ -48,9 +50,7 @@ bool OpenSdlWindow(const char* title);
 void CloseSdlWindow();
 void ShowSdlWindow(bool show);
 bool SdlWindowHasFocus();
-bool SdlWindowIsFullscreen();
 void SetSdlCursorVisible(bool visible);
-void SetSdlRelativeMouse(bool relative);
 
 // The streaming texture the primary surface is shown through.
 bool CreateScreenTexture(bool is555);

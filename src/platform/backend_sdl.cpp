@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/keys.h"
+#include "platform/presentation.h"
 #include "platform/settings.h"
 
 namespace qvr {
@@ -21,7 +22,7 @@ SDL_Texture* g_texture = nullptr;
 SDL_Joystick* g_joystick = nullptr;
 std::vector<uint16_t> g_shown;  // the screen as last presented
 bool g_mustPresent = true;      // the window lost its contents
-bool g_relative = false;
+Presentation g_presentation;    // where the screen sits in the window
 std::chrono::steady_clock::time_point g_lastCheck;
 
 }  // namespace
@@ -29,10 +30,24 @@ std::chrono::steady_clock::time_point g_lastCheck;
 bool HasDisplay() { return g_sdlOpen; }
 SDL_Window* SdlWindow() { return g_window; }
 
+// SDL's stand-ins for a display, which it falls back to when no display
+// server answers: a game started on them shows nothing to anybody.
+static bool OnlyAnInvisibleDisplay() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 bool OpenSdlBackend(std::string* error) {
     if (g_sdlOpen) return true;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) {
         *error = std::string("cannot start SDL: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    if (OnlyAnInvisibleDisplay()) {
+        *error = "no display found: run the game on a desktop, or use --headless";
         SDL_Quit();
         return false;
     }
@@ -50,25 +65,53 @@ void CloseSdlBackend() {
     g_sdlOpen = false;
 }
 
+// The screen's place from the window's size and its drawable's, which
+// change with every resize.
+static void UpdatePresentation() {
+    int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+    SDL_GetWindowSize(g_window, &windowW, &windowH);
+    if (SDL_GetRendererOutputSize(g_renderer, &drawableW, &drawableH) != 0) {
+        drawableW = windowW;
+        drawableH = windowH;
+    }
+    g_presentation = MakePresentation(windowW, windowH, drawableW, drawableH);
+    g_mustPresent = true;
+}
+
 bool OpenSdlWindow(const char* title) {
     if (g_window) return false;
+    // Full screen the window is made the desktop's size from the start: a
+    // desktop without a window manager never resizes it, while SDL takes it
+    // to be full-screen all the same.
+    int w = 800, h = 600;
     uint32_t flags = SDL_WINDOW_HIDDEN;
-    flags |= g_settings.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
-                                flags);
+    SDL_DisplayMode desktop;
+    if (g_settings.windowed) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    } else {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            w = desktop.w;
+            h = desktop.h;
+        }
+    }
+    g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!g_window) return false;
     g_renderer = SDL_CreateRenderer(g_window, -1, 0);
-    if (!g_renderer || SDL_RenderSetLogicalSize(g_renderer, 800, 600) != 0) {
+    if (!g_renderer) {
         CloseSdlWindow();
         return false;
     }
-    g_mustPresent = true;
+    // Full screen the pointer stays on the window while it has the focus,
+    // so the screen's edges scroll on a desktop of several monitors too.
+    if (!g_settings.windowed) SDL_SetWindowGrab(g_window, SDL_TRUE);
+    UpdatePresentation();
+    g_rawMouse.placed = false;
     return true;
 }
 
 void CloseSdlWindow() {
     DestroyScreenTexture();
-    SetSdlRelativeMouse(false);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
     g_renderer = nullptr;
@@ -91,17 +134,7 @@ bool SdlWindowHasFocus() {
     return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-bool SdlWindowIsFullscreen() {
-    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-}
-
 void SetSdlCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
-
-void SetSdlRelativeMouse(bool relative) {
-    if (relative == g_relative || !g_sdlOpen) return;
-    g_relative = relative;
-    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
-}
 
 bool CreateScreenTexture(bool is555) {
     if (!g_renderer) return false;
@@ -140,7 +173,9 @@ void PresentScreenIfChanged(const Surface* primary) {
     SDL_UpdateTexture(g_texture, nullptr, primary->Pixels(), primary->PitchPixels() * 2);
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    const RECT& r = g_presentation.picture;
+    SDL_Rect picture = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, &picture);
     SDL_RenderPresent(g_renderer);
 }
 
@@ -161,11 +196,24 @@ static void HandleWindowEvent(const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_CLOSE: OnWindowManagerClose(); break;
     case SDL_WINDOWEVENT_ENTER: OnPointerEnter(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdatePresentation(); break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED: g_mustPresent = true; break;
     default: break;
     }
+}
+
+// The pointer at a window point: its place on the screen, and the way it
+// went there since it was last seen, as the mouse's motion.
+static void PointerAt(int32_t x, int32_t y) {
+    POINT p = ScreenFromWindow(g_presentation, x, y);
+    if (g_rawMouse.placed) {
+        g_rawMouse.dx += p.x - g_rawMouse.x;
+        g_rawMouse.dy += p.y - g_rawMouse.y;
+    }
+    g_rawMouse.placed = true;
+    g_rawMouse.x = p.x;
+    g_rawMouse.y = p.y;
 }
 
 void PumpSdlEvents() {
@@ -175,10 +223,7 @@ void PumpSdlEvents() {
         switch (e.type) {
         case SDL_QUIT: OnWindowManagerClose(); break;
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
-        case SDL_MOUSEMOTION:
-            g_rawMouse.dx += e.motion.xrel;
-            g_rawMouse.dy += e.motion.yrel;
-            break;
+        case SDL_MOUSEMOTION: PointerAt(e.motion.x, e.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
             if (int b = ButtonIndex(e.button.button); b >= 0) g_rawMouse.latched[b] = 1;
             break;
