@@ -25,6 +25,10 @@ class SdlPointer : public testing::Test {
 protected:
     void Open(bool windowed) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // SDL's software renderer alone: no GL library is loaded, which
+        // needs no GPU and leaves the leak checker only our own memory.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         g_settings = Settings();
         g_settings.windowed = windowed;
         ResetWindowsForTest();
@@ -42,6 +46,8 @@ protected:
         PlatformShutdown();
         g_settings = Settings();
         unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_RENDER_DRIVER");
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     }
     // One main-loop pass's look at the window system, messages dropped.
     void Pump() {
