@@ -5,9 +5,9 @@
 // With a display the mouse's motion is the way the system pointer went over
 // the 800 x 600 screen the window shows (GetCursorPos, window.h, gives its
 // place), however it was moved: by the hand or by another program. A key
-// reads as held only while it is physically down. The joystick is the first one SDL lists, its axes
-// scaled to the range set (default -1000..1000) with the dead zone set (in
-// 1/10,000 of the range). Headless, the harness's script drives all three
+// reads as held only while it is physically down. The joystick is the
+// first one SDL lists, its axes scaled to the range set (default
+// -1000..1000) with the dead zone set (in 1/10,000 of the range). Headless, the harness's script drives all three
 // (harness.h).
 //
 // A device is read with GetDeviceState after Acquire; the data size must

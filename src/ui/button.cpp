@@ -56,7 +56,7 @@ void Button::Draw() {
     }
     // Palette entries: bar, text, light edge, dark edge; the selected
     // button swaps its edges. A disabled one looks it, as a bitmap button's
-    // disabled frame does: never the focus's colours, a grey caption.
+    // disabled frame does: never the focus's colours, a dim caption.
     bool disabled = style == BUTTON_DISABLED;
     bool selected = !disabled && (flags & VIEW_SELECTED) != 0;
     int bar, textColour;
