@@ -7,8 +7,8 @@
 // place), however it was moved: by the hand or by another program. A key
 // reads as held only while it is physically down. The joystick is the
 // first one SDL lists, its axes scaled to the range set (default
-// -1000..1000) with the dead zone set (in 1/10,000 of the range). Headless, the harness's script drives all three
-// (harness.h).
+// -1000..1000) with the dead zone set (in 1/10,000 of the range).
+// Headless, the harness's script drives all three (harness.h).
 //
 // A device is read with GetDeviceState after Acquire; the data size must
 // match its format: DIMouseState, 256 bytes, DIJoyState.
