@@ -62,6 +62,14 @@ void PumpSdlEvents();
 // Waits up to `ms` for an SDL event (GetMessage).
 void WaitSdlEvent(int ms);
 
+// Scripted input with a display, put into SDL's event queue as the window
+// system sends it: the pointer onto a screen pixel (moved there, with no
+// motion of its own), a mouse button (0 left, 1 right, 2 middle) or a key
+// (by key code) going down or up.
+void PushSdlPointer(int32_t screenX, int32_t screenY);
+void PushSdlButton(int button, bool down);
+void PushSdlKey(uint8_t keyCode, bool down);
+
 // Refreshes g_rawMouse.down and g_rawKeys.down from SDL's state.
 void ReadSdlDevices();
 

@@ -32,11 +32,14 @@ SDL_Window* SdlWindow() { return g_window; }
 
 // SDL's stand-ins for a display, which it falls back to when no display
 // server answers: a game started on them shows nothing to anybody.
-static bool OnlyAnInvisibleDisplay() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) return false;
+static bool InvisibleDriver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+static bool OnlyAnInvisibleDisplay() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !(asked && *asked) && InvisibleDriver();
 }
 
 bool OpenSdlBackend(std::string* error) {
@@ -130,8 +133,10 @@ void ShowSdlWindow(bool show) {
     g_mustPresent = true;
 }
 
+// The invisible drivers never give a window the focus, and nothing else
+// could have it there.
 bool SdlWindowHasFocus() {
-    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return g_window && ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0 || InvisibleDriver());
 }
 
 void SetSdlCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -235,6 +240,42 @@ void PumpSdlEvents() {
             break;
         default: break;
         }
+    }
+}
+
+void PushSdlPointer(int32_t screenX, int32_t screenY) {
+    if (!g_window) return;
+    POINT at = WindowFromScreen(g_presentation, screenX, screenY);
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(g_window);
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    SDL_PushEvent(&e);
+}
+
+void PushSdlButton(int button, bool down) {
+    static const uint8_t kButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    if (!g_window || button < 0 || button > 2) return;
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(g_window);
+    e.button.button = kButtons[button];
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void PushSdlKey(uint8_t keyCode, bool down) {
+    if (!g_window) return;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        if (DikFromScancode(scancode) != keyCode) continue;
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(g_window);
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_Scancode(scancode);
+        SDL_PushEvent(&e);
+        return;
     }
 }
 

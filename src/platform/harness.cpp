@@ -173,6 +173,28 @@ void ApplyScriptAction(const ScriptAction& a) {
     }
 }
 
+// With a display the action goes through SDL's event queue: every move
+// puts the pointer somewhere, and the presses are events.
+static void PushScriptAction(const ScriptAction& a) {
+    switch (a.kind) {
+    case ScriptAction::Move:
+    case ScriptAction::Pointer:
+        g_pointerX = a.a;
+        g_pointerY = a.b;
+        break;
+    case ScriptAction::MoveBy:
+        g_pointerX += a.a;
+        g_pointerY += a.b;
+        break;
+    case ScriptAction::Home: g_pointerX = g_pointerY = 0; break;
+    case ScriptAction::ButtonDown:
+    case ScriptAction::ButtonUp: PushSdlButton(a.a, a.kind == ScriptAction::ButtonDown); return;
+    case ScriptAction::KeyDown:
+    case ScriptAction::KeyUp: PushSdlKey(uint8_t(a.a), a.kind == ScriptAction::KeyDown); return;
+    }
+    PushSdlPointer(std::clamp(g_pointerX, 0, kPointerMaxX), std::clamp(g_pointerY, 0, kPointerMaxY));
+}
+
 static bool ReadScript(const std::string& path, std::string* error) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -226,7 +248,10 @@ static void ApplyDueActions() {
         const ScriptAction& a = g_script[g_nextAction];
         bool due = a.byTime ? a.when <= now : a.when <= g_passes;
         if (!due) break;
-        ApplyScriptAction(a);
+        if (HasDisplay())
+            PushScriptAction(a);
+        else
+            ApplyScriptAction(a);
         ++g_nextAction;
     }
 }
@@ -244,7 +269,7 @@ void PlatformBeginPass() {
     }
     ++g_passes;
     AdvanceTickOnePass();
-    if (!HasDisplay()) ApplyDueActions();
+    ApplyDueActions();
 }
 
 // PNG: signature, IHDR, one zlib IDAT, IEND; each chunk with its CRC.

@@ -11,10 +11,14 @@
 //   4. once n - 1 reaches `--passes`, posts WM_CLOSE to the main window
 //      (once; the program then closes the normal way);
 //   5. advances the stepped clock by one step, if it steps (clock.h);
-//   6. headless: applies the scripted input that is due: every line for a
-//      pass up to n, every line for a virtual time up to the tick's distance
-//      from its value at PlatformInit (with a stepped clock the first pass
-//      sees time one step).
+//   6. applies the scripted input that is due: every line for a pass up to
+//      n, every line for a virtual time up to the tick's distance from its
+//      value at PlatformInit (with a stepped clock the first pass sees time
+//      one step). Headless it drives the raw devices; with a display it goes
+//      into SDL's event queue as the window system's events: each move puts
+//      the pointer on its place (as `pointer` does), and a key or a button
+//      goes down as an event, read as down once (SDL's own state of the keys
+//      and buttons does not change).
 //
 // Scripted input, one action per line; '#' starts a comment, blank lines
 // are skipped, words are separated by spaces or tabs:
@@ -77,7 +81,7 @@ void PlatformBeginPass();
 // The passes begun so far.
 uint32_t PassCount();
 
-// Applies one scripted action to the harness's devices at once (tests).
+// Applies one scripted action to the headless devices at once (tests).
 void ApplyScriptAction(const ScriptAction& action);
 
 // Writes 16-bit pixels as an 8-bit RGB PNG file; false with the reason.

@@ -16,6 +16,14 @@ int32_t ScreenAxis(int32_t at, int32_t windowSize, int32_t drawableSize, int32_t
     return int32_t(std::clamp<int64_t>(pixel * screenSize / pictureSize, 0, screenSize - 1));
 }
 
+// One axis of a screen pixel in the window: the first drawable pixel that
+// ScreenAxis takes to it.
+int32_t WindowAxis(int32_t at, int32_t windowSize, int32_t drawableSize, int32_t pictureStart,
+                   int32_t pictureSize, int32_t screenSize) {
+    int64_t pixel = pictureStart + (int64_t(at) * pictureSize + screenSize - 1) / screenSize;
+    return int32_t(pixel * windowSize / drawableSize);
+}
+
 }  // namespace
 
 Presentation MakePresentation(int32_t windowWidth, int32_t windowHeight, int32_t drawableWidth,
@@ -41,6 +49,12 @@ POINT ScreenFromWindow(const Presentation& p, int32_t x, int32_t y) {
     const RECT& r = p.picture;
     return POINT{ScreenAxis(x, p.windowWidth, p.drawableWidth, r.left, r.right - r.left, kScreenW),
                  ScreenAxis(y, p.windowHeight, p.drawableHeight, r.top, r.bottom - r.top, kScreenH)};
+}
+
+POINT WindowFromScreen(const Presentation& p, int32_t x, int32_t y) {
+    const RECT& r = p.picture;
+    return POINT{WindowAxis(x, p.windowWidth, p.drawableWidth, r.left, r.right - r.left, kScreenW),
+                 WindowAxis(y, p.windowHeight, p.drawableHeight, r.top, r.bottom - r.top, kScreenH)};
 }
 
 }  // namespace qvr

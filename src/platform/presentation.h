@@ -25,4 +25,8 @@ Presentation MakePresentation(int32_t windowWidth, int32_t windowHeight, int32_t
 // 0..599: a point on a bar or outside the window goes to the nearest edge.
 POINT ScreenFromWindow(const Presentation& p, int32_t x, int32_t y);
 
+// A window point that shows the screen pixel (x, y): the one ScreenFromWindow
+// takes back to it.
+POINT WindowFromScreen(const Presentation& p, int32_t x, int32_t y);
+
 }  // namespace qvr

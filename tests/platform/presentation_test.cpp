@@ -52,5 +52,28 @@ TEST(Presentation, WindowPointsLandOnTheScreenWithinItsPixels) {
     }
 }
 
+// Scripted input puts the pointer on a screen pixel through the window:
+// the window point found for it leads back to it, even where the picture
+// is smaller than the screen.
+TEST(Presentation, TheWindowPointOfAScreenPixelLeadsBackToIt) {
+    const struct {
+        int32_t windowW, windowH, drawableW, drawableH;
+    } sizes[] = {{800, 600, 800, 600}, {1600, 1000, 1600, 1000}, {1024, 768, 1024, 768},
+                 {400, 300, 400, 300}, {800, 600, 1600, 1200}, {1366, 768, 1366, 768}};
+    const POINT pixels[] = {{0, 0}, {799, 599}, {400, 267}, {1, 598}, {333, 111}};
+    for (const auto& s : sizes) {
+        Presentation p = MakePresentation(s.windowW, s.windowH, s.drawableW, s.drawableH);
+        for (const POINT& at : pixels) {
+            POINT w = WindowFromScreen(p, at.x, at.y);
+            POINT back = ScreenFromWindow(p, w.x, w.y);
+            // A picture smaller than the screen shows some pixels in none
+            // of its own: the nearest is as close as it comes.
+            int32_t slack = s.windowW < 800 ? 1 : 0;
+            EXPECT_NEAR(back.x, at.x, slack) << s.windowW << "x" << s.windowH << " " << at.x;
+            EXPECT_NEAR(back.y, at.y, slack) << s.windowW << "x" << s.windowH << " " << at.y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qvr
