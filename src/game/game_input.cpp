@@ -278,9 +278,8 @@ void Game::Scroll() {
 }
 
 void Game::HandleInput() {
-    // 1. The cursor.
-    g_cursorX = std::clamp(g_cursorX + g_input.mouseDX, 0, 800);
-    g_cursorY = std::clamp(g_cursorY + g_input.mouseDY, 0, 600);
+    // 1. The cursor, kept where it can be seen.
+    MoveCursorByMouse();
     // 2. The cursor in view pixels.
     g_viewCursorX = g_rotatedView ? 800 - g_cursorX : g_cursorX;
     g_viewCursorY = g_rotatedView ? 448 - g_cursorY : g_cursorY;

@@ -1,6 +1,6 @@
 // Inside the platform: the SDL side of the window, the screen and the
 // input devices, and the raw device state both backends feed. Nothing
-// outside src/platform/ includes this.
+// outside src/platform/ and its tests includes this.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct RawMouse {
     int32_t dx = 0, dy = 0;        // motion not read yet
     uint8_t down[3] = {};          // left, right, middle
     uint8_t latched[3] = {};       // pressed since the last read
+    // The system pointer on the screen, within 0..799 and 0..599, once it
+    // has been over the window (GetCursorPos).
+    bool placed = false;
+    int32_t x = 0, y = 0;
 };
 
 struct RawKeyboard {
@@ -26,10 +30,15 @@ struct RawKeyboard {
     uint8_t latched[256] = {};
 };
 
+// The last pixel of the screen the pointer can be on.
+constexpr int32_t kPointerMaxX = 799, kPointerMaxY = 599;
+
 extern RawMouse g_rawMouse;
 extern RawKeyboard g_rawKeys;
 
-// Starts SDL's video, events and joystick, and closes them again.
+// Starts SDL's video, events and joystick, and closes them again. Refuses
+// to start, with the reason, when SDL finds no display but its invisible
+// stand-ins (unless SDL_VIDEODRIVER asks for one).
 bool OpenSdlBackend(std::string* error);
 void CloseSdlBackend();
 
@@ -41,9 +50,7 @@ bool OpenSdlWindow(const char* title);
 void CloseSdlWindow();
 void ShowSdlWindow(bool show);
 bool SdlWindowHasFocus();
-bool SdlWindowIsFullscreen();
 void SetSdlCursorVisible(bool visible);
-void SetSdlRelativeMouse(bool relative);
 
 // The streaming texture the primary surface is shown through.
 bool CreateScreenTexture(bool is555);
@@ -54,6 +61,14 @@ void PresentScreenIfChanged(const Surface* primary);
 void PumpSdlEvents();
 // Waits up to `ms` for an SDL event (GetMessage).
 void WaitSdlEvent(int ms);
+
+// Scripted input with a display, put into SDL's event queue as the window
+// system sends it: the pointer onto a screen pixel (moved there, with no
+// motion of its own), a mouse button (0 left, 1 right, 2 middle) or a key
+// (by key code) going down or up.
+void PushSdlPointer(int32_t screenX, int32_t screenY);
+void PushSdlButton(int button, bool down);
+void PushSdlKey(uint8_t keyCode, bool down);
 
 // Refreshes g_rawMouse.down and g_rawKeys.down from SDL's state.
 void ReadSdlDevices();

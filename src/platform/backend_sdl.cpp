@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/gdi.h"
 #include "platform/keys.h"
+#include "platform/presentation.h"
 #include "platform/settings.h"
 
 namespace qvr {
@@ -27,7 +28,7 @@ std::vector<uint16_t> g_shown;  // the screen as last presented
 std::vector<uint32_t> g_wide;   // the screen in those pixels; empty: 16-bit texture
 uint32_t g_toWide[65536];
 bool g_mustPresent = true;      // the window lost its contents
-bool g_relative = false;
+Presentation g_presentation;    // where the screen sits in the window
 std::chrono::steady_clock::time_point g_lastCheck;
 
 }  // namespace
@@ -35,10 +36,27 @@ std::chrono::steady_clock::time_point g_lastCheck;
 bool HasDisplay() { return g_sdlOpen; }
 SDL_Window* SdlWindow() { return g_window; }
 
+// SDL's stand-ins for a display, which it falls back to when no display
+// server answers: a game started on them shows nothing to anybody.
+static bool InvisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+static bool OnlyAnInvisibleDisplay() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return !(asked && *asked) && InvisibleDriver();
+}
+
 bool OpenSdlBackend(std::string* error) {
     if (g_sdlOpen) return true;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) {
         *error = std::string("cannot start SDL: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    if (OnlyAnInvisibleDisplay()) {
+        *error = "no display found: run the game on a desktop, or use --headless";
         SDL_Quit();
         return false;
     }
@@ -87,26 +105,54 @@ static void PreferSoftwareRendererOnCpuGl() {
     g_renderer = SDL_CreateRenderer(g_window, -1, 0);
 }
 
+// The screen's place from the window's size and its drawable's, which
+// change with every resize.
+static void UpdatePresentation() {
+    int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+    SDL_GetWindowSize(g_window, &windowW, &windowH);
+    if (SDL_GetRendererOutputSize(g_renderer, &drawableW, &drawableH) != 0) {
+        drawableW = windowW;
+        drawableH = windowH;
+    }
+    g_presentation = MakePresentation(windowW, windowH, drawableW, drawableH);
+    g_mustPresent = true;
+}
+
 bool OpenSdlWindow(const char* title) {
     if (g_window) return false;
+    // Full screen the window is made the desktop's size from the start: a
+    // desktop without a window manager never resizes it, while SDL takes it
+    // to be full-screen all the same.
+    int w = 800, h = 600;
     uint32_t flags = SDL_WINDOW_HIDDEN;
-    flags |= g_settings.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
-                                flags);
+    SDL_DisplayMode desktop;
+    if (g_settings.windowed) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    } else {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            w = desktop.w;
+            h = desktop.h;
+        }
+    }
+    g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!g_window) return false;
     g_renderer = SDL_CreateRenderer(g_window, -1, 0);
     if (g_renderer) PreferSoftwareRendererOnCpuGl();
-    if (!g_renderer || SDL_RenderSetLogicalSize(g_renderer, 800, 600) != 0) {
+    if (!g_renderer) {
         CloseSdlWindow();
         return false;
     }
-    g_mustPresent = true;
+    // Full screen the pointer stays on the window while it has the focus,
+    // so the screen's edges scroll on a desktop of several monitors too.
+    if (!g_settings.windowed) SDL_SetWindowGrab(g_window, SDL_TRUE);
+    UpdatePresentation();
+    g_rawMouse.placed = false;
     return true;
 }
 
 void CloseSdlWindow() {
     DestroyScreenTexture();
-    SetSdlRelativeMouse(false);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
     g_renderer = nullptr;
@@ -125,21 +171,13 @@ void ShowSdlWindow(bool show) {
     g_mustPresent = true;
 }
 
+// The invisible drivers never give a window the focus, and nothing else
+// could have it there.
 bool SdlWindowHasFocus() {
-    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
-
-bool SdlWindowIsFullscreen() {
-    return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return g_window && ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0 || InvisibleDriver());
 }
 
 void SetSdlCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
-
-void SetSdlRelativeMouse(bool relative) {
-    if (relative == g_relative || !g_sdlOpen) return;
-    g_relative = relative;
-    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
-}
 
 // Whether the renderer draws with SDL's software rasteriser.
 static bool RendersInSoftware() {
@@ -212,7 +250,9 @@ void PresentScreenIfChanged(const Surface* primary) {
     UploadScreen(primary);
     SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    const RECT& r = g_presentation.picture;
+    SDL_Rect picture = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, &picture);
     SDL_RenderPresent(g_renderer);
 }
 
@@ -233,11 +273,24 @@ static void HandleWindowEvent(const SDL_WindowEvent& e) {
         break;
     case SDL_WINDOWEVENT_CLOSE: OnWindowManagerClose(); break;
     case SDL_WINDOWEVENT_ENTER: OnPointerEnter(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdatePresentation(); break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED: g_mustPresent = true; break;
     default: break;
     }
+}
+
+// The pointer at a window point: its place on the screen, and the way it
+// went there since it was last seen, as the mouse's motion.
+static void PointerAt(int32_t x, int32_t y) {
+    POINT p = ScreenFromWindow(g_presentation, x, y);
+    if (g_rawMouse.placed) {
+        g_rawMouse.dx += p.x - g_rawMouse.x;
+        g_rawMouse.dy += p.y - g_rawMouse.y;
+    }
+    g_rawMouse.placed = true;
+    g_rawMouse.x = p.x;
+    g_rawMouse.y = p.y;
 }
 
 void PumpSdlEvents() {
@@ -247,10 +300,7 @@ void PumpSdlEvents() {
         switch (e.type) {
         case SDL_QUIT: OnWindowManagerClose(); break;
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
-        case SDL_MOUSEMOTION:
-            g_rawMouse.dx += e.motion.xrel;
-            g_rawMouse.dy += e.motion.yrel;
-            break;
+        case SDL_MOUSEMOTION: PointerAt(e.motion.x, e.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
             if (int b = ButtonIndex(e.button.button); b >= 0) g_rawMouse.latched[b] = 1;
             break;
@@ -262,6 +312,42 @@ void PumpSdlEvents() {
             break;
         default: break;
         }
+    }
+}
+
+void PushSdlPointer(int32_t screenX, int32_t screenY) {
+    if (!g_window) return;
+    POINT at = WindowFromScreen(g_presentation, screenX, screenY);
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(g_window);
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    SDL_PushEvent(&e);
+}
+
+void PushSdlButton(int button, bool down) {
+    static const uint8_t kButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    if (!g_window || button < 0 || button > 2) return;
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(g_window);
+    e.button.button = kButtons[button];
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void PushSdlKey(uint8_t keyCode, bool down) {
+    if (!g_window) return;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        if (DikFromScancode(scancode) != keyCode) continue;
+        SDL_Event e = {};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(g_window);
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_Scancode(scancode);
+        SDL_PushEvent(&e);
+        return;
     }
 }
 

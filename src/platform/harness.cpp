@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,10 +72,12 @@ bool ParseAction(std::istringstream& in, ScriptAction* a) {
     const int64_t kFar = 1000000;
     int64_t vx = 0, vy = 0;
     bool ok = false;
-    if (verb == "move" || verb == "moveby") {
+    if (verb == "move" || verb == "moveby" || verb == "pointer") {
         in >> x >> y;
         ok = ParseNumber(x, -kFar, kFar, &vx) && ParseNumber(y, -kFar, kFar, &vy);
-        a->kind = verb == "move" ? ScriptAction::Move : ScriptAction::MoveBy;
+        a->kind = verb == "move"     ? ScriptAction::Move
+                  : verb == "moveby" ? ScriptAction::MoveBy
+                                     : ScriptAction::Pointer;
         a->a = int32_t(vx);
         a->b = int32_t(vy);
     } else if (verb == "home") {
@@ -130,23 +133,35 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptAction>* out,
     return true;
 }
 
+// The pointer's place as GetCursorPos reports it, once it has shown.
+static void ShowPointer() {
+    if (!g_rawMouse.placed) return;
+    g_rawMouse.x = std::clamp(g_pointerX, 0, kPointerMaxX);
+    g_rawMouse.y = std::clamp(g_pointerY, 0, kPointerMaxY);
+}
+
 void ApplyScriptAction(const ScriptAction& a) {
     switch (a.kind) {
     case ScriptAction::Move:
+    case ScriptAction::Pointer:
         g_rawMouse.dx += a.a - g_pointerX;
         g_rawMouse.dy += a.b - g_pointerY;
         g_pointerX = a.a;
         g_pointerY = a.b;
+        if (a.kind == ScriptAction::Pointer) g_rawMouse.placed = true;
+        ShowPointer();
         break;
     case ScriptAction::MoveBy:
         g_rawMouse.dx += a.a;
         g_rawMouse.dy += a.b;
         g_pointerX += a.a;
         g_pointerY += a.b;
+        ShowPointer();
         break;
     case ScriptAction::Home:
         g_rawMouse.dx = g_rawMouse.dy = -100000;
         g_pointerX = g_pointerY = 0;
+        ShowPointer();
         break;
     case ScriptAction::ButtonDown:
         g_rawMouse.down[a.a] = 1;
@@ -159,6 +174,28 @@ void ApplyScriptAction(const ScriptAction& a) {
         break;
     case ScriptAction::KeyUp: g_rawKeys.down[a.a] = 0; break;
     }
+}
+
+// With a display the action goes through SDL's event queue: every move
+// puts the pointer somewhere, and the presses are events.
+static void PushScriptAction(const ScriptAction& a) {
+    switch (a.kind) {
+    case ScriptAction::Move:
+    case ScriptAction::Pointer:
+        g_pointerX = a.a;
+        g_pointerY = a.b;
+        break;
+    case ScriptAction::MoveBy:
+        g_pointerX += a.a;
+        g_pointerY += a.b;
+        break;
+    case ScriptAction::Home: g_pointerX = g_pointerY = 0; break;
+    case ScriptAction::ButtonDown:
+    case ScriptAction::ButtonUp: PushSdlButton(a.a, a.kind == ScriptAction::ButtonDown); return;
+    case ScriptAction::KeyDown:
+    case ScriptAction::KeyUp: PushSdlKey(uint8_t(a.a), a.kind == ScriptAction::KeyDown); return;
+    }
+    PushSdlPointer(std::clamp(g_pointerX, 0, kPointerMaxX), std::clamp(g_pointerY, 0, kPointerMaxY));
 }
 
 static bool ReadScript(const std::string& path, std::string* error) {
@@ -182,6 +219,7 @@ bool PlatformInit(std::string* error) {
     g_passes = 0;
     g_closePosted = false;
     g_pointerX = g_pointerY = 0;
+    g_rawMouse.placed = false;
     SetSteppedTick(kTickOffset);
     g_startTick = GetTickCount();
     SetFrameRate(&g_pacer, PacedFrameRate());
@@ -217,7 +255,10 @@ static void ApplyDueActions() {
         const ScriptAction& a = g_script[g_nextAction];
         bool due = a.byTime ? a.when <= now : a.when <= g_passes;
         if (!due) break;
-        ApplyScriptAction(a);
+        if (HasDisplay())
+            PushScriptAction(a);
+        else
+            ApplyScriptAction(a);
         ++g_nextAction;
     }
 }
@@ -250,7 +291,7 @@ void PlatformBeginPass() {
     }
     ++g_passes;
     AdvanceTickOnePass();
-    if (!HasDisplay()) ApplyDueActions();
+    ApplyDueActions();
 }
 
 // PNG: signature, IHDR, one zlib IDAT, IEND; each chunk with its CRC.

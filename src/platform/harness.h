@@ -15,10 +15,14 @@
 //   4. once n - 1 reaches `--passes`, posts WM_CLOSE to the main window
 //      (once; the program then closes the normal way);
 //   5. advances the stepped clock by one step, if it steps (clock.h);
-//   6. headless: applies the scripted input that is due: every line for a
-//      pass up to n, every line for a virtual time up to the tick's distance
-//      from its value at PlatformInit (with a stepped clock the first pass
-//      sees time one step).
+//   6. applies the scripted input that is due: every line for a pass up to
+//      n, every line for a virtual time up to the tick's distance from its
+//      value at PlatformInit (with a stepped clock the first pass sees time
+//      one step). Headless it drives the raw devices; with a display it goes
+//      into SDL's event queue as the window system's events: each move puts
+//      the pointer on its place (as `pointer` does), and a key or a button
+//      goes down as an event, read as down once (SDL's own state of the keys
+//      and buttons does not change).
 //
 // Scripted input, one action per line; '#' starts a comment, blank lines
 // are skipped, words are separated by spaces or tabs:
@@ -32,6 +36,11 @@
 //   home            the mouse reports a move of (-100000, -100000), and the
 //                   pointer's place becomes (0, 0): the game's cursor,
 //                   clamped to the screen, lands on (0, 0) too
+//   pointer X Y     the system pointer shows over the window at (X, Y),
+//                   kept within 0..799 and 0..599, as a pointer moved by
+//                   another program does; from then on GetCursorPos
+//                   reports it, so the game's cursor is where it is, and
+//                   move, moveby and home move it too
 //   down BUTTON     a mouse button goes down: left, right or middle
 //   up BUTTON       it goes up
 //   keydown KEY     a key goes down: a code (decimal or 0x hex, 1..255) or
@@ -51,7 +60,7 @@
 namespace qvr {
 
 struct ScriptAction {
-    enum Kind : uint8_t { Move, MoveBy, Home, ButtonDown, ButtonUp, KeyDown, KeyUp };
+    enum Kind : uint8_t { Move, MoveBy, Home, Pointer, ButtonDown, ButtonUp, KeyDown, KeyUp };
     bool byTime;    // `time` line, else `pass`
     uint32_t when;  // pass number or virtual milliseconds
     Kind kind;
@@ -76,7 +85,7 @@ void PlatformBeginPass();
 // The passes begun so far.
 uint32_t PassCount();
 
-// Applies one scripted action to the harness's devices at once (tests).
+// Applies one scripted action to the headless devices at once (tests).
 void ApplyScriptAction(const ScriptAction& action);
 
 // Writes 16-bit pixels as an 8-bit RGB PNG file; false with the reason.

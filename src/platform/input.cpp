@@ -57,9 +57,7 @@ HRESULT DirectInput::EnumDevices(uint32_t type, LPDIENUMDEVICESCALLBACK callback
     return DI_OK;
 }
 
-DirectInputDevice::~DirectInputDevice() {
-    if (kind_ == GUID::SysMouse && HasDisplay()) SetSdlRelativeMouse(false);
-}
+DirectInputDevice::~DirectInputDevice() = default;
 
 uint32_t DirectInputDevice::Release() {
     delete this;
@@ -79,10 +77,9 @@ HRESULT DirectInputDevice::SetDataFormat(const DataFormat* format) {
     return DI_OK;
 }
 
-HRESULT DirectInputDevice::SetCooperativeLevel(HWND, uint32_t flags) {
-    exclusive_ = (flags & DISCL_EXCLUSIVE) != 0;
-    return DI_OK;
-}
+// The mouse is never taken from the desktop: the game's cursor follows the
+// system pointer, which the SDL side hides over the window.
+HRESULT DirectInputDevice::SetCooperativeLevel(HWND, uint32_t) { return DI_OK; }
 
 HRESULT DirectInputDevice::SetProperty(Property property, const DIPropHeader* header) {
     if (!header || kind_ != GUID::Joystick) return DIERR_UNSUPPORTED;
@@ -113,7 +110,6 @@ HRESULT DirectInputDevice::Acquire() {
 
 HRESULT DirectInputDevice::Unacquire() {
     acquired_ = false;
-    if (kind_ == GUID::SysMouse && HasDisplay()) SetSdlRelativeMouse(false);
     return DI_OK;
 }
 
@@ -134,8 +130,6 @@ HRESULT DirectInputDevice::GetDeviceState(uint32_t size, void* data) {
     switch (kind_) {
     case GUID::SysMouse: {
         if (size != sizeof(DIMouseState)) return DIERR_INVALIDPARAM;
-        if (HasDisplay())
-            SetSdlRelativeMouse(exclusive_ && SdlWindowIsFullscreen() && SdlWindowHasFocus());
         DIMouseState state = {};
         state.x = g_rawMouse.dx;
         state.y = g_rawMouse.dy;

@@ -2,14 +2,13 @@
 // buttons), the system keyboard (256 key states by DirectInput key code,
 // keys.h) and the first joystick.
 //
-// With a display: the mouse moves relative (SDL relative mode) while the
-// window is full-screen and active, which grabs it; otherwise its motion is
-// derived from the pointer's absolute moves over the window (so a test
-// driver moving the pointer works). A key reads as held only while it is
-// physically down. The joystick is the first one SDL lists, its axes
-// scaled to the range set (default -1000..1000) with the dead zone set (in
-// 1/10,000 of the range). Headless, the harness's script drives all three
-// (harness.h).
+// With a display the mouse's motion is the way the system pointer went over
+// the 800 x 600 screen the window shows (GetCursorPos, window.h, gives its
+// place), however it was moved: by the hand or by another program. A key
+// reads as held only while it is physically down. The joystick is the
+// first one SDL lists, its axes scaled to the range set (default
+// -1000..1000) with the dead zone set (in 1/10,000 of the range).
+// Headless, the harness's script drives all three (harness.h).
 //
 // A device is read with GetDeviceState after Acquire; the data size must
 // match its format: DIMouseState, 256 bytes, DIJoyState.
@@ -118,7 +117,6 @@ private:
     GUID kind_;
     bool formatSet_ = false;
     bool acquired_ = false;
-    bool exclusive_ = false;
     int32_t min_[2] = {-1000, -1000};
     int32_t max_[2] = {1000, 1000};
     uint32_t deadZone_[2] = {0, 0};

@@ -17,7 +17,8 @@
 //                                        monotonic clock. Default: 10 when
 //                                        headless, else 0
 //   --input FILE        QVR_INPUT        the scripted input (harness.h gives
-//                                        the format); headless only
+//                                        the format); with a display it goes
+//                                        through SDL's event queue
 //   --passes N          QVR_PASSES       after N main-loop passes the harness
 //                                        posts the close message (0: never)
 //   --shot N:FILE       (repeatable)     write the screen as a PNG file once N

@@ -172,6 +172,12 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
+bool GetCursorPos(POINT* point) {
+    if (!point || !g_rawMouse.placed) return false;
+    *point = POINT{g_rawMouse.x, g_rawMouse.y};
+    return true;
+}
+
 void OnFocusChange(bool focused) {
     if (IsWindow(&g_mainWindow) && focused != g_reportedActive) PostActivation(focused);
 }

@@ -123,6 +123,13 @@ LRESULT DefWindowProc(HWND hwnd, uint32_t message, WPARAM wParam, LPARAM lParam)
 // Cursors: the system arrow, or none (hidden) over the window.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 HCURSOR SetCursor(HCURSOR cursor);
+// The system pointer's place on the 800 x 600 screen, within 0..799 and
+// 0..599: with a display, where the pointer is over the window's picture
+// (scaled, through the black bars of a window of another shape; a pointer
+// outside the picture is taken to its nearest edge), and where it left the
+// window when it is outside. False while it has not been over the window
+// yet, and headless until the script shows it (harness.h).
+bool GetCursorPos(POINT* point);
 
 // Test support: closes every window, empties the queue and forgets the
 // registered classes.

@@ -1,5 +1,6 @@
 #include "shell/input.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -107,10 +108,19 @@ static HRESULT ReadDevice(DirectInputDevice* device, uint32_t size, void* data) 
     return result;
 }
 
-// A failed read reports no movement and no buttons for this poll.
+// A failed read reports no movement and no buttons for this poll. Once the
+// system pointer has been over the window the movement is the way from the
+// cursor to it, so the cursor the front end and the game move by it lands
+// where the pointer is, however the pointer got there.
 void InputDevices::ReadMouse() {
     DIMouseState state = {};
-    if (FAILED(ReadDevice(mouse, sizeof state, &state))) state = {};
+    POINT pointer;
+    if (FAILED(ReadDevice(mouse, sizeof state, &state))) {
+        state = {};
+    } else if (GetCursorPos(&pointer)) {
+        state.x = pointer.x - g_cursorX;
+        state.y = pointer.y - g_cursorY;
+    }
     mouseDX = state.x;
     mouseDY = state.y;
     mouseLeft = state.buttons[0];
@@ -132,6 +142,11 @@ void InputDevices::ReadJoystick() {
     joyY = state.y;
     joyButton0 = state.buttons[0];
     joyButton1 = state.buttons[1];
+}
+
+void MoveCursorByMouse() {
+    g_cursorX = std::clamp(g_cursorX + g_input.mouseDX, 0, kCursorMaxX);
+    g_cursorY = std::clamp(g_cursorY + g_input.mouseDY, 0, kCursorMaxY);
 }
 
 // Less than 350 ms since the last press; the tick only moves forward, so

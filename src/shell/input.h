@@ -59,8 +59,16 @@ private:
 
 extern InputDevices g_input;
 
-// The software cursor in screen pixels, 0..800 and 0..600 (both ends
-// included): moved by the front end and the game by the polled mouse.
+// The software cursor in screen pixels: moved by the front end and the game
+// by the polled mouse.
 extern int32_t g_cursorX, g_cursorY;
+
+// The cursor's last place on each axis: its top-left pixel stays on the
+// screen, so it can always be seen.
+constexpr int32_t kCursorMaxX = 799, kCursorMaxY = 599;
+
+// Adds the polled mouse movement to the cursor, kept within 0..kCursorMaxX
+// and 0..kCursorMaxY.
+void MoveCursorByMouse();
 
 }  // namespace qvr

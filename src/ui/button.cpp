@@ -4,8 +4,11 @@
 
 namespace qvr {
 
-static const uint16_t kButtonPalette[16] = {0x0C63, 0xFFFF, 0x0000, 0xFFFF, 0xF800,
-                                            0xF800, 0x0000, 0xFFFF, 0xFFFF, 0xFFFF};
+// Entry 10 is the caption of a disabled text button. Captions take their
+// entry as a 0x00BBGGRR colour, so 0x8080 is a dim olive.
+static const uint16_t kButtonPalette[16] = {0x0C63, 0xFFFF, 0x0000, 0xFFFF, 0xF800, 0xF800,
+                                            0x0000, 0xFFFF, 0xFFFF, 0xFFFF, 0x8080};
+constexpr int kDisabledCaption = 10;
 
 Button::Button(const Rect* bounds, const char* caption, uint16_t buttonCommand, uint8_t buttonStyle)
     : View(bounds, 0), command(buttonCommand), style(buttonStyle), text(caption) {
@@ -52,12 +55,14 @@ void Button::Draw() {
         return;
     }
     // Palette entries: bar, text, light edge, dark edge; the selected
-    // button swaps its edges.
-    bool selected = (flags & VIEW_SELECTED) != 0;
+    // button swaps its edges. A disabled one looks it, as a bitmap button's
+    // disabled frame does: never the focus's colours, a dim caption.
+    bool disabled = style == BUTTON_DISABLED;
+    bool selected = !disabled && (flags & VIEW_SELECTED) != 0;
     int bar, textColour;
-    if (style == BUTTON_NORMAL || style == BUTTON_DISABLED) {
+    if (style == BUTTON_NORMAL || disabled) {
         bar = selected ? 4 : 0;
-        textColour = selected ? 8 : 6;
+        textColour = disabled ? kDisabledCaption : selected ? 8 : 6;
     } else if (style == BUTTON_ALTERNATIVE) {
         bar = selected ? 5 : 3;
         textColour = selected ? 9 : 7;

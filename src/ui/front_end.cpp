@@ -274,10 +274,8 @@ void RunFrontEnd() { FrontEndStep(); }
 
 void FrontEndStep() {
     if (!g_frontBackground) return;  // not built, or already closed
-    // 1. The cursor follows the mouse and stays on the screen, both edges
-    // included.
-    g_cursorX = std::clamp(g_cursorX + g_input.mouseDX, 0, int32_t(kScreenWidth));
-    g_cursorY = std::clamp(g_cursorY + g_input.mouseDY, 0, int32_t(kScreenHeight));
+    // 1. The cursor follows the mouse and stays where it can be seen.
+    MoveCursorByMouse();
     // 2. The frame.
     DrawFrontEnd();
     // 3. Into the game, after the menu music has faded when it plays.

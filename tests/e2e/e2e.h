@@ -48,16 +48,22 @@ struct Child {
 };
 
 // Starts qvr headless with `args`, its stderr into a file, the lock in
-// `runtime`, and no settings taken from the test's own environment.
-inline Child Start(const std::string& runtime, const std::vector<std::string>& args, const std::string& tag) {
+// `runtime`, and no settings taken from the test's own environment. Not
+// headless it finds no display: none is passed on, nor an SDL driver, but
+// `extraEnv` may name one.
+inline Child Start(const std::string& runtime, const std::vector<std::string>& args, const std::string& tag,
+                   bool headless = true, const std::vector<std::string>& extraEnv = {}) {
     Child run;
     run.stderrPath = runtime + "/" + tag + ".stderr";
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "QVR_", 4) && std::strncmp(*e, "XDG_", 4) && std::strncmp(*e, "HOME=", 5) &&
-            std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_", 8))
+            std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_", 8) &&
+            std::strncmp(*e, "SDL_VIDEODRIVER=", 16))
             env.push_back(*e);
-    std::vector<std::string> argv = {kProgram, "--headless", "--data", runtime};
+    std::vector<std::string> argv = {kProgram, "--data", runtime};
+    if (headless) argv.insert(argv.begin() + 1, "--headless");
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(a.data());

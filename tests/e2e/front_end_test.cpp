@@ -183,10 +183,13 @@ TEST(FrontEndRun, CursorStopsAtTheScreensEdge) {
     Outcome run = RunFrontEnd("cursor", "pass 6 moveby 10000 10000\npass 8 moveby -5 -5\npass 10 moveby -10000 -10000\n",
                           12, {6, 8, 10});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(CountOf(run.Shot(6), 0x00FF00u), 0);  // at (800, 600): cut to nothing
+    // At (799, 599) its top-left pixel still shows.
+    Screen edge = run.Shot(6);
+    EXPECT_EQ(CountOf(edge, 0x00FF00u), 1);
+    EXPECT_EQ(edge.At(799, 599), 0x00FF00u);
     Screen corner = run.Shot(8);
-    EXPECT_EQ(CountOf(corner, 0x00FF00u), 25);
-    EXPECT_EQ(corner.At(795, 595), 0x00FF00u);
+    EXPECT_EQ(CountOf(corner, 0x00FF00u), 36);
+    EXPECT_EQ(corner.At(794, 594), 0x00FF00u);
     Screen home = run.Shot(10);
     EXPECT_EQ(CountOf(home, 0x00FF00u), 32 * 32);
     EXPECT_EQ(home.At(0, 0), 0x00FF00u);

@@ -88,3 +88,42 @@ TEST(GameRun, PathSearchTimingsAreMirroredOnlyWhenVerbose) {
     for (const char* line : kTimings) EXPECT_NE(verbose.err.find(line), std::string::npos) << line;
     EXPECT_TRUE(quiet.finalShot == verbose.finalShot);
 }
+
+// The in-game menu under a pointer that another program moves (as over a
+// window, or in full screen): Esc opens it with the cursor over the
+// disabled "Save", then the pointer goes to "Exit" or "Back" and a click
+// there presses that button. "Back" closes the menu, so the later click
+// where "Exit" was falls on the map and the run goes on to its end. Run
+// headless, and full screen through the SDL side on SDL's offscreen driver
+// with the script's events in SDL's queue (the full-screen mouse used to
+// count only its own relative motion, so the cursor stayed behind).
+TEST(GameRun, TheInGameMenuTakesClicksWhereThePointerIs) {
+    struct Case {
+        const char* name;
+        const char* clicks;
+        bool runsToTheEnd;
+    } cases[] = {
+        {"menuexit", "pass 25 pointer 400 267\npass 27 down left\npass 28 up left\n", false},
+        {"menuback",
+         "pass 25 pointer 400 307\npass 27 down left\npass 28 up left\n"
+         "pass 30 pointer 400 267\npass 32 down left\npass 33 up left\n",
+         true},
+    };
+    const std::vector<std::string> offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
+                                                "SDL_FRAMEBUFFER_ACCELERATION=0"};
+    for (bool headless : {true, false}) {
+        for (const Case& c : cases) {
+            std::string name = std::string(c.name) + (headless ? "" : "sdl");
+            std::string dir = MakeFolder(name);
+            std::string script = std::string("pass 6 keydown SPACE\npass 9 keyup SPACE\n"
+                                             "pass 20 keydown ESCAPE\npass 22 keyup ESCAPE\n") +
+                                 c.clicks;
+            std::vector<std::string> args = {"--data", QVR_GAME_DIR, "--clock-step", "10", "--input",
+                                             Script(dir, script), "--passes", "60", "--shot", "59:" + dir + "/end.png"};
+            Child child = Start(dir, args, name, headless, headless ? std::vector<std::string>{} : offscreen);
+            EXPECT_EQ(Wait(child), 0) << name << "\n" << ReadFile(child.stderrPath);
+            struct stat st;
+            EXPECT_EQ(stat((dir + "/end.png").c_str(), &st) == 0, c.runsToTheEnd) << name;
+        }
+    }
+}

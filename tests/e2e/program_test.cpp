@@ -24,6 +24,17 @@ TEST(Program, ShowsTheFrontEndAndEscQuitsNormally) {
     EXPECT_TRUE(qvr::test::IsButton(frame.At(240, 210)));
 }
 
+// Without --headless and without any display the program would run on
+// SDL's invisible stand-in until killed; it says why it cannot start.
+TEST(Program, WithoutADisplayItSaysSoAndFails) {
+    std::string dir = MakeFolder("nodisplay");
+    qvr::test::WriteFrontEndData(dir);
+    Child run = Start(dir, {"--passes", "200"}, "nodisplay", false);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(Wait(run), 2);
+    EXPECT_EQ(ReadFile(run.stderrPath), "qvr: no display found: run the game on a desktop, or use --headless\n");
+}
+
 TEST(Program, MissingFrontEndPictureIsNamedAndEndsWithItsCode) {
     std::string dir = MakeFolder("missing");
     qvr::test::WriteFrontEndData(dir, "data/interface/fundal.bmp");

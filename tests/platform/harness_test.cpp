@@ -31,11 +31,12 @@ TEST(InputScript, ReadsEveryAction) {
         "pass 3 keydown ESCAPE\n"
         "pass 3 keydown 0x1C\n"
         "pass 4 keyup dik_escape\n"
-        "pass 4 keyup 28\n";
+        "pass 4 keyup 28\n"
+        "pass 5 pointer 12 -7\n";
     std::vector<ScriptAction> actions;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text, &actions, &error)) << error;
-    ASSERT_EQ(actions.size(), 9u);
+    ASSERT_EQ(actions.size(), 10u);
     EXPECT_EQ(actions[0].kind, ScriptAction::Home);
     EXPECT_EQ(actions[1].kind, ScriptAction::Move);
     EXPECT_EQ(actions[1].a, 400);
@@ -52,6 +53,9 @@ TEST(InputScript, ReadsEveryAction) {
     EXPECT_EQ(actions[7].kind, ScriptAction::KeyUp);
     EXPECT_EQ(actions[8].a, 28);
     EXPECT_EQ(actions[8].line, 11);
+    EXPECT_EQ(actions[9].kind, ScriptAction::Pointer);
+    EXPECT_EQ(actions[9].a, 12);
+    EXPECT_EQ(actions[9].b, -7);
 }
 
 TEST(InputScript, RefusesMalformedLinesByNumber) {
@@ -187,6 +191,36 @@ TEST_F(Harness, ScriptedInputArrivesOnItsPassOrTime) {
     keyboard->Release();
     mouse->Release();
     di->Release();
+}
+
+// The pointer is unknown until the script shows it; from then on it is
+// kept on the screen and the relative moves carry it.
+TEST_F(Harness, ThePointerIsReportedOnceShownAndStaysOnTheScreen) {
+    std::string error;
+    ASSERT_TRUE(PlatformInit(&error)) << error;
+    POINT p = {-1, -1};
+    ApplyScriptAction(ScriptAction{false, 0, ScriptAction::MoveBy, 30, 40, 0});
+    EXPECT_FALSE(GetCursorPos(&p));
+    const struct {
+        ScriptAction::Kind kind;
+        int32_t a, b;
+        POINT expect;
+    } steps[] = {
+        {ScriptAction::Pointer, 400, 307, {400, 307}},
+        {ScriptAction::MoveBy, -5, 3, {395, 310}},
+        {ScriptAction::Move, 900, 700, {799, 599}},
+        {ScriptAction::Pointer, -3, 650, {0, 599}},
+        {ScriptAction::Home, 0, 0, {0, 0}},
+    };
+    for (const auto& step : steps) {
+        ApplyScriptAction(ScriptAction{false, 0, step.kind, step.a, step.b, 0});
+        ASSERT_TRUE(GetCursorPos(&p));
+        EXPECT_EQ(p.x, step.expect.x) << step.a;
+        EXPECT_EQ(p.y, step.expect.y) << step.b;
+    }
+    // A new start forgets it.
+    ASSERT_TRUE(PlatformInit(&error)) << error;
+    EXPECT_FALSE(GetCursorPos(&p));
 }
 
 TEST_F(Harness, AMalformedOrMissingScriptStopsTheStart) {

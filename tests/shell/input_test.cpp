@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/harness.h"
+#include "platform/settings.h"
 #include "shell/globals.h"
 
 namespace qvr {
@@ -58,6 +60,45 @@ TEST(InputDevices, ThirdQuickPressIsADoubleClickAgain) {
         PollLeft(in, t + 10, false);
         t += 200;
     }
+}
+
+// Once the system pointer has shown, the polled movement is the way from
+// the cursor to it, wherever the cursor was put; before, the mouse's own.
+TEST(InputDevices, TheMovementLeadsTheCursorToThePointer) {
+    g_settings = Settings();
+    g_settings.headless = true;
+    std::string error;
+    ASSERT_TRUE(PlatformInit(&error)) << error;
+    InputDevices in;
+    ASSERT_EQ(in.Init(nullptr, nullptr), 1);
+    auto apply = [](ScriptAction::Kind kind, int32_t a, int32_t b) {
+        ApplyScriptAction(ScriptAction{false, 0, kind, a, b, 0});
+    };
+    g_cursorX = 400;
+    g_cursorY = 230;
+    apply(ScriptAction::MoveBy, 7, -3);
+    in.Poll();
+    EXPECT_EQ(in.mouseDX, 7);
+    EXPECT_EQ(in.mouseDY, -3);
+    const struct {
+        int32_t cursorX, cursorY, pointerX, pointerY;
+    } cases[] = {{400, 230, 120, 580}, {0, 0, 799, 599}, {799, 599, 0, 0}, {250, 250, 250, 250}};
+    for (const auto& c : cases) {
+        g_cursorX = c.cursorX;
+        g_cursorY = c.cursorY;
+        apply(ScriptAction::Pointer, c.pointerX, c.pointerY);
+        in.Poll();
+        EXPECT_EQ(g_cursorX + in.mouseDX, c.pointerX);
+        EXPECT_EQ(g_cursorY + in.mouseDY, c.pointerY);
+        g_cursorX += in.mouseDX;
+        g_cursorY += in.mouseDY;
+        // No further movement while the pointer rests.
+        in.Poll();
+        EXPECT_EQ(in.mouseDX, 0);
+        EXPECT_EQ(in.mouseDY, 0);
+    }
+    PlatformShutdown();
+    g_settings = Settings();
 }
 
 TEST(InputDevices, RightButtonKeepsItsOwnTimes) {

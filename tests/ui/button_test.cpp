@@ -146,16 +146,35 @@ TEST_P(Buttons, BitmapButtonDrawsTheBandOfItsFrame) {
     delete missing;
 }
 
-TEST_P(Buttons, TextButtonSwapsItsColoursWhenSelected) {
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) BackPixelRef(x, y) = 0;
-    BeginDraw();
-    window->DrawChildren();
-    EndDraw();
-    uint16_t mask = GetParam() ? 0x3DEF : 0x7BEF;
-    // "Go" not selected: bar 0x0C63; "Off" selected: bar 0xF800.
-    EXPECT_EQ(BackPixel(113, 113), (0x0C63 >> 1) & mask);
-    EXPECT_EQ(BackPixel(113, 143), (0xF800 >> 1) & mask);
+// The selected enabled button swaps to the focus's bar; a disabled one
+// keeps its plain bar and grey caption whether it has the focus or not.
+TEST_P(Buttons, TextButtonSwapsItsColoursWhenSelectedUnlessDisabled) {
+    const uint16_t mask = GetParam() ? 0x3DEF : 0x7BEF;
+    const uint16_t plain = (0x0C63 >> 1) & mask, focus = (0xF800 >> 1) & mask;
+    const struct {
+        int32_t cursorY;  // the focus follows the cursor
+        uint16_t goBar, offBar;
+    } cases[] = {{150, plain, plain}, {120, focus, plain}};
+    for (const auto& c : cases) {
+        Poll(150, c.cursorY);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) BackPixelRef(x, y) = 0;
+        BeginDraw();
+        window->DrawChildren();
+        EndDraw();
+        EXPECT_EQ(BackPixel(113, 113), c.goBar) << c.cursorY;
+        EXPECT_EQ(BackPixel(113, 143), c.offBar) << c.cursorY;
+        // Dim caption pixels in "Off" only.
+        const uint16_t dim = ColourToPixel(RGB(0x80, 0x80, 0), GetParam());
+        auto grey = [dim](int top) {
+            int n = 0;
+            for (int y = top; y < top + 20; ++y)
+                for (int x = 110; x < 210; ++x) n += BackPixel(x, y) == dim;
+            return n;
+        };
+        EXPECT_GT(grey(140), 0) << c.cursorY;
+        EXPECT_EQ(grey(110), 0) << c.cursorY;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Buttons, testing::Values(false, true), test::FormatName);

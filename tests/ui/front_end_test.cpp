@@ -246,12 +246,13 @@ TEST_P(FrontEnd, CursorStaysOnTheScreenAndIsCutAtItsEdges) {
     g_input.mouseDX = 100000;
     g_input.mouseDY = 100000;
     Step(10);
-    EXPECT_EQ(g_cursorX, 800);
-    EXPECT_EQ(g_cursorY, 600);
-    EXPECT_EQ(greenPixels(), 0);
+    // Its top-left pixel stays on the screen, so it never vanishes.
+    EXPECT_EQ(g_cursorX, 799);
+    EXPECT_EQ(g_cursorY, 599);
+    EXPECT_EQ(greenPixels(), 1);
     g_input.mouseDX = g_input.mouseDY = -5;
     Step(10);
-    EXPECT_EQ(greenPixels(), 25);
+    EXPECT_EQ(greenPixels(), 36);
     EXPECT_EQ(ScreenRgb(799, 599), 0x00FF00u);
     g_input.mouseDX = g_input.mouseDY = -100000;
     Step(10);
