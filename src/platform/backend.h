@@ -19,6 +19,10 @@ struct RawMouse {
     int32_t dx = 0, dy = 0;        // motion not read yet
     uint8_t down[3] = {};          // left, right, middle
     uint8_t latched[3] = {};       // pressed since the last read
+    // A press that comes with the system pointer's motion in one read is
+    // put off to the next read (held); scripted motion does not set moved.
+    bool moved = false;            // the system pointer moved since the last read
+    uint8_t held[3] = {};
     // The system pointer on the screen, within 0..799 and 0..599, once it
     // has been over the window (GetCursorPos).
     bool placed = false;

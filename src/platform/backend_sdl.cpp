@@ -288,6 +288,7 @@ static void PointerAt(int32_t x, int32_t y) {
         g_rawMouse.dx += p.x - g_rawMouse.x;
         g_rawMouse.dy += p.y - g_rawMouse.y;
     }
+    g_rawMouse.moved = g_rawMouse.moved || !g_rawMouse.placed || p.x != g_rawMouse.x || p.y != g_rawMouse.y;
     g_rawMouse.placed = true;
     g_rawMouse.x = p.x;
     g_rawMouse.y = p.y;

@@ -123,6 +123,20 @@ static uint8_t TakeState(uint8_t* down, uint8_t* latched) {
     return state;
 }
 
+// A press that comes in the same read as the system pointer's motion is
+// reported at the next read, once. A paced loop often reads a quick move
+// and click in one frame; put apart, the cursor reaches its place first, so
+// a view that takes the focus when the cursor arrives also sees the press.
+// The latch keeps the press however soon the button went up again.
+static uint8_t TakeButton(int b, bool moved) {
+    if (g_rawMouse.latched[b] && moved && !g_rawMouse.held[b]) {
+        g_rawMouse.held[b] = 1;
+        return 0;
+    }
+    g_rawMouse.held[b] = 0;
+    return TakeState(&g_rawMouse.down[b], &g_rawMouse.latched[b]);
+}
+
 HRESULT DirectInputDevice::GetDeviceState(uint32_t size, void* data) {
     if (!data) return DIERR_INVALIDPARAM;
     if (!acquired_) return DIERR_NOTACQUIRED;
@@ -134,8 +148,9 @@ HRESULT DirectInputDevice::GetDeviceState(uint32_t size, void* data) {
         state.x = g_rawMouse.dx;
         state.y = g_rawMouse.dy;
         g_rawMouse.dx = g_rawMouse.dy = 0;
-        for (int b = 0; b < 3; ++b)
-            state.buttons[b] = TakeState(&g_rawMouse.down[b], &g_rawMouse.latched[b]);
+        const bool moved = g_rawMouse.moved;
+        g_rawMouse.moved = false;
+        for (int b = 0; b < 3; ++b) state.buttons[b] = TakeButton(b, moved);
         std::memcpy(data, &state, sizeof state);
         return DI_OK;
     }

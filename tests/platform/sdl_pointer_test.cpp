@@ -146,6 +146,51 @@ TEST_F(SdlPointer, LeavingAndComingBackElsewhereResynchronises) {
     di->Release();
 }
 
+// A click that comes with the pointer's motion in one read (a quick move
+// and click between two frames) is reported at the next read, so the
+// cursor is over the button before the press; a press with no motion, or
+// one already put off once while the pointer keeps moving, comes at once.
+TEST_F(SdlPointer, APressThatComesWithMotionIsReportedAtTheNextRead) {
+    Open(true);
+    DirectInput* di = nullptr;
+    DirectInputDevice* mouse = nullptr;
+    ASSERT_EQ(DirectInputCreate(nullptr, DIRECTINPUT_VERSION, &di, nullptr), DI_OK);
+    ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
+    mouse->SetDataFormat(&c_dfDIMouse);
+    mouse->Acquire();
+    auto click = [&](bool withMotion, int x) {
+        SDL_Event e = {};
+        if (withMotion) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = SDL_GetWindowID(SdlWindow());
+            e.motion.x = x;
+            e.motion.y = 100;
+            SDL_PushEvent(&e);
+        }
+        for (bool down : {true, false}) PushSdlButton(0, down);
+        Pump();
+    };
+    auto readLeft = [&]() {
+        DIMouseState m = {};
+        EXPECT_EQ(mouse->GetDeviceState(sizeof m, &m), DI_OK);
+        return m.buttons[0];
+    };
+    PointerTo(100, 100);
+    readLeft();
+    click(true, 300);
+    EXPECT_EQ(readLeft(), 0);  // the motion first
+    EXPECT_EQ(readLeft(), 0x80);
+    EXPECT_EQ(readLeft(), 0);
+    click(false, 0);
+    EXPECT_EQ(readLeft(), 0x80);
+    click(true, 400);
+    EXPECT_EQ(readLeft(), 0);
+    PointerTo(500, 100);
+    EXPECT_EQ(readLeft(), 0x80);  // put off once only
+    mouse->Release();
+    di->Release();
+}
+
 // Full screen the window is the desktop's size and a pointer put anywhere
 // is seen there, as in a window (it used to count only the mouse's own
 // relative motion, so a moved pointer left the cursor behind).
