@@ -239,10 +239,13 @@ Palette* LoadPalette(const char* file, const char* name) {
 constexpr uint8_t kOutsideFootprint = 3;
 
 // Fills `size_y` rows of `size_x` bytes from the clause's literal numbers;
-// the rest is 3.
+// the rest is 3. The numbers are checked before the mask is made, so that
+// one that is not a number (a fatal error) leaves no mask unowned.
 uint8_t* ReadTerrain(const char* function, LispObj values, uint32_t sizeX, uint32_t sizeY, uint8_t* old) {
-    std::free(old);
     size_t bytes = size_t{sizeX} * sizeY;
+    LispObj v = values;
+    for (size_t i = 0; i < bytes && IsCons(v); ++i, v = Cdr(v)) Literal(Car(v));
+    std::free(old);
     if (!bytes) return nullptr;
     uint8_t* terrain = static_cast<uint8_t*>(Allocate(bytes, function, "terrain"));
     for (size_t i = 0; i < bytes; ++i) {
@@ -956,7 +959,8 @@ void ReleaseGameTables() {
         for (Surface* piece : {w.top, w.left, w.back_left, w.crenel_left, w.right, w.back_right, w.crenel_right})
             ReleaseScriptBitmap(piece);
     }
-    for (int i = 0; i < g_iconCount; ++i) ReleaseScriptBitmap(g_icons[i].surface);
+    // An icon whose colour key failed holds its surface without being counted.
+    for (IconEntry& icon : g_icons) ReleaseScriptBitmap(icon.surface);
     ClearGameTables();
 }
 

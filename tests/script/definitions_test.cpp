@@ -261,20 +261,21 @@ TEST_F(Definitions, ARedefinitionReleasesWhatItReplaces) {
 }
 
 // At a fatal error the program ends in the middle of the load; what the
-// tables hold is released first, so that nothing is left over.
+// tables hold is released first, so that nothing is left over: here an
+// error in the colour key of an icon whose bitmap has loaded.
 TEST_F(Definitions, ReleasingTheTablesLetsGoOfEveryPicture) {
     RunOptions options;
     options.keepTables = true;
     ScriptRun run = RunScript(
         "(define_unit (id 5) (portrait \"icon.bmp\") (palette \"p.p24\"))"
         "(define_gadget (id 21) (palette \"p.p24\")) (define_wall (id 2) (top \"wall_top.bmp\"))"
-        "(perm-space) (load-icon i \"wall_left.bmp\" 0)",
+        "(perm-space) (load-icon i \"wall_left.bmp\" 0) (load-icon j \"icon.bmp\" zork)",
         options);
-    ASSERT_EQ(run.exitCode, -1) << run.error;
+    ASSERT_EQ(run.exitCode, 1);
     ReleaseGameTables();
     const void* palette = g_paletteBytes;
     EXPECT_EQ(g_released, (std::vector<const void*>{BitmapOf("icon.bmp"), palette, palette, BitmapOf("wall_top.bmp"),
-                                                    BitmapOf("wall_left.bmp")}));
+                                                    BitmapOf("wall_left.bmp"), BitmapOf("icon.bmp")}));
     EXPECT_EQ(F(g_objectTypes[5].portrait), nullptr);
     EXPECT_EQ(g_iconCount, 0);
 }
@@ -461,6 +462,9 @@ const BadClause kBadClauses[] = {
     {"building_negative", "(define_building (id 400) (size_x -1))", "define_building : size_x -1 out of range (0..1024)\n"},
     {"gadget_footprint", "(define_gadget (id 21) (size_x 9) (size_y 256))", "define_gadget : size_y 256 out of range (0..255)\n"},
     {"directions", "(define_unit (id 1) (directions 256))", "define_unit : directions 256 out of range (0..255)\n"},
+    // A bad value in the middle of a mask (no mask is left unowned).
+    {"terrain_value", "(define_gadget (id 21) (size_x 2) (size_y 2) (terrain 0 0 0 z))", " is not a number\n"},
+    {"building_terrain_value", "(define_building (id 400) (size_x 2) (size_y 1) (terrain 0 zork))", " is not a number\n"},
 };
 
 class BadDefinition : public Definitions, public testing::WithParamInterface<BadClause> {};
