@@ -11,7 +11,7 @@ ARGS     ?=
 
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build data run test bench sanitize gc-stress fuzz clean
+.PHONY: all setup build data run test bench sanitize gc-stress fuzz fuzz-smoke clean
 
 all: build
 
@@ -52,11 +52,29 @@ gc-stress: setup
 	cmake --build $(STRESS) --target data -j $(JOBS)
 	ctest --test-dir $(STRESS) --output-on-failure -j $(JOBS)
 
-# libFuzzer targets; they need clang.
+# libFuzzer targets; they need clang. Their seeds come from the default data
+# set (fuzz/seeds.sh): $(FUZZ)/seeds/<target>/.
+FUZZERS     := script bmp lisp sprite map_loader units_file
+FUZZ_SECONDS ?= 5
+
 fuzz:
 	@sh scripts/setup.sh clang libclang-rt-dev
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVR_FUZZ=ON
-	cmake --build $(FUZZ) --target fuzzers -j $(JOBS)
+	cmake --build $(FUZZ) --target fuzzers data -j $(JOBS)
+	sh fuzz/seeds.sh $(FUZZ)/game $(FUZZ)/seeds
+
+# A short run of every target from its seeds (FUZZ_SECONDS each): a target
+# that no longer builds, or fails on its seeds, is seen at once. New inputs
+# go to a scratch corpus, never into the seeds.
+fuzz-smoke: fuzz
+	@for f in $(FUZZERS); do \
+	    rm -rf $(FUZZ)/corpus/$$f && mkdir -p $(FUZZ)/corpus/$$f && \
+	    echo "fuzz_$$f: $(FUZZ_SECONDS) s" && \
+	    $(FUZZ)/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -print_final_stats=1 \
+	        $(FUZZ)/corpus/$$f $(FUZZ)/seeds/$$f > $(FUZZ)/fuzz_$$f.log 2>&1 || \
+	        { tail -n 60 $(FUZZ)/fuzz_$$f.log; exit 1; }; \
+	    grep -h "stat::number_of_executed_units" $(FUZZ)/fuzz_$$f.log; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(STRESS) $(FUZZ)

@@ -15,6 +15,8 @@
 #include "world/player.h"
 #include "world/units_file.h"
 
+#include "small_world.h"
+
 namespace {
 
 qvr::AnimRow g_rows[5];
@@ -40,26 +42,12 @@ void DefineTypes() {
     for (int w = 0; w < qvr::kWallTypeCount; ++w) qvr::g_wallTypes[w].height = static_cast<uint16_t>(w & 7);
 }
 
-void ResetWorld() {
-    qvr::DeleteAllObjects();
-    qvr::DeletePlayers();
-    std::memset(qvr::map, 0, sizeof qvr::map);
-    std::memset(qvr::g_objectPos, 0, sizeof qvr::g_objectPos);
-    std::memset(qvr::g_objectFlags, 0, sizeof qvr::g_objectFlags);
-    std::memset(qvr::g_cellNext, 0, sizeof qvr::g_cellNext);
-    qvr::g_mapWidth = 120;
-    qvr::g_mapHeight = 100;
-    for (int r = 0; r < 110; ++r) {
-        for (int c = 0; c < 130; ++c) qvr::map[r][c].setClearance(3);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool defined = (DefineTypes(), true);
     (void)defined;
-    ResetWorld();
+    fuzz::ResetSmallWorld();
     qvr::LoadUnitsFromMemory(data, size);
     for (int tick = 0; tick < 8; ++tick) {
         qvr::g_now += 25;

@@ -84,10 +84,9 @@ bool ReadHeader(const uint8_t* data, size_t size, Header* h, std::string* error)
     h->tableOffset = 14 + h->headerSize;
     if (h->compression == BI_BITFIELDS) {
         size_t masks = 14 + 40;  // inside a longer header, else just after it
-        if (h->headerSize == 40) {
-            if (size < masks + 12) return Fail(error, "truncated colour masks");
-            h->tableOffset += 12;
-        }
+        // A header a little longer than 40 bytes holds only part of them.
+        if (size < masks + 12) return Fail(error, "truncated colour masks");
+        if (h->headerSize == 40) h->tableOffset += 12;
         if (!h->red.Set(U32(data + masks)) || !h->green.Set(U32(data + masks + 4)) ||
             !h->blue.Set(U32(data + masks + 8)))
             return Fail(error, "colour masks not contiguous");

@@ -67,9 +67,18 @@ int32_t Plain(LispObj v) {
 int32_t Literal(LispObj v) { return LispNumberValue(v); }
 const char* Text(LispObj v) { return LispStringValue(v); }
 
-char* CopyText(char* old, const char* text) {
+// Every block the definition functions make is checked: a failed
+// allocation is a fatal script error naming the clause. The block is zeroed.
+void* Allocate(size_t bytes, const char* function, const char* clause) {
+    void* block = std::calloc(bytes ? bytes : 1, 1);
+    if (!block) LispError("%s : out of memory for %s (%zu bytes)\n", function, clause, bytes);
+    return block;
+}
+
+char* CopyText(char* old, const char* text, const char* function) {
     std::free(old);
-    return strdup(text);
+    size_t bytes = std::strlen(text) + 1;
+    return static_cast<char*>(std::memcpy(Allocate(bytes, function, "a text"), text, bytes));
 }
 
 // A script index must lie inside its table; the error names the clause.
@@ -223,31 +232,66 @@ Palette* LoadPalette(const char* file, const char* name) {
     return palette;
 }
 
+// --- footprints
+
+// A footprint mask is `size_y` rows of `size_x` bytes, 0 for a cell of the
+// footprint; 3, as a short terrain clause leaves the rest, for one outside.
+constexpr uint8_t kOutsideFootprint = 3;
+
 // Fills `size_y` rows of `size_x` bytes from the clause's literal numbers;
-// the rest is 3.
-uint8_t* ReadTerrain(LispObj values, uint32_t sizeX, uint32_t sizeY, uint8_t* old) {
-    std::free(old);
+// the rest is 3. The numbers are checked before the mask is made, so that
+// one that is not a number (a fatal error) leaves no mask unowned.
+uint8_t* ReadTerrain(const char* function, LispObj values, uint32_t sizeX, uint32_t sizeY, uint8_t* old) {
     size_t bytes = size_t{sizeX} * sizeY;
+    LispObj v = values;
+    for (size_t i = 0; i < bytes && IsCons(v); ++i, v = Cdr(v)) Literal(Car(v));
+    std::free(old);
     if (!bytes) return nullptr;
-    uint8_t* terrain = static_cast<uint8_t*>(std::malloc(bytes));
+    uint8_t* terrain = static_cast<uint8_t*>(Allocate(bytes, function, "terrain"));
     for (size_t i = 0; i < bytes; ++i) {
-        terrain[i] = IsCons(values) ? static_cast<uint8_t>(Literal(Car(values))) : 3;
+        terrain[i] = IsCons(values) ? static_cast<uint8_t>(Literal(Car(values))) : kOutsideFootprint;
         values = LispCdr(values);
     }
     return terrain;
 }
 
+// A size clause after a terrain clause remakes the mask at the new size, so
+// that whoever walks the mask by the size stays inside it: the cells both
+// sizes share keep their bytes, new cells lie outside the footprint.
+uint8_t* ResizeMask(const char* function, uint8_t* mask, uint32_t oldX, uint32_t oldY, uint32_t newX, uint32_t newY) {
+    if (!mask || (oldX == newX && oldY == newY)) return mask;
+    size_t bytes = size_t{newX} * newY;
+    uint8_t* resized = bytes ? static_cast<uint8_t*>(Allocate(bytes, function, "the terrain mask")) : nullptr;
+    for (uint32_t y = 0; y < newY; ++y)
+        for (uint32_t x = 0; x < newX; ++x)
+            resized[size_t{y} * newX + x] = x < oldX && y < oldY ? mask[size_t{y} * oldX + x] : kOutsideFootprint;
+    std::free(mask);
+    return resized;
+}
+
+// A footprint size: no larger than the map grid.
+uint32_t FootprintSize(const char* function, const char* clause, int32_t value, int32_t most) {
+    return static_cast<uint32_t>(CheckIndex(function, clause, value, most + 1));
+}
+
+// The type's footprint becomes sizeX x sizeY, its mask with it.
+void SetTypeFootprint(ObjectType& t, uint32_t sizeX, uint32_t sizeY, const char* function) {
+    t.terrain = ResizeMask(function, t.terrain, t.size_x, t.size_y, sizeX, sizeY);
+    t.size_x = static_cast<uint16_t>(sizeX);
+    t.size_y = static_cast<uint16_t>(sizeY);
+}
+
 // --- define_unit
 
-// Rows allocated in each animation block, so that a redefinition with more
-// directions gets a larger block.
-uint8_t g_animationRows[kObjectTypeCount][kAnimationCount];
-
+// The defaults an `id` clause sets; the mask and the portrait of an earlier
+// definition are let go.
 void SetCommonDefaults(ObjectType& t) {
+    std::free(t.terrain);
     t.terrain = nullptr;
     t.menu = kNoIndex;
     t.sounds = kNoIndex;
     t.ai_type = kAiTypeUnset;
+    ReleaseScriptBitmap(t.portrait);
     t.portrait = nullptr;
     t.icon = 0;
     t.min_range = 1;
@@ -256,16 +300,29 @@ void SetCommonDefaults(ObjectType& t) {
     t.weapon2 = 0;
 }
 
-AnimRow* AnimationBlock(int32_t id, int32_t a) {
-    ObjectType& t = g_objectTypes[id];
-    uint8_t have = g_animationRows[id][a];
-    if (t.animation[a] && have >= t.directions) return t.animation[a];
-    AnimRow* block = static_cast<AnimRow*>(std::calloc(t.directions, sizeof(AnimRow)));
-    if (t.animation[a]) std::memcpy(block, t.animation[a], sizeof(AnimRow) * have);
-    std::free(t.animation[a]);
-    t.animation[a] = block;
-    g_animationRows[id][a] = t.directions;
-    return block;
+// Every animation block of a type holds `directions` rows, whoever reads
+// them: a new count remakes the blocks made before it, keeping the rows both
+// counts share (new rows are empty). A count of 0 leaves no block.
+void SetDirections(ObjectType& t, int32_t value) {
+    uint8_t rows = static_cast<uint8_t>(CheckIndex("define_unit", "directions", value, 256));
+    for (int a = 0; a < kAnimationCount && rows != t.directions; ++a) {
+        AnimRow* old = t.animation[a];
+        if (!old) continue;
+        AnimRow* block = nullptr;
+        if (rows) {
+            block = static_cast<AnimRow*>(Allocate(sizeof(AnimRow) * rows, "define_unit", "directions"));
+            std::memcpy(block, old, sizeof(AnimRow) * (rows < t.directions ? rows : t.directions));
+        }
+        std::free(old);
+        t.animation[a] = block;
+    }
+    t.directions = rows;
+}
+
+AnimRow* AnimationBlock(ObjectType& t, int32_t a) {
+    if (!t.animation[a])
+        t.animation[a] = static_cast<AnimRow*>(Allocate(sizeof(AnimRow) * t.directions, "define_unit", "animation"));
+    return t.animation[a];
 }
 
 void AppendFrame(AnimRow& row, int32_t frame, uint32_t* highest) {
@@ -284,7 +341,7 @@ void ReadAnimation(int32_t id, LispObj values, uint32_t* highest) {
     ObjectType& t = g_objectTypes[id];
     if (t.directions == 0) LispError("define_unit : directions must come before animation\n");
     CheckIndex("define_unit", "animation row", d, t.directions);
-    AnimRow& row = AnimationBlock(id, a)[d];
+    AnimRow& row = AnimationBlock(t, a)[d];
     row.count = 0;
     for (; IsCons(values); values = Cdr(values)) {
         LispObj e = Car(values);
@@ -301,11 +358,11 @@ void ReadAnimation(int32_t id, LispObj values, uint32_t* highest) {
 // highest - 1 - i. Frames no row maps keep themselves.
 void BuildUnitMirrorMap(int32_t id, uint32_t highest, bool reversed) {
     ObjectType& t = g_objectTypes[id];
-    uint16_t* map = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * highest));
+    uint16_t* map = static_cast<uint16_t*>(Allocate(sizeof(uint16_t) * highest, "define_unit", "the frame map"));
     for (uint32_t i = 0; i < highest; ++i) map[i] = static_cast<uint16_t>(reversed ? highest - 1 - i : i);
     for (int a = 0; !reversed && a < kAnimationCount; ++a) {
         const AnimRow* block = t.animation[a];
-        int rows = block ? (g_animationRows[id][a] < t.directions ? g_animationRows[id][a] : t.directions) : 0;
+        int rows = block ? t.directions : 0;
         for (int r = 0; r < rows; ++r) {
             const AnimRow& row = block[r];
             const AnimRow& mirror = block[rows - 1 - r];
@@ -320,6 +377,7 @@ void BuildUnitMirrorMap(int32_t id, uint32_t highest, bool reversed) {
 
 void ReadSprite(ObjectType& t, LispObj values) {
     Grp* grp = LoadSprite(Text(First(values)), t.name);
+    std::free(t.grp);
     t.grp = grp;
     if (grp) {
         t.spriteWidth = grp->width;
@@ -334,10 +392,12 @@ bool ReadSharedTypeClause(const char* fn, const Clauses& c, CurrentId& cur) {
     ObjectType* t = &g_objectTypes[cur.id];
     if (c.Is("name")) {
         cur.Need();
-        t->name = CopyText(t->name, Text(First(v)));
+        t->name = CopyText(t->name, Text(First(v)), fn);
     } else if (c.Is("portrait")) {
         cur.Need();
-        t->portrait = g_scriptBitmapLoaders.bitmap(Text(First(v)));
+        Surface* portrait = g_scriptBitmapLoaders.bitmap(Text(First(v)));
+        ReleaseScriptBitmap(t->portrait);
+        t->portrait = portrait;
     } else if (c.Is("icon")) {
         t->icon = static_cast<uint16_t>(CheckIndex(fn, "icon", Plain(First(v)), kIconCount));
     } else if (c.Is("min_range")) {
@@ -358,7 +418,9 @@ bool ReadSharedTypeClause(const char* fn, const Clauses& c, CurrentId& cur) {
         t->options = static_cast<uint16_t>(Plain(First(v)));
     } else if (c.Is("palette")) {
         cur.Need();
-        t->palette = LoadPalette(Text(First(v)), t->name);
+        Palette* palette = LoadPalette(Text(First(v)), t->name);
+        ReleaseScriptPalette(t->palette);
+        t->palette = palette;
     } else if (c.Is("sounds")) {
         cur.Need();
         t->sounds = CheckReference(fn, "sounds", Expr(First(v)), kSoundSetCount);
@@ -431,7 +493,7 @@ LispObj DefineUnit(LispObj args) {
         } else if (c.Is("grp")) {
             ReadSprite(t, v);
         } else if (c.Is("directions")) {
-            t.directions = static_cast<uint8_t>(Expr(First(v)));
+            SetDirections(t, Expr(First(v)));
         } else if (c.Is("speed")) {
             t.speed = Literal(First(v));
         } else if (c.Is("damage")) {
@@ -450,7 +512,7 @@ LispObj DefineUnit(LispObj args) {
 
 // Buildings are turned by the identity map, with frames 2 and 3 swapped.
 void BuildBuildingMirrorMap(ObjectType& t, uint16_t frames) {
-    uint16_t* map = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (frames ? frames : 1)));
+    uint16_t* map = static_cast<uint16_t*>(Allocate(sizeof(uint16_t) * frames, "define_building", "the frame map"));
     for (uint16_t i = 0; i < frames; ++i) map[i] = i;
     if (frames >= 4) {
         map[2] = 3;
@@ -481,18 +543,16 @@ LispObj DefineBuilding(LispObj args) {
         }
         cur.Need();
         if (c.Is("grp")) {
-            t.grp = LoadSprite(Text(First(v)), t.name);
-            if (t.grp) {
-                t.spriteWidth = t.grp->width;
-                t.spriteHeight = t.grp->height;
-                BuildBuildingMirrorMap(t, t.grp->frameCount);
-            }
+            ReadSprite(t, v);
+            if (t.grp) BuildBuildingMirrorMap(t, t.grp->frameCount);
         } else if (c.Is("size_x")) {
-            t.size_x = static_cast<uint16_t>(Expr(First(v)));
+            SetTypeFootprint(t, FootprintSize("define_building", "size_x", Expr(First(v)), kFootprintMostColumns), t.size_y,
+                             "define_building");
         } else if (c.Is("size_y")) {
-            t.size_y = static_cast<uint16_t>(Expr(First(v)));
+            SetTypeFootprint(t, t.size_x, FootprintSize("define_building", "size_y", Expr(First(v)), kFootprintMostRows),
+                             "define_building");
         } else if (c.Is("terrain")) {
-            t.terrain = ReadTerrain(v, t.size_x, t.size_y, t.terrain);
+            t.terrain = ReadTerrain("define_building", v, t.size_x, t.size_y, t.terrain);
         } else {
             LispMessageBox("UNKNOWN operator in define_building\n", OrEmpty(t.name));
             LispError("UNKNOWN operator in define_building\n");
@@ -545,6 +605,9 @@ LispObj DefineWall(LispObj args) {
             uint16_t height = 0;
             Surface* surface = LoadWallPiece(Text(First(v)), &height);
             uint8_t* record = reinterpret_cast<uint8_t*>(&w);
+            Surface* old = nullptr;
+            std::memcpy(&old, record + p.surface, sizeof old);
+            ReleaseScriptBitmap(old);
             std::memcpy(record + p.surface, &surface, sizeof surface);
             if (p.height) std::memcpy(record + p.height, &height, sizeof height);
             piece = true;
@@ -552,7 +615,7 @@ LispObj DefineWall(LispObj args) {
         if (piece) continue;
         if (c.Is("name")) {
             cur.Need();
-            w.name = CopyText(w.name, Text(First(v)));
+            w.name = CopyText(w.name, Text(First(v)), "define_wall");
         } else if (c.Is("height")) {
             cur.Need();
             w.height = static_cast<uint16_t>(Literal(First(v)));
@@ -579,22 +642,28 @@ LispObj DefineDecor(LispObj args, bool gadget) {
         DecorType& d = g_decorTypes[cur.id];
         if (c.Is("name")) {
             cur.Need();
-            d.name = CopyText(d.name, Text(First(v)));
+            d.name = CopyText(d.name, Text(First(v)), fn);
         } else if (c.Is("grp")) {
             cur.Need();
-            d.grp = LoadSprite(Text(First(v)), d.name);
+            Grp* grp = LoadSprite(Text(First(v)), d.name);
+            std::free(d.grp);
+            d.grp = grp;
         } else if (c.Is("palette")) {
             cur.Need();
-            d.palette = LoadPalette(Text(First(v)), d.name);
-        } else if (gadget && c.Is("size_x")) {
+            Palette* palette = LoadPalette(Text(First(v)), d.name);
+            ReleaseScriptPalette(d.palette);
+            d.palette = palette;
+        } else if (gadget && (c.Is("size_x") || c.Is("size_y"))) {
             cur.Need();
-            d.size_x = static_cast<uint8_t>(Expr(First(v)));
-        } else if (gadget && c.Is("size_y")) {
-            cur.Need();
-            d.size_y = static_cast<uint8_t>(Expr(First(v)));
+            bool x = c.Is("size_x");
+            uint32_t size = FootprintSize(fn, x ? "size_x" : "size_y", Expr(First(v)), kDecorFootprintMost);
+            uint32_t sizeX = x ? size : d.size_x, sizeY = x ? d.size_y : size;
+            d.terrain = ResizeMask(fn, d.terrain, d.size_x, d.size_y, sizeX, sizeY);
+            d.size_x = static_cast<uint8_t>(sizeX);
+            d.size_y = static_cast<uint8_t>(sizeY);
         } else if (gadget && c.Is("terrain")) {
             cur.Need();
-            d.terrain = ReadTerrain(v, d.size_x, d.size_y, d.terrain);
+            d.terrain = ReadTerrain(fn, v, d.size_x, d.size_y, d.terrain);
         } else {
             LispError("UNKNOWN operator in define_unit\n");
         }
@@ -666,7 +735,8 @@ LispObj DefineSound(LispObj args) {
         int slot = SoundSlot(c.Key());
         if (slot < 0) LispError("UNKNOWN operator in define_sound\n");
         std::free(set.slots[slot]);
-        SoundVariants* variants = static_cast<SoundVariants*>(std::calloc(1, sizeof(SoundVariants)));
+        SoundVariants* variants =
+            static_cast<SoundVariants*>(Allocate(sizeof(SoundVariants), "define_sound", g_soundSlotNames[slot]));
         set.slots[slot] = variants;
         for (LispObj v = c.Values(); IsCons(v); v = Cdr(v)) {
             GcRefGuard gv(&v);
@@ -743,7 +813,7 @@ LispObj LoadIcon(LispObj args) {
     BindRecordSymbol(Car(args), g_iconCount, kIconTexts, "load-icon", kIconCount);
     IconEntry& icon = g_icons[g_iconCount];
     int32_t index = g_iconCount;
-    icon.fileName = CopyText(icon.fileName, StringChars(file));
+    icon.fileName = CopyText(icon.fileName, StringChars(file), "load-icon");
     icon.surface = g_scriptBitmapLoaders.bitmap(StringChars(file));
     if (!icon.surface) {
         LispMessageBox("NULL menu image", TypeZeroName());
@@ -867,10 +937,31 @@ LispObj CallExternalLispFunction(int number, LispObj arguments) {
     }
 }
 
+// A fatal script error ends the program in the middle of the load: the
+// tables are let go first, so that nothing they hold is left over. (Their
+// packed records hide the pointers from a leak checker's scan.)
+void ReleaseTablesAtExit(int) { ReleaseGameTables(); }
+
 void InstallGameScriptHooks() {
     g_lispHost.registerGameFunctions = RegisterGameFunctions;
     g_lispHost.callNumberFunction = CallNumberFunction;
     g_lispHost.callExternalFunction = CallExternalLispFunction;
+    g_lispHost.onExit = ReleaseTablesAtExit;
+}
+
+void ReleaseGameTables() {
+    for (ObjectType& t : g_objectTypes) {
+        ReleaseScriptBitmap(t.portrait);
+        ReleaseScriptPalette(t.palette);
+    }
+    for (DecorType& d : g_decorTypes) ReleaseScriptPalette(d.palette);
+    for (WallType& w : g_wallTypes) {
+        for (Surface* piece : {w.top, w.left, w.back_left, w.crenel_left, w.right, w.back_right, w.crenel_right})
+            ReleaseScriptBitmap(piece);
+    }
+    // An icon whose colour key failed holds its surface without being counted.
+    for (IconEntry& icon : g_icons) ReleaseScriptBitmap(icon.surface);
+    ClearGameTables();
 }
 
 void ResolveDeferredScriptValues() {
@@ -888,10 +979,14 @@ void ResolveDeferredScriptValues() {
     for (int id = 1; id < kObjectTypeCount; ++id) {
         ObjectType& t = g_objectTypes[id];
         if (t.ai_type != AI_PROJECTILE) continue;
+        if (!(t.options & (OPTION_STAY | OPTION_BUILD))) continue;
         if (t.options & OPTION_STAY)
             t.size_x = static_cast<uint16_t>(LispNumberValue(LispEval(LispCar(g_objectTypeInfo[id].info1))));
         if (t.options & OPTION_BUILD)
             t.size_y = static_cast<uint16_t>(LispNumberValue(LispEval(LispCar(g_objectTypeInfo[id].info2))));
+        // These sizes name effect types, not a footprint: no mask goes with them.
+        std::free(t.terrain);
+        t.terrain = nullptr;
     }
     ReleaseKeptClauses();
 }

@@ -10,8 +10,13 @@
 namespace qvr {
 
 // Makes the interpreter register the game's functions at LispInit and
-// dispatch to them; call once before LispInit.
+// dispatch to them, and release the tables when a fatal script error ends
+// the program; call once before LispInit.
 void InstallGameScriptHooks();
+
+// Releases every picture and palette the tables hold through the script's
+// loaders, then clears the tables (ClearGameTables).
+void ReleaseGameTables();
 
 // Called by LispInit: sets `platform` and registers the functions.
 void RegisterGameFunctions();

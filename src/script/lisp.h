@@ -128,7 +128,18 @@ inline void CheckNativeStack() {
 
 // Reader and printer.
 LispObj LispRead(const char** cursor);
-[[noreturn]] void ReaderError(const char* location, const char* message);
+// The reader's fatal error. The program text from `location` (when given)
+// and the message go to standard output; the "ERROR" box names the file and
+// the line of `at` (or of `location`) and adds `detail` to the message.
+[[noreturn]] void ReaderError(const char* location, const char* message, const char* at = nullptr,
+                              const char* detail = nullptr);
+// The text being read and the file it came from, for the reader's errors.
+struct ScriptSource {
+    const char* name = nullptr;
+    const char* text = nullptr;
+};
+// Makes `source` the one being read; returns the one before.
+ScriptSource SetScriptSource(ScriptSource source);
 bool AtEnd(const char* cursor);
 LispObj RewriteIfForms(LispObj form);
 void LispPrint(LispObj cell);
@@ -227,7 +238,8 @@ extern const uint16_t g_atanTable[1662];
 bool LoadScriptFile(const char* name);
 LispObj LoadFile(LispObj args);  // compile-file, load, local_load
 // Reads and evaluates every top-level form of a NUL-terminated text, with
-// tmp space reset after each form, as a loaded file is.
-void EvalScriptText(const char* text);
+// tmp space reset after each form, as a loaded file is; the reader's errors
+// name the file `name` (none when null).
+void EvalScriptText(const char* text, const char* name = nullptr);
 
 }  // namespace qvr

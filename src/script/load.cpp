@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/files.h"
 #include "script/lisp.h"
@@ -26,7 +28,7 @@ using Buffer = std::unique_ptr<char, FreeDeleter>;
 // Reads a whole file and terminates it with a NUL byte.
 // Only a regular file has a size to measure; a folder or a device is
 // refused like a failed size query.
-Buffer ReadWholeFile(FILE* file, const char* name) {
+Buffer ReadWholeFile(FILE* file, const char* name, size_t* size) {
     struct stat st;
     long length = -1;
     bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
@@ -45,6 +47,7 @@ Buffer ReadWholeFile(FILE* file, const char* name) {
     std::fclose(file);
     if (got != static_cast<size_t>(length)) LispError("Unable to read script file %s\n", name);
     buffer.get()[length] = 0;
+    *size = static_cast<size_t>(length);
     return buffer;
 }
 
@@ -56,6 +59,18 @@ void ResetTmpSpace(uint32_t noted, uint32_t collectionsBefore) {
     if (g_tmpCollections != collectionsBefore && g_tmpInUseAfterCollection > keep) keep = g_tmpInUseAfterCollection;
     if (keep < SpaceInUse(SPACE_TMP)) SetSpaceFreePointer(g_spaceBase[SPACE_TMP] + keep, SPACE_TMP);
 }
+
+// The text the reader's errors refer to while it is read; loads nest.
+class SourceScope {
+public:
+    SourceScope(const char* name, const char* text) : previous_(SetScriptSource({name, text})) {}
+    ~SourceScope() { SetScriptSource(previous_); }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+private:
+    ScriptSource previous_;
+};
 
 }  // namespace
 
@@ -73,16 +88,25 @@ LispObj LoadFile(LispObj args) {
         std::fclose(file);
         LispError("load : files nested too deeply (%s)\n", StringChars(name));
     }
-    Buffer text = ReadWholeFile(file, StringChars(name));
+    size_t length = 0;
+    Buffer text = ReadWholeFile(file, StringChars(name), &length);
     struct DepthGuard {
         DepthGuard() { ++g_loadDepth; }
         ~DepthGuard() { --g_loadDepth; }
     } depth;
-    EvalScriptText(text.get());
+    // The file's name is copied: the string cell may move while it loads.
+    std::string fileName = StringChars(name);
+    // A NUL byte would end the text there and drop the rest unseen.
+    if (const char* nul = static_cast<const char*>(std::memchr(text.get(), 0, length))) {
+        SourceScope source(fileName.c_str(), text.get());
+        ReaderError(nullptr, "NUL byte in the script", nul, "a script is text");
+    }
+    EvalScriptText(text.get(), fileName.c_str());
     return name;
 }
 
-void EvalScriptText(const char* text) {
+void EvalScriptText(const char* text, const char* name) {
+    SourceScope source(name, text);
     const char* cursor = text;
     while (!AtEnd(cursor)) {
         uint32_t noted = SpaceInUse(SPACE_TMP);

@@ -1,7 +1,9 @@
 // The reader: script text into cells, one expression per call, with the
 // read-time rewriting of `if` forms.
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "script/lisp.h"
@@ -12,6 +14,9 @@ namespace {
 
 // The current token. It grows to fit any word, so no token is cut.
 std::string g_token;
+
+// The text being read and the file it came from, named in the reader's errors.
+ScriptSource g_source;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 26; }
 bool EndsWord(char c) {
@@ -83,11 +88,12 @@ LispObj List2(LispObj head, LispObj x) {
 }
 
 LispObj ReadList(const char** cursor) {
+    const char* open = *cursor - 1;
     ListBuilder list;
     bool dotted = false;
     for (;;) {
         const char* peek = *cursor;
-        if (!ReadToken(&peek)) ReaderError(nullptr, "unexpected end of program");
+        if (!ReadToken(&peek)) ReaderError(nullptr, "unexpected end of program", open, "a list opened here is not closed");
         if (g_token == ")") {
             *cursor = peek;
             return RewriteIfForms(list.List());
@@ -108,7 +114,8 @@ LispObj ReadList(const char** cursor) {
 LispObj ReadString(const char** cursor) {
     const char* p = *cursor;
     uint32_t count = 0;
-    for (const char* q = p; *q;) {
+    const char* q = p;
+    while (*q) {
         if (q[0] == '"' && q[1] == '"') {
             q += 2;
         } else if (q[0] == '"') {
@@ -120,6 +127,8 @@ LispObj ReadString(const char** cursor) {
         }
         ++count;
     }
+    // A string the text ends in would swallow the rest of the script.
+    if (!*q) ReaderError(nullptr, "unterminated string", p - 1, "no closing double quote");
     LispObj s = NewBlankString(count + 1);
     char* out = StringBytes(s);
     while (*p) {
@@ -168,7 +177,7 @@ LispObj List4(LispObj head, LispObj a, LispObj b, LispObj c) {
 
 LispObj LispRead(const char** cursor) {
     CheckNativeStack();
-    if (!ReadToken(cursor)) ReaderError(nullptr, "unexpected end of program");
+    if (!ReadToken(cursor)) ReaderError(nullptr, "unexpected end of program", *cursor, "an expression is missing");
     if (g_token == "nil") return kNil;
     if (g_token == "t" || g_token == "T") return g_symbolTrue;
     char c = g_token[0];
@@ -195,7 +204,24 @@ LispObj LispRead(const char** cursor) {
 
 bool AtEnd(const char* cursor) { return !ReadToken(&cursor); }
 
-void ReaderError(const char* location, const char* message) {
+ScriptSource SetScriptSource(ScriptSource source) {
+    ScriptSource previous = g_source;
+    g_source = source;
+    return previous;
+}
+
+// The line of a place in the text being read, counted from 1; 0 when the
+// place lies outside it.
+int SourceLine(const char* at) {
+    if (!g_source.text || !at) return 0;
+    uintptr_t begin = reinterpret_cast<uintptr_t>(g_source.text), place = reinterpret_cast<uintptr_t>(at);
+    if (place < begin || place > begin + std::strlen(g_source.text)) return 0;
+    int line = 1;
+    for (const char* p = g_source.text; p < at; ++p) line += *p == '\n';
+    return line;
+}
+
+void ReaderError(const char* location, const char* message, const char* at, const char* detail) {
     if (location) {
         const char* p = location;
         for (int lines = 0; *p && lines < 10; ++p) {
@@ -205,7 +231,15 @@ void ReaderError(const char* location, const char* message) {
         LispPrintf("\nPROGRAM LOCATION : \n");
     }
     if (message) LispPrintf("ERROR MESSAGE : %s\n", message);
-    LispError("%s", "");
+    // The box says what is wrong and where: file, line, and what was found.
+    std::string text = message ? message : "syntax error";
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (detail) text.append(" (").append(detail).append(")");
+    int line = SourceLine(at ? at : location);
+    std::string where = g_source.name ? g_source.name : "";
+    if (line) where.append(where.empty() ? "" : ", ").append("line ").append(std::to_string(line));
+    if (!where.empty()) text = where + ": " + text;
+    LispError("%s\n", text.c_str());
 }
 
 LispObj RewriteIfForms(LispObj form) {

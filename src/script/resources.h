@@ -21,7 +21,16 @@ struct ScriptBitmapLoaders {
     void (*colourKey)(Surface* surface, uint32_t rgb);
     // The surface's width and height in pixels.
     void (*size)(Surface* surface, uint32_t* width, uint32_t* height);
+    // Free what `bitmap` and `palette` gave, when a record lets it go (a
+    // redefinition replacing it, the tables released at a fatal error).
+    // Loaders left null release nothing.
+    void (*releaseBitmap)(Surface* surface);
+    void (*releasePalette)(Palette* palette);
 };
 extern ScriptBitmapLoaders g_scriptBitmapLoaders;
+
+// Through the loaders above; null does nothing.
+void ReleaseScriptBitmap(Surface* surface);
+void ReleaseScriptPalette(Palette* palette);
 
 }  // namespace qvr

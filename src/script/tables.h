@@ -26,6 +26,10 @@ constexpr int kSoundCount = 256;
 
 constexpr int kAnimationCount = 20;     // animation numbers 0..19
 constexpr int kAnimRowFrames = 30;      // frames in one direction row
+// The largest footprint a type may have: the map grid (world/map.h).
+constexpr int kFootprintMostColumns = 1024;
+constexpr int kFootprintMostRows = 800;
+constexpr int kDecorFootprintMost = 255;  // a decor size is one byte
 constexpr int kMenuButtons = 16;        // buttons in one command menu
 constexpr int kSoundSlots = 15;         // slots in one sound set
 constexpr int kSoundsPerSlot = 10;      // sounds in one slot

@@ -221,6 +221,20 @@ TEST(Bmp, RefusesMalformedHeaders) {
     EXPECT_FALSE(DecodeBmp(file.data(), file.size(), &image, &error)) << "24-bit bit fields";
 }
 
+// A header a little longer than 40 bytes holds only part of the colour
+// masks read from inside it: a file that ends there is refused, not read
+// past its end (found by fuzzing).
+TEST(Bmp, ColourMasksPastTheEndOfAShortHeaderAreRefused) {
+    Format fields{16, true, {0xF800, 0x07E0, 0x001F}};
+    std::vector<uint8_t> file = MakeBmp(fields, false, 3, 2, kPicture);
+    Put32(&file, 14, 41);
+    file.resize(14 + 41);
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), &image, &error));
+    EXPECT_EQ(error, "truncated colour masks");
+}
+
 TEST(Bmp, IndexPastAShortColourTableReadsBlack) {
     Format f{8, false, {}};
     std::vector<uint8_t> file = MakeBmp(f, true, 3, 2, kPalettePicture);

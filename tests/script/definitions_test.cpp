@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "lisp_harness.h"
+#include "script/definitions.h"
 #include "script/resources.h"
 #include "script/tables.h"
+#include "shell/sprite.h"
 #include "shell/sprite_writer.h"
 #include "sound/sound.h"
 
@@ -42,6 +44,11 @@ void FakeSize(Surface* s, uint32_t* w, uint32_t* h) {
 Palette* FakePalette(const char* file) {
     return std::string(file) == "missing.p24" ? nullptr : reinterpret_cast<Palette*>(g_paletteBytes);
 }
+// What the definitions let go, in order.
+std::vector<const void*> g_released;
+void FakeReleaseBitmap(Surface* s) { g_released.push_back(s); }
+void FakeReleasePalette(Palette* p) { g_released.push_back(p); }
+const void* BitmapOf(const char* file) { return &g_bitmaps.at(file); }
 
 // A valid sprite file of `frames` empty frames in a width x height box.
 void WriteSprite(const std::string& name, uint16_t frames, uint16_t width, uint16_t height) {
@@ -55,8 +62,9 @@ protected:
     void SetUp() override {
         g_bitmaps = {{"icon.bmp", {53, 212}}, {"wall_top.bmp", {64, 20}}, {"wall_left.bmp", {32, 45}}};
         g_keys.clear();
+        g_released.clear();
         saved_ = g_scriptBitmapLoaders;
-        g_scriptBitmapLoaders = {FakePalette, FakeLoadBitmap, FakeColourKey, FakeSize};
+        g_scriptBitmapLoaders = {FakePalette, FakeLoadBitmap, FakeColourKey, FakeSize, FakeReleaseBitmap, FakeReleasePalette};
         WriteSprite("unit.spr", 40, 60, 70);
         WriteSprite("five.spr", 5, 10, 10);
         WriteSprite("three.spr", 3, 10, 10);
@@ -187,6 +195,89 @@ TEST_F(Definitions, MoreDirectionsOnRedefinitionGetALargerBlock) {
     EXPECT_EQ(F(block[0].count), 2);
     EXPECT_EQ(F(block[7].count), 1);
     EXPECT_EQ(F(block[7].frames[0]), 4);
+}
+
+// Whoever reads a type's animations reads `directions` rows of every block:
+// a later count, lower or higher, resizes the blocks made before it. (Read
+// past a block, these rows are a fault the sanitizer build reports.)
+TEST_F(Definitions, EveryAnimationBlockHoldsTheDirectionsOfItsType) {
+    ScriptRun run = Run(
+        "(define_unit (id 1) (directions 2) (animation 0 1 1 2) (animation 3 0 7))"
+        "(define_unit (id 1) (directions 9))"
+        "(define_unit (id 2) (directions 3) (animation 5 0 4) (animation 5 2 6) (directions 1))");
+    ASSERT_EQ(run.exitCode, -1) << run.error;
+    const ObjectType& grown = g_objectTypes[1];
+    ASSERT_EQ(F(grown.directions), 9);
+    std::vector<int> counts;
+    for (int a : {0, 3})
+        for (int r = 0; r < 9; ++r) counts.push_back(F(grown.animation[a])[r].count);
+    EXPECT_EQ(counts, (std::vector<int>{0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(F(F(grown.animation[0])[1].frames[1]), 1);
+    const ObjectType& shrunk = g_objectTypes[2];
+    ASSERT_EQ(F(shrunk.directions), 1);
+    EXPECT_EQ(F(F(shrunk.animation[5])[0].count), 1);
+    run = Run("(define_unit (id 3) (directions 2) (animation 0 0 1) (directions 0))");
+    ASSERT_EQ(run.exitCode, -1) << run.error;
+    EXPECT_EQ(F(g_objectTypes[3].animation[0]), nullptr);
+}
+
+// A size clause after the terrain remakes the mask at the new size: the
+// shared cells keep their bytes, the new ones lie outside the footprint. So
+// whoever walks the mask by the size stays inside it.
+TEST_F(Definitions, FootprintMasksFollowTheirSize) {
+    ScriptRun run = Run(
+        "(define_gadget (id 21) (size_x 2) (size_y 2) (terrain 1 0 0 0))"
+        "(define_gadget (id 21) (size_x 3) (size_y 3))"
+        "(define_gadget (id 22) (size_x 3) (size_y 1) (terrain 0 1 0) (size_x 1))"
+        "(define_building (id 400) (size_x 2) (size_y 2) (terrain 0 1 1 0) (size_y 3) (size_x 1))");
+    ASSERT_EQ(run.exitCode, -1) << run.error;
+    const DecorType& grown = g_decorTypes[21];
+    EXPECT_EQ(std::vector<int>(grown.terrain, grown.terrain + 9), (std::vector<int>{1, 0, 3, 0, 0, 3, 3, 3, 3}));
+    EXPECT_EQ(F(g_decorTypes[22].terrain)[0], 0);
+    const ObjectType& b = g_objectTypes[400];
+    ASSERT_EQ(F(b.size_x) * F(b.size_y), 3);
+    EXPECT_EQ(std::vector<int>(b.terrain, b.terrain + 3), (std::vector<int>{0, 1, 3}));
+}
+
+// A redefinition lets go of the portrait, the sprite, the palette and the
+// mask it replaces (a sprite left behind is a leak the sanitizer build
+// reports at exit).
+TEST_F(Definitions, ARedefinitionReleasesWhatItReplaces) {
+    ScriptRun run = Run(
+        "(define_unit (id 5) (portrait \"icon.bmp\") (grp \"unit.spr\") (palette \"p.p24\"))"
+        "(define_unit (id 5) (grp \"five.spr\") (palette \"p.p24\"))"
+        "(define_building (id 400) (size_x 1) (size_y 1) (terrain 0) (portrait \"icon.bmp\") (grp \"five.spr\"))"
+        "(define_building (id 400) (portrait \"wall_top.bmp\") (grp \"three.spr\"))"
+        "(define_gadget (id 21) (grp \"unit.spr\") (palette \"p.p24\") (grp \"five.spr\") (palette \"p.p24\"))"
+        "(define_wall (id 2) (left \"wall_left.bmp\") (left \"wall_top.bmp\"))");
+    ASSERT_EQ(run.exitCode, -1) << run.error;
+    const void* palette = g_paletteBytes;
+    EXPECT_EQ(g_released, (std::vector<const void*>{BitmapOf("icon.bmp"), palette, BitmapOf("icon.bmp"), palette,
+                                                    BitmapOf("wall_left.bmp")}));
+    EXPECT_EQ(F(g_objectTypes[5].grp)->frameCount, 5);
+    EXPECT_EQ(F(g_objectTypes[400].terrain), nullptr);
+    EXPECT_EQ(F(g_objectTypes[400].portrait), BitmapOf("wall_top.bmp"));
+    EXPECT_EQ(F(g_decorTypes[21].grp)->frameCount, 5);
+}
+
+// At a fatal error the program ends in the middle of the load; what the
+// tables hold is released first, so that nothing is left over: here an
+// error in the colour key of an icon whose bitmap has loaded.
+TEST_F(Definitions, ReleasingTheTablesLetsGoOfEveryPicture) {
+    RunOptions options;
+    options.keepTables = true;
+    ScriptRun run = RunScript(
+        "(define_unit (id 5) (portrait \"icon.bmp\") (palette \"p.p24\"))"
+        "(define_gadget (id 21) (palette \"p.p24\")) (define_wall (id 2) (top \"wall_top.bmp\"))"
+        "(perm-space) (load-icon i \"wall_left.bmp\" 0) (load-icon j \"icon.bmp\" zork)",
+        options);
+    ASSERT_EQ(run.exitCode, 1);
+    ReleaseGameTables();
+    const void* palette = g_paletteBytes;
+    EXPECT_EQ(g_released, (std::vector<const void*>{BitmapOf("icon.bmp"), palette, palette, BitmapOf("wall_top.bmp"),
+                                                    BitmapOf("wall_left.bmp"), BitmapOf("icon.bmp")}));
+    EXPECT_EQ(F(g_objectTypes[5].portrait), nullptr);
+    EXPECT_EQ(g_iconCount, 0);
 }
 
 TEST_F(Definitions, BuildingFootprintAndFrameMap) {
@@ -364,6 +455,16 @@ const BadClause kBadClauses[] = {
      "define_menu : a menu holds at most 16 buttons\n"},
     {"slot_sounds", "(define_sound s (go 1 1 1 1 1 1 1 1 1 1 1))", "define_sound : a slot holds at most 10 sounds\n"},
     {"deferred_without_clause", "(define_menu m (button (command 2000)))", " is not a number\n"},
+    // Footprints the map grid cannot hold, directions a byte cannot count.
+    {"building_footprint", "(define_building (id 400) (size_x 60000) (size_y 60000) (terrain 0))",
+     "define_building : size_x 60000 out of range (0..1024)\n"},
+    {"building_rows", "(define_building (id 400) (size_x 2) (size_y 801))", "define_building : size_y 801 out of range (0..800)\n"},
+    {"building_negative", "(define_building (id 400) (size_x -1))", "define_building : size_x -1 out of range (0..1024)\n"},
+    {"gadget_footprint", "(define_gadget (id 21) (size_x 9) (size_y 256))", "define_gadget : size_y 256 out of range (0..255)\n"},
+    {"directions", "(define_unit (id 1) (directions 256))", "define_unit : directions 256 out of range (0..255)\n"},
+    // A bad value in the middle of a mask (no mask is left unowned).
+    {"terrain_value", "(define_gadget (id 21) (size_x 2) (size_y 2) (terrain 0 0 0 z))", " is not a number\n"},
+    {"building_terrain_value", "(define_building (id 400) (size_x 2) (size_y 1) (terrain 0 zork))", " is not a number\n"},
 };
 
 class BadDefinition : public Definitions, public testing::WithParamInterface<BadClause> {};

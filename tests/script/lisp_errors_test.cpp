@@ -23,11 +23,23 @@ struct ErrorCase {
 
 const ErrorCase kErrors[] = {
     // Reader.
-    {"end_of_program", "(print 1", "", "ERROR MESSAGE : unexpected end of program\n[ERROR:]"},
-    {"dot_first", "(. a)", "", ". a)\nPROGRAM LOCATION : \nERROR MESSAGE : token '.' not allowed here\n\n[ERROR:]"},
-    {"dotted_end", "'(a . b c)", "", " c)\nPROGRAM LOCATION : \nERROR MESSAGE : illegal end of dotted list\n\n[ERROR:]"},
-    {"double_dot", "'(a . b . c)", ""},
-    {"mismatched", ")", "", "\nPROGRAM LOCATION : \nERROR MESSAGE : mismatched )\n[ERROR:]"},
+    {"end_of_program", "(print 1", "main.lisp, line 1: unexpected end of program (a list opened here is not closed)\n",
+     "ERROR MESSAGE : unexpected end of program\n[ERROR:main.lisp, line 1: unexpected end of program (a list opened here is not closed)\n]"},
+    {"dot_first", "(. a)", "main.lisp, line 1: token '.' not allowed here\n",
+     ". a)\nPROGRAM LOCATION : \nERROR MESSAGE : token '.' not allowed here\n\n[ERROR:main.lisp, line 1: token '.' not allowed here\n]"},
+    {"dotted_end", "'(a . b c)", "main.lisp, line 1: illegal end of dotted list\n",
+     " c)\nPROGRAM LOCATION : \nERROR MESSAGE : illegal end of dotted list\n\n[ERROR:main.lisp, line 1: illegal end of dotted list\n]"},
+    {"double_dot", "'(a . b . c)", "main.lisp, line 1: illegal end of dotted list\n"},
+    {"mismatched", ")", "main.lisp, line 1: mismatched )\n",
+     "\nPROGRAM LOCATION : \nERROR MESSAGE : mismatched )\n[ERROR:main.lisp, line 1: mismatched )\n]"},
+    // Syntax errors name the file and the line of the fault.
+    {"unclosed_inner_list", "(print 1)\n\n(define_unit (id 1)\n  (name \"a\")\n", 
+     "main.lisp, line 3: unexpected end of program (a list opened here is not closed)\n"},
+    {"extra_paren", "(print 1)\n(print 2))\n(print 3)", "main.lisp, line 2: mismatched )\n"},
+    {"unterminated_string", "(print 1)\n(define_unit (id 1)\n (name \"a))\n(print 2)\n",
+     "main.lisp, line 3: unterminated string (no closing double quote)\n"},
+    {"quote_at_end", "(print 1)\n'", "main.lisp, line 2: unexpected end of program (an expression is missing)\n"},
+    {"nul_byte", "NUL", "main.lisp, line 2: NUL byte in the script (a script is text)\n", "ERROR MESSAGE : NUL byte in the script\n[ERROR:main.lisp, line 2: NUL byte in the script (a script is text)\n]"},
     {"hash_notation", "#x", "Unknown #\\ notation : #x\n"},
     // Evaluator.
     {"unbound", "(print zork)", " has no value\n", "zork\n[ERROR: has no value\n]"},
@@ -102,8 +114,9 @@ const ErrorCase kErrors[] = {
 };
 
 std::string Script(const ErrorCase& c) {
-    if (c.script) return c.script;
-    return std::string(200000, '(');  // deep_reader
+    if (!c.script) return std::string(200000, '(');  // deep_reader
+    if (std::string(c.script) == "NUL") return std::string("(print 1)\n(print\0 2)\n", 20);
+    return c.script;
 }
 
 class FatalError : public testing::TestWithParam<ErrorCase> {};
@@ -120,6 +133,16 @@ TEST_P(FatalError, ShowsItsTextAndEndsWithCode1) {
 
 INSTANTIATE_TEST_SUITE_P(Script, FatalError, testing::ValuesIn(kErrors),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// A loaded file's syntax error names that file; once it has loaded, the
+// errors name the loading file again.
+TEST(FatalError, SyntaxErrorsNameTheFileBeingRead) {
+    WriteFile(ScriptFolder() + "/inner.lisp", "(print 1)\n(print (+ 1 2)\n");
+    EXPECT_EQ(RunScript("(load \"inner.lisp\")").error,
+              "inner.lisp, line 2: unexpected end of program (a list opened here is not closed)\n");
+    WriteFile(ScriptFolder() + "/inner.lisp", "(print 1)\n");
+    EXPECT_EQ(RunScript("(load \"inner.lisp\")\n\n)").error, "main.lisp, line 3: mismatched )\n");
+}
 
 TEST(FatalError, ResizeTmpLargerEndsWithCode1) {
     ScriptRun run = RunScript("(resize-tmp 6000000)");

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Makes the fuzzers' seed folders from a game folder (the default data set):
+#   script:     the default script's prelude (its helpers, sounds, icons and
+#               menus) with one of its definitions each, and the whole script
+#   bmp:        every picture of the data set
+#   sprite, map_loader, units_file: the data set's sprites, map and units
+#   lisp:       the script's top-level forms without the definitions
+# usage: seeds.sh GAME_DIR OUT_DIR
+set -eu
+game=$1
+out=$2
+rm -rf "$out"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp"
+
+def="$game/data/script/main.def"
+# Top-level forms begin at the start of a line with "("; their further
+# lines are indented. Comments and blank lines end a form.
+awk -v out="$out" '
+    function flush() {
+        if (form == "") return
+        if (form ~ /^\((define_unit|define_building|define_wall|define_tree|define_gadget) /) defs[++n] = form
+        else prelude = prelude form
+        form = ""
+    }
+    /^\(/ { flush(); form = $0 "\n"; next }
+    /^[ \t]+[^ \t]/ { if (form != "") form = form $0 "\n"; next }
+    { flush() }
+    END {
+        flush()
+        printf "%s", prelude > (out "/lisp/prelude.lisp")
+        for (i = 1; i <= n; ++i) printf "%s%s", prelude, defs[i] > sprintf("%s/script/def%03d.def", out, i)
+    }' "$def"
+cp "$def" "$out/script/main.def"
+
+i=0
+find "$game" -name '*.bmp' | sort | while read -r f; do
+    i=$((i + 1))
+    cp "$f" "$out/bmp/$(printf '%03d' "$i").bmp"
+done
+i=0
+find "$game" -name '*.spr' | sort | while read -r f; do
+    i=$((i + 1))
+    cp "$f" "$out/sprite/$(printf '%03d' "$i").spr"
+done
+find "$game/maps" -name '*.ktw' -exec cp {} "$out/map_loader/" \;
+find "$game/maps" -name 'units.dat' -exec cp {} "$out/units_file/" \;
