@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "script/lisp.h"
+#include "lisp/lisp.h"
 
 namespace {
 

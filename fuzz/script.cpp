@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "lisp/lisp.h"
 #include "platform/files.h"
 #include "script/definitions.h"
-#include "script/lisp.h"
 #include "script/resources.h"
 #include "script/tables.h"
 #include "shell/globals.h"

@@ -4,7 +4,7 @@
 // and the present.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/ui/ui_fixture.h"
+#include "../../tests/uikit/ui_fixture.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "render/view.h"

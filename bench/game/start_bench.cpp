@@ -3,7 +3,7 @@
 // frame. Each run ends the game again, as the window's destruction would.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/ui/ui_fixture.h"
+#include "../../tests/uikit/ui_fixture.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "shell/display.h"

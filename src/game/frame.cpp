@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/selection.h"
 #include "platform/clock.h"
 #include "render/draw.h"
 #include "render/map_view.h"
@@ -15,14 +16,13 @@
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/screen.h"
-#include "ui/draw.h"
-#include "ui/window.h"
+#include "uikit/draw.h"
+#include "uikit/window.h"
 #include "world/fog.h"
 #include "world/map.h"
 #include "world/objects/game_object.h"
 #include "world/objects/group.h"
 #include "world/player.h"
-#include "game/selection.h"
 
 namespace qvr {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "script/lisp.h"
+#include "lisp/lisp.h"
 #include "script/resources.h"
 #include "script/tables.h"
 #include "shell/random.h"

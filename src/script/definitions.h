@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "script/cell_ref.h"
+#include "lisp/cell_ref.h"
 
 namespace qvr {
 

@@ -15,21 +15,13 @@ namespace qvr {
 enum : int {
     kInitViewDirtyLists = 1000,  // g_viewDirtyLists (shell)
     kInitOverlayDirtyList,       // g_overlayDirtyList (shell)
-    kInitLispUserStack,          // the interpreter's user stack, 150 cells (lisp)
-    kInitLispRefStack,           // the interpreter's reference stack, 1500 entries (lisp)
-    kInitSoundOptions,           // the sound option flags (sound)
-    kInitWaveReader,             // g_waveReader (sound)
     kInitAmbientSounds,          // g_ambientSounds (sound)
-    kInitNetListener,            // g_netListener (net)
-    kInitNetSession,             // g_netSession (net)
     kInitInput,                  // g_input (shell)
     kInitGame,                   // g_game (game)
     kInitToolbar,                // g_toolbar (game)
     kInitLog,                    // g_log (shell)
     kInitSpareDirtyList,         // g_spareDirtyList (shell)
     kInitFont,                   // g_font (shell)
-    kInitPathFinder,             // g_pathFinder (world)
-    kInitDeleteQueue,            // g_deleteQueue (world)
 };
 
 }  // namespace qvr

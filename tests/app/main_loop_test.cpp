@@ -2,15 +2,15 @@
 
 #include <vector>
 
+#include "app/app.h"
 #include "platform/keys.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
 #include "platform/window.h"
-#include "shell/app/app.h"
+#include "script/tables.h"
 #include "shell/dirty.h"
 #include "shell/globals.h"
 #include "shell/input.h"
-#include "script/tables.h"
 #include "sound/sound.h"
 #include "sound/sound_system.h"
 

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "data_set.h"
+#include "lisp/lisp.h"
 #include "script/definitions.h"
-#include "script/lisp.h"
 #include "script/resources.h"
 #include "script/tables.h"
 

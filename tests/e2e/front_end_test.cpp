@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "../ui/front_end_data.h"
+#include "../frontend/front_end_data.h"
 #include "e2e.h"
 
 using namespace e2e;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "../ui/front_end_data.h"
+#include "../frontend/front_end_data.h"
 #include "e2e.h"
 
 namespace {

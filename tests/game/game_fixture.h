@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../ui/ui_fixture.h"
+#include "../uikit/ui_fixture.h"
 #include "../world/world_fixture.h"
 #include "game/game.h"
 #include "game/panel_seams.h"

@@ -5,7 +5,7 @@
 
 #include "shell/globals.h"
 #include "world/fog.h"
-#include "../ui/front_end_data.h"
+#include "../frontend/front_end_data.h"
 #include "world/objects/animal.h"
 
 namespace qvr::test {

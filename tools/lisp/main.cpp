@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "lisp/lisp.h"
 #include "platform/files.h"
-#include "shell/display.h"
 #include "script/definitions.h"
-#include "script/lisp.h"
+#include "shell/display.h"
 
 namespace {
 

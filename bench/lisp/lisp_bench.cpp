@@ -1,0 +1,94 @@
+// The interpreter's speed: recursive calls, allocation and collection, and
+// loading a large definition script.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lisp/lisp.h"
+#include "platform/files.h"
+#include "script/definitions.h"
+#include "script/tables.h"
+
+namespace qvr {
+namespace {
+
+void Quiet(const char*, size_t) {}
+void NoBox(const char*, const char*) {}
+
+// An interpreter for the length of one benchmark.
+struct Session {
+    explicit Session(bool game) {
+        g_lispHost = LispHost{};
+        if (game) InstallGameScriptHooks();
+        g_lispHost.writeOutput = Quiet;
+        g_lispHost.showBox = NoBox;
+        LispInit(5120000, 5120000);
+    }
+    ~Session() {
+        LispShutdown();
+        g_lispHost = LispHost{};
+    }
+};
+
+void BM_Fib25(benchmark::State& state) {
+    Session session(false);
+    EvalScriptText("(perm-space) (defun fib (n) (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2))))) (tmp-space)");
+    for (auto _ : state) EvalScriptText("(fib 25)");
+}
+BENCHMARK(BM_Fib25)->Unit(benchmark::kMillisecond);
+
+void BM_MillionShortLists(benchmark::State& state) {
+    Session session(false);
+    for (auto _ : state)
+        EvalScriptText("(do ((i 0 (setf i (+ i 1)))) ((>= i 1000000) nil) (list i i i))");
+}
+BENCHMARK(BM_MillionShortLists)->Unit(benchmark::kMillisecond);
+
+// A definition script of the game's shape: sound sets, icons, menus and
+// many unit and building types with animations, read in perm space.
+std::string LargeDefinitionScript() {
+    std::string s = "(perm-space)\n";
+    for (int i = 0; i < 40; ++i) s += "(load-sound snd" + std::to_string(i) + " \"data/sound/s.wav\" 1 3 14 40)\n";
+    for (int i = 0; i < 60; ++i)
+        s += "(define_sound set" + std::to_string(i) + " (selection snd1 snd2) (go snd3) (die snd4 snd5))\n";
+    for (int i = 0; i < 70; ++i) {
+        s += "(define_menu menu" + std::to_string(i) + " ";
+        for (int b = 0; b < 9; ++b) s += "(button (command 1000) (state 0) (upgrade " + std::to_string(1 + b) + ")) ";
+        s += ")\n";
+    }
+    for (int id = 1; id < 400; ++id) {
+        s += "(define_unit (id " + std::to_string(id) + ") (name \"unit\") (ai_type 8) (options 3) (directions 5)"
+             " (sounds set1) (menu menu2) (speed 20) (armor 50) (damage 4) (info1 380) (info2 381)";
+        for (int a = 0; a < 6; ++a)
+            for (int r = 0; r < 5; ++r)
+                s += " (animation " + std::to_string(a) + " " + std::to_string(r) + " (seq " +
+                     std::to_string(1 + r * 8) + " " + std::to_string(8 + r * 8) + "))";
+        s += ")\n";
+    }
+    for (int id = 400; id < 500; ++id)
+        s += "(define_building (id " + std::to_string(id) + ") (name \"house\") (size_x 3) (size_y 3)"
+             " (terrain 0 0 0 0 0 0 1 1 1) (price1 100) (armor 200) (menu menu3))\n";
+    return s;
+}
+
+void BM_LoadLargeDefinitionScript(benchmark::State& state) {
+    std::string path = "/tmp/qvr-bench-main.def";
+    std::string text = LargeDefinitionScript();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    for (auto _ : state) {
+        Session session(true);
+        LoadScriptFile(path.c_str());
+        ResolveDeferredScriptValues();
+        state.PauseTiming();
+        ClearGameTables();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadLargeDefinitionScript)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qvr
