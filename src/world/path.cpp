@@ -70,6 +70,18 @@ bool TurnAllowed(uint8_t from, uint8_t to) {
 
 }  // namespace
 
+bool TakeCutReplan(const WaypointStack& path, uint8_t* replans) {
+    if (!path.truncated || *replans >= kMaxCutReplans) return false;
+    ++*replans;
+    return true;
+}
+
+bool PlannedPastStart(WaypointStack* path) {
+    if (path->count > 1) return true;
+    path->Clear();
+    return false;
+}
+
 PathFinder::PathFinder()
     : startDirection(0),
       layer(0),

@@ -55,6 +55,13 @@ public:
 // that is never reached ends the walk after this many.
 constexpr uint8_t kMaxCutReplans = 16;
 
+// Whether the route in `path`, walked to its end, was cut short and may be
+// planned on once more; counts that plan in `replans`.
+bool TakeCutReplan(const WaypointStack& path, uint8_t* replans);
+// After planning on: whether the new plan gets past its start; when not,
+// the route is emptied and the walk ends.
+bool PlannedPastStart(WaypointStack* path);
+
 // Direction codes of the eight steps (x right, y down): odd numbers
 // clockwise from up, straight steps cost 5, diagonal ones 7.
 enum : uint8_t {

@@ -41,7 +41,16 @@ protected:
         ShowWindow(window_, SW_SHOWNORMAL);
         Pump();
     }
+    // The polled mouse, as the game opens it.
+    void OpenMouse() {
+        ASSERT_EQ(DirectInputCreate(nullptr, DIRECTINPUT_VERSION, &di_, nullptr), DI_OK);
+        ASSERT_EQ(di_->CreateDevice(GUID_SysMouse, &mouse_, nullptr), DI_OK);
+        mouse_->SetDataFormat(&c_dfDIMouse);
+        mouse_->Acquire();
+    }
     void TearDown() override {
+        if (mouse_) mouse_->Release();
+        if (di_) di_->Release();
         ResetWindowsForTest();
         PlatformShutdown();
         g_settings = Settings();
@@ -81,6 +90,8 @@ protected:
     }
     HWND window_ = nullptr;
     std::vector<uint32_t> messages_;
+    DirectInput* di_ = nullptr;
+    DirectInputDevice* mouse_ = nullptr;
 };
 
 TEST_F(SdlPointer, UnknownUntilThePointerComesOverTheWindowThenScreenPixels) {
@@ -121,15 +132,10 @@ TEST_F(SdlPointer, AResizedWindowMapsThePointerThroughTheBars) {
 // once, and the mouse reports the whole way as motion.
 TEST_F(SdlPointer, LeavingAndComingBackElsewhereResynchronises) {
     Open(true);
-    DirectInput* di = nullptr;
-    DirectInputDevice* mouse = nullptr;
-    ASSERT_EQ(DirectInputCreate(nullptr, DIRECTINPUT_VERSION, &di, nullptr), DI_OK);
-    ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
-    mouse->SetDataFormat(&c_dfDIMouse);
-    mouse->Acquire();
+    OpenMouse();
     DIMouseState m;
     PointerTo(100, 100);
-    mouse->GetDeviceState(sizeof m, &m);
+    mouse_->GetDeviceState(sizeof m, &m);
     WindowEvent(SDL_WINDOWEVENT_LEAVE);
     messages_.clear();
     WindowEvent(SDL_WINDOWEVENT_ENTER);
@@ -137,13 +143,11 @@ TEST_F(SdlPointer, LeavingAndComingBackElsewhereResynchronises) {
     POINT p = Screen();
     EXPECT_EQ(p.x, 700);
     EXPECT_EQ(p.y, 500);
-    ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), DI_OK);
+    ASSERT_EQ(mouse_->GetDeviceState(sizeof m, &m), DI_OK);
     EXPECT_EQ(m.x, 600);
     EXPECT_EQ(m.y, 400);
     // Coming back over the window hides the system pointer again.
     EXPECT_NE(std::find(messages_.begin(), messages_.end(), uint32_t(WM_SETCURSOR)), messages_.end());
-    mouse->Release();
-    di->Release();
 }
 
 // A click that comes with the pointer's motion in one read (a quick move
@@ -152,12 +156,7 @@ TEST_F(SdlPointer, LeavingAndComingBackElsewhereResynchronises) {
 // one already put off once while the pointer keeps moving, comes at once.
 TEST_F(SdlPointer, APressThatComesWithMotionIsReportedAtTheNextRead) {
     Open(true);
-    DirectInput* di = nullptr;
-    DirectInputDevice* mouse = nullptr;
-    ASSERT_EQ(DirectInputCreate(nullptr, DIRECTINPUT_VERSION, &di, nullptr), DI_OK);
-    ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
-    mouse->SetDataFormat(&c_dfDIMouse);
-    mouse->Acquire();
+    OpenMouse();
     auto click = [&](bool withMotion, int x) {
         SDL_Event e = {};
         if (withMotion) {
@@ -172,7 +171,7 @@ TEST_F(SdlPointer, APressThatComesWithMotionIsReportedAtTheNextRead) {
     };
     auto readLeft = [&]() {
         DIMouseState m = {};
-        EXPECT_EQ(mouse->GetDeviceState(sizeof m, &m), DI_OK);
+        EXPECT_EQ(mouse_->GetDeviceState(sizeof m, &m), DI_OK);
         return m.buttons[0];
     };
     PointerTo(100, 100);
@@ -187,8 +186,6 @@ TEST_F(SdlPointer, APressThatComesWithMotionIsReportedAtTheNextRead) {
     EXPECT_EQ(readLeft(), 0);
     PointerTo(500, 100);
     EXPECT_EQ(readLeft(), 0x80);  // put off once only
-    mouse->Release();
-    di->Release();
 }
 
 // Full screen the window is the desktop's size and a pointer put anywhere

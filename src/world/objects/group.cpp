@@ -259,12 +259,9 @@ void Group::MoveTo(uint32_t x, uint32_t y) {
 // rest is planned from that waypoint's cell toward the goal the first
 // search took. A plan that gets no farther than its start ends the route.
 bool Group::PlanOnFromCutRoute() {
-    if (!path.truncated || cutReplans >= kMaxCutReplans) return false;
-    ++cutReplans;
+    if (!TakeCutReplan(path, &cutReplans)) return false;
     PlanRoute(waypointX >> 5, waypointY >> 5, routeGoalX, routeGoalY, true);
-    if (path.count > 1) return true;
-    path.Clear();
-    return false;
+    return PlannedPastStart(&path);
 }
 
 bool Group::AdvanceWaypoint() {

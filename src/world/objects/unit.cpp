@@ -210,12 +210,9 @@ void Unit::MoveToObject(uint16_t objectId) {
 // is planned from that point's cell toward the goal the first search took.
 // A plan that gets no farther than its start ends the walk there.
 bool Unit::PlanOnFromCutRoute() {
-    if (!path.truncated || cutReplans >= kMaxCutReplans) return false;
-    ++cutReplans;
+    if (!TakeCutReplan(path, &cutReplans)) return false;
     PlanRoute(waypointX >> 5, waypointY >> 5, routeGoalX, routeGoalY, true);
-    if (path.count > 1) return true;
-    path.Clear();
-    return false;
+    return PlannedPastStart(&path);
 }
 
 bool Unit::NextWaypoint() {
