@@ -43,8 +43,7 @@ struct CellFeature {
     const SpriteBox* cliffBox;   // the cliff sprite set; null before it is loaded
 };
 // What the shell must ask the layers above it, filled once at game start
-// (the map view does it when it connects). An empty field answers "nothing
-// there".
+// (the map view fills it when it connects).
 struct ShellHost {
     // Fills `out` for the cell and returns false when it cannot (no map
     // yet). Null: there is no map, so no cell needs redrawing.
