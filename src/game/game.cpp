@@ -232,10 +232,13 @@ void Game::StartGame() {
     MarkDirtyRect(MakeRect(&screen, 0, 0, kScreenWidth, kScreenHeight));
     // 14.
     lastFogTime = 0;
-    // 15. Map features, players and their objects; a dying unit leaves the
-    // toolbar's selection, and the world asks the view where sprites stand.
-    g_removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
+    // The world's and the shell's hosts, before the units file places
+    // objects: a dying unit leaves the toolbar's selection, and the world and
+    // the dirty tiles ask the view where sprites and cell features stand.
+    // The sound system is silent: no sound at a cell yet.
+    g_worldHost.removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
     ConnectMapViewSeams(&view);
+    // Map features, players and their objects.
     if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {
         CloseAfterFailure(kExitUnitsRefused);
         return;

@@ -466,8 +466,8 @@ void SetViewPosition(MapView& view, int32_t x, int32_t y) {
 
 void ConnectMapViewSeams(const MapView* view) {
     g_seamView = view;
-    g_objectSpriteQuery = view ? QueryObjectSprite : nullptr;
-    g_cellFeatureQuery = view ? QueryCellFeature : nullptr;
+    g_worldHost.objectSpriteQuery = view ? QueryObjectSprite : nullptr;
+    g_shellHost.cellFeatureQuery = view ? QueryCellFeature : nullptr;
 }
 
 }  // namespace qvr

@@ -87,9 +87,10 @@ void SetViewPosition(MapView& view, int32_t x, int32_t y);
 // names a frame beyond the type's sprite.
 int TurnedFrame(const ObjectType& type, int frame);
 
-// Lets the world and the dirty-tile update ask where the view draws an
-// object's sprite or a cell's feature, with the view's cliff sprite; null
-// disconnects them.
+// Fills the world's and the shell's host queries (g_worldHost's sprite
+// query, g_shellHost's cell query) so the world and the dirty-tile update
+// can ask where the view draws an object's sprite or a cell's feature, with
+// the view's cliff sprite; null empties them.
 void ConnectMapViewSeams(const MapView* view);
 
 }  // namespace qvr

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/init_order.h"
+#include "shell/loaders.h"
 #include "shell/screen.h"
 
 namespace qvr {
@@ -16,7 +17,7 @@ DirtyRectList g_overlayDirtyList QVR_INIT_ORDER(kInitOverlayDirtyList);
 DirtyRectList g_spareDirtyList QVR_INIT_ORDER(kInitSpareDirtyList);
 DirtyRectList* g_curDirtyList = &g_viewDirtyLists[0];
 
-bool (*g_cellFeatureQuery)(int col, int row, CellFeature* out) = nullptr;
+ShellHost g_shellHost;
 
 void ClearDirtyTiles() {
     for (auto& row : g_dirtyTiles) std::memset(row, 0, kTileColumns);
@@ -97,8 +98,8 @@ Rect CellFeatureBox(int col, int row, const CellFeature& cell) {
         // The turned view puts the cell's centre pixel at this screen point,
         // part-cell offset included, and draws decor mirrored about its hot
         // spot and cliffs plain.
-        const int32_t x = cell.viewX + 800 - (32 * col + 15);
-        const int32_t y = cell.viewY + 448 - (32 * row + 15);
+        const int32_t x = cell.viewX + kViewWidth - (32 * col + 15);
+        const int32_t y = cell.viewY + kViewHeight - (32 * row + 15);
         const int32_t left = cliff ? x - box->hotX : x + box->hotX - box->width + 1;
         MakeRectXYWH(&r, left, y - box->hotY, box->width, box->height);
     } else if (!cell.rotated) {
@@ -111,7 +112,7 @@ Rect CellFeatureBox(int col, int row, const CellFeature& cell) {
 
 void MarkCellDirty(int col, int row) {
     CellFeature cell;
-    if (!g_cellFeatureQuery || !g_cellFeatureQuery(col, row, &cell)) return;
+    if (!g_shellHost.cellFeatureQuery || !g_shellHost.cellFeatureQuery(col, row, &cell)) return;
     Rect r = CellFeatureBox(col, row, cell);
     MarkDirtyRect(&r);
 }

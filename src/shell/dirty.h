@@ -42,9 +42,14 @@ struct CellFeature {
     const SpriteBox* decorBox;   // the decor's sprite; null when undefined or without one
     const SpriteBox* cliffBox;   // the cliff sprite set; null before it is loaded
 };
-// Set by the layer that owns the map; fills `out` for the cell and returns
-// false when it cannot (no map yet).
-extern bool (*g_cellFeatureQuery)(int col, int row, CellFeature* out);
+// What the shell must ask the layers above it, filled once at game start
+// (the map view fills it when it connects).
+struct ShellHost {
+    // Fills `out` for the cell and returns false when it cannot (no map
+    // yet). Null: there is no map, so no cell needs redrawing.
+    bool (*cellFeatureQuery)(int col, int row, CellFeature* out) = nullptr;
+};
+extern ShellHost g_shellHost;
 // The screen box in which the cell's feature is drawn.
 Rect CellFeatureBox(int col, int row, const CellFeature& cell);
 // Flags the screen box of the cell's feature (nothing without a map).

@@ -107,7 +107,7 @@ TEST_F(GameObjectTest, ObjectsReuseTheirClassPoolBlocks) {
 // and every sprite mirrored once more.
 TEST_F(GameObjectTest, RemovalMarksTheSpriteBoxOnce) {
     static ObjectSpriteView view;
-    g_objectSpriteQuery = [](uint32_t, ObjectSpriteView* out) {
+    g_worldHost.objectSpriteQuery = [](uint32_t, ObjectSpriteView* out) {
         *out = view;
         return true;
     };

@@ -105,9 +105,7 @@ protected:
         for (Player*& player : g_players) player = nullptr;
         g_playerCount = 0;
         EXPECT_EQ(g_objectCount, 0);
-        g_objectSpriteQuery = nullptr;
-        g_removeFromSelection = nullptr;
-        g_playSoundAt = nullptr;
+        g_worldHost = WorldHost{};
     }
 
     // Walkable ground of clearance 3 over the inclusive cell box.

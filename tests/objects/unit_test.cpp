@@ -417,11 +417,11 @@ TEST_F(UnitTest, DeathSoundAndSelection) {
     static std::vector<uint16_t> deselected;
     played.clear();
     deselected.clear();
-    g_playSoundAt = [](Sound*, int32_t x, int32_t y, int32_t z) {
+    g_worldHost.playSoundAt = [](Sound*, int32_t x, int32_t y, int32_t z) {
         played.insert(played.end(), {x, y, z});
         return 0;
     };
-    g_removeFromSelection = [](uint16_t id) { deselected.push_back(id); };
+    g_worldHost.removeFromSelection = [](uint16_t id) { deselected.push_back(id); };
     SoundVariants variants{};
     variants.count = 3;
     g_soundSets[2].slots[SOUND_DIE] = &variants;

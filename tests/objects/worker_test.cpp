@@ -23,7 +23,7 @@ protected:
         g_sounds[2] = reinterpret_cast<Sound*>(&ready);
         g_objectTypes[kWorkerType].sounds = 0;
         played.clear();
-        g_playSoundAt = [](Sound* sound, int32_t, int32_t, int32_t) {
+        g_worldHost.playSoundAt = [](Sound* sound, int32_t, int32_t, int32_t) {
             played.push_back(sound);
             return 0;
         };

@@ -532,23 +532,23 @@ TEST_F(MapViewRules, SeamsAnswerForTheViewsSprites) {
     ObjectSpriteView sprite;
     g_viewX = 64;
     g_rotatedView = 1;
-    ASSERT_TRUE(g_objectSpriteQuery(kUnitType, &sprite));
+    ASSERT_TRUE(g_worldHost.objectSpriteQuery(kUnitType, &sprite));
     EXPECT_EQ((std::vector<int>{sprite.viewX, sprite.box.hotX, sprite.box.hotY, sprite.box.width, sprite.box.height}),
               (std::vector<int>{64, 1, 15, 4, 16}));
     EXPECT_TRUE(sprite.rotated);
-    EXPECT_FALSE(g_objectSpriteQuery(kUnitType + 1, &sprite));
-    EXPECT_FALSE(g_objectSpriteQuery(600, &sprite));
+    EXPECT_FALSE(g_worldHost.objectSpriteQuery(kUnitType + 1, &sprite));
+    EXPECT_FALSE(g_worldHost.objectSpriteQuery(600, &sprite));
     map[3][4].setFeature(207);
     CellFeature cell;
-    ASSERT_TRUE(g_cellFeatureQuery(4, 3, &cell));
+    ASSERT_TRUE(g_shellHost.cellFeatureQuery(4, 3, &cell));
     EXPECT_EQ(cell.feature, 207);
     ASSERT_NE(cell.cliffBox, nullptr);
     EXPECT_EQ(cell.cliffBox->height, 30);
     EXPECT_EQ(cell.decorBox, nullptr);
-    EXPECT_FALSE(g_cellFeatureQuery(-1, 3, &cell));
+    EXPECT_FALSE(g_shellHost.cellFeatureQuery(-1, 3, &cell));
     ConnectMapViewSeams(nullptr);
-    EXPECT_EQ(g_objectSpriteQuery, nullptr);
-    EXPECT_EQ(g_cellFeatureQuery, nullptr);
+    EXPECT_EQ(g_worldHost.objectSpriteQuery, nullptr);
+    EXPECT_EQ(g_shellHost.cellFeatureQuery, nullptr);
 }
 
 }  // namespace

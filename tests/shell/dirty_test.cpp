@@ -316,17 +316,17 @@ TEST(CellFeatureBox, TurnedViewBoxIsWhereTheTurnedViewDraws) {
 }
 
 TEST_F(DirtyTiles, MarkCellDirtyWithoutAMapDoesNothing) {
-    g_cellFeatureQuery = nullptr;
+    g_shellHost.cellFeatureQuery = nullptr;
     MarkCellDirty(3, 3);
     EXPECT_EQ(FlaggedCount(), 0);
-    g_cellFeatureQuery = [](int, int, CellFeature* out) {
+    g_shellHost.cellFeatureQuery = [](int, int, CellFeature* out) {
         *out = {0, 0, false, 0, nullptr, nullptr};
         return true;
     };
     MarkCellDirty(3, 10);
     EXPECT_EQ(FlaggedBlock().col0, 6);  // x 96..224, y 156..356
     EXPECT_EQ(FlaggedBlock().row0, 9);
-    g_cellFeatureQuery = nullptr;
+    g_shellHost.cellFeatureQuery = nullptr;
 }
 
 }  // namespace qvr

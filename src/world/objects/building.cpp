@@ -128,7 +128,7 @@ bool Building::LeaveGarrison(uint16_t unitId) {
 void Building::HandleMessage(uint16_t code, uint32_t argument) {
     if (code == MSG_DIE) {
         if (g_objectFlags[id].selected()) {
-            if (g_removeFromSelection) g_removeFromSelection(id);
+            if (g_worldHost.removeFromSelection) g_worldHost.removeFromSelection(id);
             g_objectFlags[id].setSelected(false);
         }
         LogPrintf(&g_log, "Building %d queued ti be killed\n", id);

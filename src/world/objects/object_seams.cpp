@@ -2,8 +2,7 @@
 
 namespace qvr {
 
-bool (*g_objectSpriteQuery)(uint32_t typeId, ObjectSpriteView* out) = nullptr;
-void (*g_removeFromSelection)(uint16_t id) = nullptr;
+WorldHost g_worldHost;
 uint8_t g_rotatedView = 0;
 
 }  // namespace qvr

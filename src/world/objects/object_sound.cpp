@@ -2,11 +2,11 @@
 
 #include "script/tables.h"
 #include "shell/random.h"
+#include "world/objects/object_seams.h"
 
 namespace qvr {
 
 uint32_t g_soundRandSeed = 500;
-int32_t (*g_playSoundAt)(Sound* sound, int32_t tileX, int32_t tileY, int32_t z) = nullptr;
 
 void PlaySetSoundAt(uint16_t soundSet, int slot, int32_t tileX, int32_t tileY) {
     if (soundSet >= kSoundSetCount || slot < 0 || slot >= kSoundSlots) return;
@@ -14,8 +14,8 @@ void PlaySetSoundAt(uint16_t soundSet, int slot, int32_t tileX, int32_t tileY) {
     if (!variants || variants->count == 0) return;
     const uint32_t count = variants->count < kSoundsPerSlot ? variants->count : kSoundsPerSlot;
     const uint16_t index = variants->sounds[NextRandom(g_soundRandSeed) % count];
-    if (index >= kSoundCount || !g_playSoundAt) return;
-    g_playSoundAt(g_sounds[index], tileX, tileY, 0);
+    if (index >= kSoundCount || !g_worldHost.playSoundAt) return;
+    g_worldHost.playSoundAt(g_sounds[index], tileX, tileY, 0);
 }
 
 }  // namespace qvr

@@ -1,24 +1,18 @@
 // The sound side as the game objects see it: the sound system's own random
 // generator, from which object sounds pick their variant, and the one call
-// through which an object asks for a sound at a map cell. Until the sound
-// system is built the call is silent.
+// through which an object asks for a sound at a map cell, played through
+// g_worldHost.playSoundAt (object_seams.h). Until the sound system is built
+// the call is silent.
 #pragma once
 
 #include <cstdint>
 
 namespace qvr {
 
-class Sound;
-
 // The sound system's generator state, stepped with NextRandom
 // (shell/random.h); the sound system sets it to 500 when it starts, which
 // is also its value at program start.
 extern uint32_t g_soundRandSeed;
-
-// Plays `sound` at the cell (tileX, tileY) at height z: 0 played, 1 refused
-// or not played, negative failure. Null (the default) plays nothing; the
-// sound system installs its PlaySoundAt here.
-extern int32_t (*g_playSoundAt)(Sound* sound, int32_t tileX, int32_t tileY, int32_t z);
 
 // One variant of slot `slot` of sound set `soundSet`, drawn from
 // g_soundRandSeed and played at (tileX, tileY). A set of kNoIndex, a set or

@@ -533,7 +533,7 @@ void Unit::Die() {
         animation = ANIM_DIE;
     }
     if (g_objectFlags[id].selected()) {
-        if (g_removeFromSelection) g_removeFromSelection(id);
+        if (g_worldHost.removeFromSelection) g_worldHost.removeFromSelection(id);
         g_objectFlags[id].setSelected(false);
     }
     ShowFrame(0);
