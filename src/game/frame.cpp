@@ -105,25 +105,26 @@ void SimulationTick() {
 
 void Game::Frame() {
     if (!started) return;
-    // 1. The world-map picker takes the whole frame.
+    // The world-map picker takes the whole frame: no input, no simulation.
     if (g_bigMapMode) {
         bigMap.Frame();
         return;
     }
-    // 2.
+    // The sprites and fog draw into the back buffer.
     g_drawPixels = g_backBufferBits;
-    // 3. This frame's list; the other holds the previous frame's.
+    // This frame's dirty list; the other holds the previous frame's.
     g_curDirtyList = &g_viewDirtyLists[g_viewListIndex];
     g_viewListIndex = static_cast<uint8_t>(1 - g_viewListIndex);
     g_curDirtyList->Reset();
     DirtyRectList& previousList = g_viewDirtyLists[g_viewListIndex];
-    // 4.
+    // The view's fog before anything moves, to find the cells it changes in.
     if (g_fogEnabled) TakeFogSnapshot();
-    // 5.
+    // The objects queued for deletion go before anyone can reach them.
     DrainDeleteQueue();
-    // 6.
+    // The player's keys, mouse and orders.
     HandleInput();
-    // 7. Timed work, held while P is down.
+    // Timed work, held while P is down: at most one simulation tick, the
+    // fog every 3 seconds, the minimap every second.
     if (!KeyHeld(DIK_P)) {
         if (g_now - lastSimTick > g_tickInterval) {
             SimulationTick();
@@ -149,33 +150,33 @@ void Game::Frame() {
             if (g_miniMap) g_miniMap->Reblit();
         }
     }
-    // 8.
+    // The map view, turned or not.
     if (g_rotatedView) {
         DrawViewRotated();
     } else {
         DrawView();
     }
-    // 9.
+    // The in-game menu over the view.
     if (menuOpen && menuWindow) {
         BeginDraw();
         menuWindow->Draw();
         MarkBox(250, 120, 300, 230);
         EndDraw();
     }
-    // 10.
+    // The cells whose fog changed this frame reach the screen too.
     if (g_fogEnabled && !view.fullRedraw) MarkFogChanges();
-    // 11.
+    // The selection box being dragged.
     if (g_dragBoxReady) {
         Rect box;
         MakeRect(&box, g_dragStart.x, g_dragStart.y, g_dragEnd.x, g_dragEnd.y);
         DrawRectOutline(&box, 0xFFFF);
     }
-    // 12.
+    // The panel, then the cursor over everything.
     g_toolbar.Draw();
     if (g_miniMap) g_miniMap->DrawViewFrame();
-    // 13.
     DrawCursor();
-    // 14. What was drawn this frame or the last reaches the screen.
+    // What was drawn this frame or the last reaches the screen; a moved
+    // view goes whole.
     if (!view.fullRedraw) {
         g_curDirtyList->MarkTiles();
         previousList.MarkTiles();
@@ -185,10 +186,10 @@ void Game::Frame() {
         previousList.Reset();
         MarkBox(0, 0, 800, 448);
     }
-    // 15., 16.
+    // The Tab readouts.
     DrawReadout(5, 410, 80, 10, "F.P.S : %u", g_framesPerSecond);
     DrawReadout(200, 574, 160, 20, "population : %u", g_objectCount);
-    // 17. Held while V is down.
+    // The changed tiles to the screen, held while V is down.
     if (!KeyHeld(DIK_V)) {
         g_overlayDirtyList.MarkTiles();
         g_overlayDirtyList.Reset();
@@ -197,9 +198,9 @@ void Game::Frame() {
         ClearDirtyTiles();
         g_spareDirtyList.Reset();
     }
-    // 18.
+    // The strip under the population readout, for the next present.
     MarkBox(200, 580, 200, 20);
-    // 19.
+    // The frame rate, counted on the system's tick over each second.
     ++g_frameCounter;
     const uint32_t t = GetTickCount();
     if (t - g_fpsStartTime >= 1000) {
@@ -227,7 +228,7 @@ void Game::DrawCursor() {
     const uint32_t d = std::min<uint32_t>(scrollDirection, 8);
     int32_t x = g_cursorX - kCursorHotspotX[d], y = g_cursorY - kCursorHotspotY[d];
     RECT src = {0, 0, 32, 32};
-    // 1., 2.
+    // The strip's frame cut at the screen's edges.
     if (x < 0) {
         src.left = -x;
         x = 0;
@@ -238,7 +239,7 @@ void Game::DrawCursor() {
     }
     src.right = std::min(32, std::max(0, 800 - x));
     src.bottom = std::min(32, std::max(0, 600 - y));
-    // 3. The frame.
+    // Which frame: a scroll arrow, or the shape over what is under it.
     int32_t frame = 0;
     if (view.scrolledThisFrame) {
         frame = static_cast<int32_t>(d);
@@ -263,11 +264,10 @@ void Game::DrawCursor() {
     }
     src.top += 32 * frame;
     src.bottom += 32 * frame;
-    // 4.
     if (g_cursorSurface && g_backSurface && src.left < src.right && src.top < src.bottom) {
         g_backSurface->BltFast(x, y, g_cursorSurface, &src, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
     }
-    // 5.
+    // Where it was and where it is now reach the screen.
     MarkBox(g_cursorDrawX, g_cursorDrawY, 32, 32);
     MarkBox(x, y, 32, 32);
     g_cursorDrawX = x;
