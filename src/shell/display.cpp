@@ -32,7 +32,7 @@ bool CheckDisplayMode() {
     g_directDraw->EnumDisplayModes(0, nullptr, nullptr, EnumModesCallback);
     for (int i = g_displayModeCount - 1; i >= 0; --i) {
         const DisplayMode& m = g_displayModes[i];
-        if (m.bitsPerPixel == 16 && m.width == 800 && m.height == 600) return true;
+        if (m.bitsPerPixel == 16 && m.width == kScreenWidth && m.height == kScreenHeight) return true;
     }
     return false;
 }
@@ -41,7 +41,7 @@ bool SetExclusiveMode() {
     return SUCCEEDED(g_directDraw->SetCooperativeLevel(g_hWnd, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE));
 }
 
-bool SetVideoMode() { return SUCCEEDED(g_directDraw->SetDisplayMode(800, 600, 16, 0, 0)); }
+bool SetVideoMode() { return SUCCEEDED(g_directDraw->SetDisplayMode(kScreenWidth, kScreenHeight, 16, 0, 0)); }
 
 static Surface* CreateScreenSizedSurface() {
     DDSurfaceDesc desc = {};
