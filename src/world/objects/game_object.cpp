@@ -1,6 +1,7 @@
 #include "world/objects/game_object.h"
 
 #include "shell/dirty.h"
+#include "shell/loaders.h"
 #include "world/fog.h"
 #include "world/id_queue.h"
 #include "world/map.h"
@@ -75,8 +76,8 @@ static Rect SpriteScreenBox(const GameObject& object, const ObjectSpriteView& vi
     }
     const int32_t x = static_cast<int32_t>(pos.x());
     const int32_t y = static_cast<int32_t>(pos.y());
-    const int32_t hotX = view.rotated ? view.viewX + 800 - x : x - view.viewX;
-    const int32_t hotY = (view.rotated ? view.viewY + 448 - y : y - view.viewY) - lift;
+    const int32_t hotX = view.rotated ? view.viewX + kViewWidth - x : x - view.viewX;
+    const int32_t hotY = (view.rotated ? view.viewY + kViewHeight - y : y - view.viewY) - lift;
     const bool mirrored = pos.mirrored() != view.rotated;
     const int32_t left = mirrored ? hotX + view.box.hotX - view.box.width + 1 : hotX - view.box.hotX;
     Rect r;
