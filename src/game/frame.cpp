@@ -15,6 +15,7 @@
 #include "shell/font.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "shell/loaders.h"
 #include "shell/screen.h"
 #include "uikit/draw.h"
 #include "uikit/window.h"
@@ -34,9 +35,12 @@ int32_t g_cursorDrawX = 0, g_cursorDrawY = 0;
 
 namespace {
 
-constexpr int kSnapshotRows = 15;
-constexpr int kSnapshotColumns = 26;
+// The view's cells and the row and column a scrolled view shows in part.
+constexpr int kSnapshotRows = kViewRows + 1;
+constexpr int kSnapshotColumns = kViewColumns + 1;
 constexpr int kSnapshotStride = 40;
+// A frame of the cursor strip is square.
+constexpr int32_t kCursorSize = 32;
 
 const int32_t kCursorHotspotX[10] = {3, 12, 12, 2, 24, 2, 25, 2, 25, 2};
 const int32_t kCursorHotspotY[10] = {1, 2, 23, 12, 12, 2, 2, 25, 25, 1};
@@ -63,10 +67,13 @@ void MarkFogChanges() {
             if (FogAt(c0 + c, r0 + r) == s_fogSnapshot[r * kSnapshotStride + c]) continue;
             Rect box;
             if (g_rotatedView) {
-                MarkDirtyRect(MakeRectXYWH(&box, (24 - c) * 32 + (g_viewX & 31), (13 - r) * 32 + (g_viewY & 31),
-                                           32, 32));
+                MarkDirtyRect(MakeRectXYWH(&box, (kViewColumns - 1 - c) * kCellPixels + (g_viewX & (kCellPixels - 1)),
+                                           (kViewRows - 1 - r) * kCellPixels + (g_viewY & (kCellPixels - 1)),
+                                           kCellPixels, kCellPixels));
             } else {
-                g_overlayDirtyList.Add(MakeRectXYWH(&box, (c0 + c) * 32 - g_viewX, (r0 + r) * 32 - g_viewY, 31, 31));
+                g_overlayDirtyList.Add(MakeRectXYWH(&box, (c0 + c) * kCellPixels - g_viewX,
+                                                    (r0 + r) * kCellPixels - g_viewY, kCellPixels - 1,
+                                                    kCellPixels - 1));
             }
         }
     }
@@ -184,7 +191,7 @@ void Game::Frame() {
     } else {
         g_spareDirtyList.Reset();
         previousList.Reset();
-        MarkBox(0, 0, 800, 448);
+        MarkBox(0, 0, kViewWidth, kViewHeight);
     }
     // The Tab readouts.
     DrawReadout(5, 410, 80, 10, "F.P.S : %u", g_framesPerSecond);
@@ -227,7 +234,7 @@ void Game::DrawViewRotated() { qvr::DrawViewRotated(view, ThisFramesViewInput())
 void Game::DrawCursor() {
     const uint32_t d = std::min<uint32_t>(scrollDirection, 8);
     int32_t x = g_cursorX - kCursorHotspotX[d], y = g_cursorY - kCursorHotspotY[d];
-    RECT src = {0, 0, 32, 32};
+    RECT src = {0, 0, kCursorSize, kCursorSize};
     // The strip's frame cut at the screen's edges.
     if (x < 0) {
         src.left = -x;
@@ -237,8 +244,8 @@ void Game::DrawCursor() {
         src.top = -y;
         y = 0;
     }
-    src.right = std::min(32, std::max(0, 800 - x));
-    src.bottom = std::min(32, std::max(0, 600 - y));
+    src.right = std::min(kCursorSize, std::max(0, kScreenWidth - x));
+    src.bottom = std::min(kCursorSize, std::max(0, kScreenHeight - y));
     // Which frame: a scroll arrow, or the shape over what is under it.
     int32_t frame = 0;
     if (view.scrolledThisFrame) {
@@ -258,18 +265,18 @@ void Game::DrawCursor() {
         if (y < 0) {
             src.top -= y;
             y = 0;
-        } else if (x > 768) {
-            src.right = 800 - x;
+        } else if (x > kScreenWidth - kCursorSize) {
+            src.right = kScreenWidth - x;
         }
     }
-    src.top += 32 * frame;
-    src.bottom += 32 * frame;
+    src.top += kCursorSize * frame;
+    src.bottom += kCursorSize * frame;
     if (g_cursorSurface && g_backSurface && src.left < src.right && src.top < src.bottom) {
         g_backSurface->BltFast(x, y, g_cursorSurface, &src, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
     }
     // Where it was and where it is now reach the screen.
-    MarkBox(g_cursorDrawX, g_cursorDrawY, 32, 32);
-    MarkBox(x, y, 32, 32);
+    MarkBox(g_cursorDrawX, g_cursorDrawY, kCursorSize, kCursorSize);
+    MarkBox(x, y, kCursorSize, kCursorSize);
     g_cursorDrawX = x;
     g_cursorDrawY = y;
 }

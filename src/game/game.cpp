@@ -345,9 +345,10 @@ void Game::SetPlayArea(int32_t index) {
     SetCellPart(&g_playMinX, a.x1);
     SetCellPart(&g_playMaxY, a.y2);
     SetCellPart(&g_playMaxX, a.x2);
-    // 3. The view in the middle of the area.
-    SetCellPart(&g_viewX, ((a.x2 - a.x1) - 24) / 2 + a.x1);
-    SetCellPart(&g_viewY, ((a.y2 - a.y1) - 14) / 2 + a.y1);
+    // The view in the middle of the area, counting one column less than it
+    // shows across; the offsets inside the cell stay.
+    SetCellPart(&g_viewX, ((a.x2 - a.x1) - (kViewColumns - 1)) / 2 + a.x1);
+    SetCellPart(&g_viewY, ((a.y2 - a.y1) - kViewRows) / 2 + a.y1);
     // The minimap shows the area.
     if (g_miniMap) g_miniMap->SetRegion(a.x1, a.y1, a.x2, a.y2);
 }
