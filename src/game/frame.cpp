@@ -126,7 +126,8 @@ void Game::Frame() {
     DirtyRectList& previousList = g_viewDirtyLists[g_viewListIndex];
     // The view's fog before anything moves, to find the cells it changes in.
     if (g_fogEnabled) TakeFogSnapshot();
-    // The objects queued for deletion go before anyone can reach them.
+    // The objects queued for deletion go before input or the simulation
+    // can reach them.
     DrainDeleteQueue();
     // The player's keys, mouse and orders.
     HandleInput();
@@ -193,7 +194,8 @@ void Game::Frame() {
         previousList.Reset();
         MarkBox(0, 0, kViewWidth, kViewHeight);
     }
-    // The Tab readouts.
+    // The frame rate and the population while Tab is held; their boxes
+    // every frame.
     DrawReadout(5, 410, 80, 10, "F.P.S : %u", g_framesPerSecond);
     DrawReadout(200, 574, 160, 20, "population : %u", g_objectCount);
     // The changed tiles to the screen, held while V is down.
