@@ -63,9 +63,9 @@ int RunMainLoop() {
     MSG msg = {};
     for (;;) {
         PlatformBeginPass();
-        // 1. The music events.
+        // First the music events.
         PollMusicEvents();
-        // 2. A waiting message; a pass that handles one runs no step.
+        // Then a waiting message; a pass that handles one runs no step.
         if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             int got = GetMessage(&msg, nullptr, 0, 0);
             if (got == 0) return static_cast<int>(msg.wParam);
@@ -74,7 +74,7 @@ int RunMainLoop() {
             DispatchMessage(&msg);
             continue;
         }
-        // 3. One step of the game state, while the application is active.
+        // Else one step of the game state, while the application is active.
         if (g_appActive) RunGameStateStep();
     }
 }

@@ -69,7 +69,7 @@ static bool HoldsGameData() {
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     g_logToStderr = g_settings.logToStderr;
     g_logVerbose = g_settings.logVerbose;
-    // 1. One copy per user: a second one shows the first one's window. A
+    // One copy per user: a second one shows the first one's window. A
     // lock that cannot be taken could let two copies run: the program
     // refuses to start.
     g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
@@ -84,36 +84,34 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     }
     // However the program ends, the lock file and its socket go with it.
     std::atexit(ReleaseUniqueMutex);
-    // 2. The window class.
+    // The window class, then the window.
     RegisterWindowClass(instance);
-    // 3. The window.
     if (!CreateMainWindow(instance, showCommand)) {
         MessageBox(nullptr, "Unable to create the main game window!", g_appName, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    // 4. The display object.
+    // The display object.
     if (!CreateDirectDraw()) return StartFailed("Unable to create the DirectDraw object!");
-    // 5. The 800 x 600 x 16 mode must be listed.
+    // The 800 x 600 x 16 mode must be listed.
     if (!CheckDisplayMode())
         return StartFailed("Your video hardware does not support the needed resolution (800 X 600 X 16bpp)!");
-    // 6. Full-screen control of the window.
+    // Full-screen control of the window, then the mode.
     if (!SetExclusiveMode())
         return StartFailed("Your hardware does not support exclusive_full_screen DirectX applications!");
-    // 7. The mode.
     if (!SetVideoMode()) return StartFailed("Unable to set the needed screen resolution!");
-    // 8. The surfaces; the user interface draws on the back buffer.
+    // The surfaces; the user interface draws on the back buffer.
     if (!InitSurfaces()) return StartFailed("Game initialization failed!");
     SetDrawSurface(g_backSurface);
     // Every file the program reads from here on is under the data folder.
     if (!HoldsGameData()) return EXIT_CODE_NO_DATA;
-    // 9. The sound system; its own failures close the window.
+    // The sound system; its own failures close the window.
     InitSoundSystem(g_hWnd);
-    // 10. The input devices.
+    // The input devices.
     if (!g_input.Init(instance, g_hWnd)) {
         MessageBox(g_hWnd, "NO INPUT", nullptr, MB_OK);
         std::exit(0);
     }
-    // 11. The user interface's events, the front end first, and the same
+    // The user interface's events, the front end first, and the same
     // random numbers on every run.
     InitUiInput();
     g_gameState = GAME_STATE_INIT_FRONT_END;

@@ -220,7 +220,7 @@ static void PresentBackBuffer() {
 }
 
 void InitFrontEnd() {
-    // 1. The pictures; each one is needed.
+    // The pictures; each one is needed.
     g_frontCursor = DDLoadBitmapOffscreen(g_directDraw, kCursorFile, 0, 0);
     g_frontBackground = DDLoadBitmap(g_directDraw, kBackgroundFile, 0, 0);
     g_frontLogo = DDLoadBitmap(g_directDraw, kLogoFile, 0, 0);
@@ -238,31 +238,31 @@ void InitFrontEnd() {
         FrontEndFailed(text);
         return;
     }
-    // 2. The background's width; black is transparent in the cursor and
+    // The background's width; black is transparent in the cursor and
     // the logo.
     g_backgroundWidth = static_cast<uint16_t>(g_frontBackground->Width());
     DDSetColorKey(g_frontCursor, 0);
     DDSetColorKey(g_frontLogo, 0);
-    // 3. The credits surface, black.
+    // The credits surface, black.
     g_creditsSurface = CreateCreditsSurface();
     if (!g_creditsSurface) {
         FrontEndFailed("Unable to create the credits surface!");
         return;
     }
-    // 4. The fonts, printing on the credits surface.
+    // The fonts, printing on the credits surface.
     g_font.SetTarget(g_creditsSurface);
     g_font.LoadFont(0, "data\\interface\\font\\font0.bmp");
     g_font.LoadFont(2, "data\\interface\\font\\font2.bmp");
     g_font.SelectFont(2);
-    // 5. The first band of the background.
+    // The first band of the background.
     g_backgroundSrc = {0, 0, kScreenWidth, kScreenHeight};
     g_creditsSrc = {0, 0, kCreditsWidth, 100};
     g_creditsLineIndex = 0;
     DrawBackground();
-    // 6. The screens.
+    // The screens.
     Rect bounds;
     g_mainMenu = new MainMenuWindow(MakeRect(&bounds, 0, 0, 500, 400));
-    // 7. The main menu first, the cursor over "Campaign".
+    // The main menu shows first, the cursor over "Campaign".
     g_menuStartGame = g_menuQuit = 0;
     g_gameState = GAME_STATE_FRONT_END;
     g_currentScreen = g_mainMenu;
@@ -274,11 +274,11 @@ void RunFrontEnd() { FrontEndStep(); }
 
 void FrontEndStep() {
     if (!g_frontBackground) return;  // not built, or already closed
-    // 1. The cursor follows the mouse and stays where it can be seen.
+    // The cursor follows the mouse and stays where it can be seen.
     MoveCursorByMouse();
-    // 2. The frame.
+    // The frame; a button pressed in it asks for the game or the end.
     DrawFrontEnd();
-    // 3. Into the game, after the menu music has faded when it plays.
+    // Into the game, after the menu music has faded when it plays.
     if (g_menuStartGame) {
         CloseFrontEnd();
         g_gameState = GAME_STATE_ENTER_GAME;
@@ -287,25 +287,26 @@ void FrontEndStep() {
             if (g_soundSystem->IsMusicPlaying()) g_gameState = GAME_STATE_WAIT_MUSIC_END;
         }
     } else if (g_menuQuit) {
-        // 4. Out of the program.
+        // Out of the program.
         CloseFrontEnd();
         g_gameState = GAME_STATE_QUIT;
     }
 }
 
 void DrawFrontEnd() {
-    // 1. The scroll step, tied to elapsed time.
+    // The scroll step, tied to elapsed time.
     if (g_now - g_lastScrollTick > kScrollStepMs) {
         g_lastScrollTick = g_now;
         StepBackground();
         StepCredits();
     }
-    // 2. The background, 3. the logo (cut at the screen's edges).
+    // Back to front: the background, then the logo (cut at the screen's
+    // edges).
     DrawBackground();
     RECT logo = {0, 0, std::min(g_frontLogo->Width(), kScreenWidth - kLogoX),
                  std::min(g_frontLogo->Height(), kScreenHeight - kLogoY)};
     g_backSurface->BltFast(kLogoX, kLogoY, g_frontLogo, &logo, DDBLTFAST_SRCCOLORKEY);
-    // 4. The screen takes this frame's event and draws its buttons (it has
+    // The screen takes this frame's event and draws its buttons (it has
     // no face of its own here).
     SetDrawSurface(g_backSurface);
     BeginDraw();
@@ -315,11 +316,11 @@ void DrawFrontEnd() {
         g_currentScreen->DrawChildren();
     }
     EndDraw();
-    // 5. The credits.
+    // The credits over the background.
     RECT credits = AsRECT(g_creditsSrc);
     g_backSurface->BltFast(kCreditsX, kCreditsY, g_creditsSurface, &credits, DDBLTFAST_SRCCOLORKEY);
-    // 6. The cursor, its hot spot at its top-left pixel, cut at the right and
-    // bottom edges.
+    // The cursor over everything, its hot spot at its top-left pixel, cut at
+    // the right and bottom edges.
     int32_t w = std::min({kCursorSize, g_frontCursor->Width(), kScreenWidth - g_cursorX});
     int32_t h = std::min({kCursorSize, g_frontCursor->Height(), kScreenHeight - g_cursorY});
     if (w > 0 && h > 0) {
@@ -327,19 +328,19 @@ void DrawFrontEnd() {
         g_backSurface->BltFast(static_cast<uint32_t>(g_cursorX), static_cast<uint32_t>(g_cursorY), g_frontCursor,
                                &cursor, DDBLTFAST_SRCCOLORKEY);
     }
-    // 7. The whole frame to the screen.
+    // The whole frame to the screen.
     PresentBackBuffer();
 }
 
 void CloseFrontEnd() {
-    // 1. One more background step.
+    // One more background step.
     StepBackground();
     DrawBackground();
-    // 2. The loading line, 3. on the screen.
+    // The loading line, shown on the screen at once.
     g_font.SetTarget(g_backSurface);
     g_font.Print(10, 574, "LOADING...");
     g_primarySurface->BltFast(0, 0, g_backSurface, nullptr, DDBLTFAST_NOCOLORKEY);
-    // 4. The pictures, the fonts and the screens go; the credits surface
+    // The pictures, the fonts and the screens go; the credits surface
     // stays.
     ReleaseSurface(g_frontBackground);
     ReleaseSurface(g_frontLogo);

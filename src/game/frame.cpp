@@ -15,6 +15,7 @@
 #include "shell/font.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "shell/loaders.h"
 #include "shell/screen.h"
 #include "uikit/draw.h"
 #include "uikit/window.h"
@@ -34,9 +35,12 @@ int32_t g_cursorDrawX = 0, g_cursorDrawY = 0;
 
 namespace {
 
-constexpr int kSnapshotRows = 15;
-constexpr int kSnapshotColumns = 26;
+// The view's cells and the row and column a scrolled view shows in part.
+constexpr int kSnapshotRows = kViewRows + 1;
+constexpr int kSnapshotColumns = kViewColumns + 1;
 constexpr int kSnapshotStride = 40;
+// A frame of the cursor strip is square.
+constexpr int32_t kCursorSize = 32;
 
 const int32_t kCursorHotspotX[10] = {3, 12, 12, 2, 24, 2, 25, 2, 25, 2};
 const int32_t kCursorHotspotY[10] = {1, 2, 23, 12, 12, 2, 2, 25, 25, 1};
@@ -63,10 +67,13 @@ void MarkFogChanges() {
             if (FogAt(c0 + c, r0 + r) == s_fogSnapshot[r * kSnapshotStride + c]) continue;
             Rect box;
             if (g_rotatedView) {
-                MarkDirtyRect(MakeRectXYWH(&box, (24 - c) * 32 + (g_viewX & 31), (13 - r) * 32 + (g_viewY & 31),
-                                           32, 32));
+                MarkDirtyRect(MakeRectXYWH(&box, (kViewColumns - 1 - c) * kCellPixels + (g_viewX & (kCellPixels - 1)),
+                                           (kViewRows - 1 - r) * kCellPixels + (g_viewY & (kCellPixels - 1)),
+                                           kCellPixels, kCellPixels));
             } else {
-                g_overlayDirtyList.Add(MakeRectXYWH(&box, (c0 + c) * 32 - g_viewX, (r0 + r) * 32 - g_viewY, 31, 31));
+                g_overlayDirtyList.Add(MakeRectXYWH(&box, (c0 + c) * kCellPixels - g_viewX,
+                                                    (r0 + r) * kCellPixels - g_viewY, kCellPixels - 1,
+                                                    kCellPixels - 1));
             }
         }
     }
@@ -105,25 +112,27 @@ void SimulationTick() {
 
 void Game::Frame() {
     if (!started) return;
-    // 1. The world-map picker takes the whole frame.
+    // The world-map picker takes the whole frame: no input, no simulation.
     if (g_bigMapMode) {
         bigMap.Frame();
         return;
     }
-    // 2.
+    // The sprites and fog draw into the back buffer.
     g_drawPixels = g_backBufferBits;
-    // 3. This frame's list; the other holds the previous frame's.
+    // This frame's dirty list; the other holds the previous frame's.
     g_curDirtyList = &g_viewDirtyLists[g_viewListIndex];
     g_viewListIndex = static_cast<uint8_t>(1 - g_viewListIndex);
     g_curDirtyList->Reset();
     DirtyRectList& previousList = g_viewDirtyLists[g_viewListIndex];
-    // 4.
+    // The view's fog before anything moves, to find the cells it changes in.
     if (g_fogEnabled) TakeFogSnapshot();
-    // 5.
+    // The objects queued for deletion go before input or the simulation
+    // can reach them.
     DrainDeleteQueue();
-    // 6.
+    // The player's keys, mouse and orders.
     HandleInput();
-    // 7. Timed work, held while P is down.
+    // Timed work, held while P is down: at most one simulation tick, the
+    // fog every 3 seconds, the minimap every second.
     if (!KeyHeld(DIK_P)) {
         if (g_now - lastSimTick > g_tickInterval) {
             SimulationTick();
@@ -149,33 +158,33 @@ void Game::Frame() {
             if (g_miniMap) g_miniMap->Reblit();
         }
     }
-    // 8.
+    // The map view, turned or not.
     if (g_rotatedView) {
         DrawViewRotated();
     } else {
         DrawView();
     }
-    // 9.
+    // The in-game menu over the view.
     if (menuOpen && menuWindow) {
         BeginDraw();
         menuWindow->Draw();
         MarkBox(250, 120, 300, 230);
         EndDraw();
     }
-    // 10.
+    // The cells whose fog changed this frame reach the screen too.
     if (g_fogEnabled && !view.fullRedraw) MarkFogChanges();
-    // 11.
+    // The selection box being dragged.
     if (g_dragBoxReady) {
         Rect box;
         MakeRect(&box, g_dragStart.x, g_dragStart.y, g_dragEnd.x, g_dragEnd.y);
         DrawRectOutline(&box, 0xFFFF);
     }
-    // 12.
+    // The panel, then the cursor over everything.
     g_toolbar.Draw();
     if (g_miniMap) g_miniMap->DrawViewFrame();
-    // 13.
     DrawCursor();
-    // 14. What was drawn this frame or the last reaches the screen.
+    // What was drawn this frame or the last reaches the screen; a moved
+    // view goes whole.
     if (!view.fullRedraw) {
         g_curDirtyList->MarkTiles();
         previousList.MarkTiles();
@@ -183,12 +192,13 @@ void Game::Frame() {
     } else {
         g_spareDirtyList.Reset();
         previousList.Reset();
-        MarkBox(0, 0, 800, 448);
+        MarkBox(0, 0, kViewWidth, kViewHeight);
     }
-    // 15., 16.
+    // The frame rate and the population while Tab is held; their boxes
+    // every frame.
     DrawReadout(5, 410, 80, 10, "F.P.S : %u", g_framesPerSecond);
     DrawReadout(200, 574, 160, 20, "population : %u", g_objectCount);
-    // 17. Held while V is down.
+    // The changed tiles to the screen, held while V is down.
     if (!KeyHeld(DIK_V)) {
         g_overlayDirtyList.MarkTiles();
         g_overlayDirtyList.Reset();
@@ -197,9 +207,9 @@ void Game::Frame() {
         ClearDirtyTiles();
         g_spareDirtyList.Reset();
     }
-    // 18.
+    // The strip under the population readout, for the next present.
     MarkBox(200, 580, 200, 20);
-    // 19.
+    // The frame rate, counted on the system's tick over each second.
     ++g_frameCounter;
     const uint32_t t = GetTickCount();
     if (t - g_fpsStartTime >= 1000) {
@@ -226,8 +236,8 @@ void Game::DrawViewRotated() { qvr::DrawViewRotated(view, ThisFramesViewInput())
 void Game::DrawCursor() {
     const uint32_t d = std::min<uint32_t>(scrollDirection, 8);
     int32_t x = g_cursorX - kCursorHotspotX[d], y = g_cursorY - kCursorHotspotY[d];
-    RECT src = {0, 0, 32, 32};
-    // 1., 2.
+    RECT src = {0, 0, kCursorSize, kCursorSize};
+    // The strip's frame cut at the screen's edges.
     if (x < 0) {
         src.left = -x;
         x = 0;
@@ -236,9 +246,9 @@ void Game::DrawCursor() {
         src.top = -y;
         y = 0;
     }
-    src.right = std::min(32, std::max(0, 800 - x));
-    src.bottom = std::min(32, std::max(0, 600 - y));
-    // 3. The frame.
+    src.right = std::min(kCursorSize, std::max(0, kScreenWidth - x));
+    src.bottom = std::min(kCursorSize, std::max(0, kScreenHeight - y));
+    // Which frame: a scroll arrow, or the shape over what is under it.
     int32_t frame = 0;
     if (view.scrolledThisFrame) {
         frame = static_cast<int32_t>(d);
@@ -257,19 +267,18 @@ void Game::DrawCursor() {
         if (y < 0) {
             src.top -= y;
             y = 0;
-        } else if (x > 768) {
-            src.right = 800 - x;
+        } else if (x > kScreenWidth - kCursorSize) {
+            src.right = kScreenWidth - x;
         }
     }
-    src.top += 32 * frame;
-    src.bottom += 32 * frame;
-    // 4.
+    src.top += kCursorSize * frame;
+    src.bottom += kCursorSize * frame;
     if (g_cursorSurface && g_backSurface && src.left < src.right && src.top < src.bottom) {
         g_backSurface->BltFast(x, y, g_cursorSurface, &src, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
     }
-    // 5.
-    MarkBox(g_cursorDrawX, g_cursorDrawY, 32, 32);
-    MarkBox(x, y, 32, 32);
+    // Where it was and where it is now reach the screen.
+    MarkBox(g_cursorDrawX, g_cursorDrawY, kCursorSize, kCursorSize);
+    MarkBox(x, y, kCursorSize, kCursorSize);
     g_cursorDrawX = x;
     g_cursorDrawY = y;
 }

@@ -109,19 +109,19 @@ void SetCellPart(uint16_t* coordinate, int32_t cell) {
 }  // namespace
 
 Game::Game() {
-    // 1. The latch; the text writer, the picker and the view's queues are
+    // The latch; the text writer, the picker and the view's queues are
     // members.
     spaceLatch = 0;
     view.tiles = &tiles[0][0];
-    // 2. The fog shapes are read by StartGame: the data folder is known
+    // The fog shapes are read by StartGame: the data folder is known
     // only once the program runs.
-    // 3. No players, no objects.
+    // No players, no objects.
     for (int slot = 0; slot < kMaxPlayers; ++slot) g_players[slot] = nullptr;
     std::memset(g_objects, 0, sizeof g_objects);
     std::memset(g_objectPos, 0, sizeof g_objectPos);
     std::memset(g_objectFlags, 0, sizeof g_objectFlags);
     std::memset(g_cellNext, 0, sizeof g_cellNext);
-    // 4. The view and scroll state.
+    // The view and scroll state.
     view.fullRedraw = 1;
     g_playerCount = 0;
     g_viewCursorX = 400;
@@ -132,11 +132,10 @@ Game::Game() {
     g_bigMapMode = 0;
     scrollDirection = 0;
     playArea = 255;
-    // 5. The UI's events exist from here on.
+    // The UI's events exist from here on; the in-game menu takes them, and
+    // starts closed.
     InitUiInput();
-    // 6. The in-game menu.
     menuWindow = BuildMenuWindow();
-    // 7.
     menuOpen = 0;
     currentPlayer = 0;
 }
@@ -147,24 +146,24 @@ Game::~Game() {
 }
 
 bool Game::LoadResources() {
-    // 1. The cursor strip.
+    // The cursor strip.
     g_cursorSurface = DDLoadBitmap(g_directDraw, kCursorFile, 0, 0);
-    // 2. The fonts.
+    // The fonts.
     g_font.SetTarget(g_backSurface);
     g_font.LoadFont(0, "data\\interface\\font\\font0.bmp");
     g_font.LoadFont(2, "data\\interface\\font\\font2.bmp");
     g_font.SelectFont(2);
-    // 3. The toolbar (it keys its own surface black).
+    // The toolbar (it keys its own surface black).
     g_toolbar.Init("");
-    // 4. Without the cursor the game cannot be played.
+    // Without the cursor the game cannot be played; black is transparent
+    // in it.
     if (!g_cursorSurface) return RequiredBitmapMissing("DDLoadBitmap Cursor Failed!");
-    // 5.
     DDSetColorKey(g_cursorSurface, 0);
-    // 6. The cliff pieces (a start after another loads them anew).
+    // The cliff pieces (a start after another loads them anew).
     ReleaseViewPictures();
     view.cliffSprite = LoadGrp("data\\graphics\\clifs.spr");
     view.cliffPalette = LoadPaletteImage("data\\graphics\\clifs.p24");
-    // 7.
+    // The shade level of every view pixel.
     LoadViewMask("data\\graphics\\mask.bmp");
     return true;
 }
@@ -267,11 +266,11 @@ void Game::PlaceStartAnimals() {
         return;
     }
     for (int n = 0; n < kAnimalsAtStart; ++n) {
-        // a.
+        // A random one of the first four play areas.
         const PlayArea& area = g_playAreas[Rand() % 4];
         const int32_t spanX = area.x2 - area.x1 - 20, spanY = area.y2 - area.y1 - 20;
         if (spanX <= 0 || spanY <= 0) continue;
-        // b., c.
+        // A ground cell at least 10 cells inside it.
         int32_t x = 0, y = 0;
         bool found = false;
         for (int tries = 0; tries < kAnimalPlacementTries && !found; ++tries) {
@@ -280,14 +279,15 @@ void Game::PlaceStartAnimals() {
             found = InGrid(x, y) && map[y][x].layer() == LAYER_GROUND;
         }
         if (!found) continue;
-        // d.
+        // The animal, facing a random way.
         Animal* animal = new Animal();
         animal->SetType(TYPE_START_ANIMAL);
         const uint32_t d = static_cast<uint32_t>(Rand() % type.directions);
         const AnimRow* rows = type.animation[animal->animation];
         const int frame = rows && rows[d].count ? rows[d].frames[0] : 0;
         if (AddUnit(nature, animal, x, y, 15, 15, frame, 0) == 0) continue;
-        // e.
+        // It faces that way and starts idle, not aggressive, on its first
+        // frame.
         animal->directionRow = d;
         animal->waitTime = g_now;
         animal->state = 0;
@@ -298,14 +298,15 @@ void Game::PlaceStartAnimals() {
 }
 
 void Game::LoadTileset() {
-    // 1.
+    // The tile set is needed: without it the program closes.
     tilesetSurface = DDLoadBitmap(g_directDraw, kTilesetFile, 0, 0);
     if (!tilesetSurface) {
         MessageBox(g_hWnd, "DDLoadBitmap Tileset Failed!", g_appName, MB_OK);
         CloseAfterFailure(kExitMissingTileset);
         return;
     }
-    // 2. Only the tiles the bitmap holds; the rest stay black.
+    // Its 32 x 32 tiles into the tile store, row by row: only the tiles the
+    // bitmap holds; the rest stay black.
     DDSurfaceDesc desc = {};
     if (tilesetSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) == DD_OK) {
         std::memset(tiles, 0, sizeof tiles);
@@ -324,7 +325,7 @@ void Game::LoadTileset() {
         }
         tilesetSurface->Unlock(nullptr);
     }
-    // 3. The back buffer's memory again.
+    // The back buffer's memory again.
     DDSurfaceDesc back = {};
     if (g_backSurface && g_backSurface->Lock(nullptr, &back, DDLOCK_WAIT, nullptr) == DD_OK) {
         g_backBufferBits = static_cast<uint16_t*>(back.surface);
@@ -332,25 +333,26 @@ void Game::LoadTileset() {
         g_backBufferPitchPixels = back.pitch / 2;
         g_backSurface->Unlock(nullptr);
     }
-    // 4.
+    // The tiles are copied; the surface goes.
     tilesetSurface->Release();
     tilesetSurface = nullptr;
 }
 
 void Game::SetPlayArea(int32_t index) {
-    // 1.
+    // The same area again changes nothing, not even the view.
     if (index == playArea || index < 0 || index >= kPlayAreaCount) return;
-    // 2.
+    // The scroll bounds, in whole cells.
     playArea = static_cast<uint16_t>(index);
     const PlayArea& a = g_playAreas[index];
     SetCellPart(&g_playMinY, a.y1);
     SetCellPart(&g_playMinX, a.x1);
     SetCellPart(&g_playMaxY, a.y2);
     SetCellPart(&g_playMaxX, a.x2);
-    // 3. The view in the middle of the area.
-    SetCellPart(&g_viewX, ((a.x2 - a.x1) - 24) / 2 + a.x1);
-    SetCellPart(&g_viewY, ((a.y2 - a.y1) - 14) / 2 + a.y1);
-    // 4.
+    // The view in the middle of the area, counting one column less than it
+    // shows across; the offsets inside the cell stay.
+    SetCellPart(&g_viewX, ((a.x2 - a.x1) - (kViewColumns - 1)) / 2 + a.x1);
+    SetCellPart(&g_viewY, ((a.y2 - a.y1) - kViewRows) / 2 + a.y1);
+    // The minimap shows the area.
     if (g_miniMap) g_miniMap->SetRegion(a.x1, a.y1, a.x2, a.y2);
 }
 

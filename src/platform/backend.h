@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/types.h"
+
 struct SDL_Window;
 
 namespace qvr {
@@ -35,7 +37,7 @@ struct RawKeyboard {
 };
 
 // The last pixel of the screen the pointer can be on.
-constexpr int32_t kPointerMaxX = 799, kPointerMaxY = 599;
+constexpr int32_t kPointerMaxX = kScreenWidth - 1, kPointerMaxY = kScreenHeight - 1;
 
 extern RawMouse g_rawMouse;
 extern RawKeyboard g_rawKeys;

@@ -123,7 +123,7 @@ bool OpenSdlWindow(const char* title) {
     // Full screen the window is made the desktop's size from the start: a
     // desktop without a window manager never resizes it, while SDL takes it
     // to be full-screen all the same.
-    int w = 800, h = 600;
+    int w = kScreenWidth, h = kScreenHeight;
     uint32_t flags = SDL_WINDOW_HIDDEN;
     SDL_DisplayMode desktop;
     if (g_settings.windowed) {
@@ -190,7 +190,7 @@ static void BuildWidePixels(bool is555) {
         COLORREF c = PixelToColour(uint16_t(p), is555);
         g_toWide[p] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
     }
-    g_wide.assign(size_t(800) * 600, 0);
+    g_wide.assign(size_t(kScreenWidth) * kScreenHeight, 0);
 }
 
 // Copies the screen's pixels into the texture.
@@ -199,13 +199,13 @@ static void UploadScreen(const Surface* primary) {
         SDL_UpdateTexture(g_texture, nullptr, primary->Pixels(), primary->PitchPixels() * 2);
         return;
     }
-    const int width = std::min(800, primary->Width()), height = std::min(600, primary->Height());
+    const int width = std::min(kScreenWidth, primary->Width()), height = std::min(kScreenHeight, primary->Height());
     for (int y = 0; y < height; ++y) {
         const uint16_t* row = primary->Pixels() + size_t(y) * size_t(primary->PitchPixels());
-        uint32_t* out = g_wide.data() + size_t(y) * 800;
+        uint32_t* out = g_wide.data() + size_t(y) * kScreenWidth;
         for (int x = 0; x < width; ++x) out[x] = g_toWide[row[x]];
     }
-    SDL_UpdateTexture(g_texture, nullptr, g_wide.data(), 800 * 4);
+    SDL_UpdateTexture(g_texture, nullptr, g_wide.data(), kScreenWidth * 4);
 }
 
 bool CreateScreenTexture(bool is555) {
@@ -216,7 +216,7 @@ bool CreateScreenTexture(bool is555) {
         BuildWidePixels(is555);
         format = SDL_PIXELFORMAT_RGB888;
     }
-    g_texture = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, 800, 600);
+    g_texture = SDL_CreateTexture(g_renderer, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     g_shown.clear();
     g_mustPresent = true;
     return g_texture != nullptr;

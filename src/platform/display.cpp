@@ -224,7 +224,8 @@ static std::vector<Mode> DisplayModes() {
     std::vector<Mode> modes;
     for (Mode m : {Mode{640, 480, 16}, Mode{640, 480, 32}, Mode{800, 600, 16}, Mode{800, 600, 32},
                    Mode{1024, 768, 16}, Mode{1024, 768, 32}}) {
-        bool removed = g_settings.noDisplayMode && m.width == 800 && m.height == 600 && m.bits == 16;
+        bool removed =
+            g_settings.noDisplayMode && m.width == kScreenWidth && m.height == kScreenHeight && m.bits == 16;
         if (!removed) modes.push_back(m);
     }
     return modes;
@@ -280,7 +281,7 @@ HRESULT DirectDraw::CreateSurface(const DDSurfaceDesc* desc, Surface** out, void
     if (!desc || !out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     bool primary = (desc->flags & DDSD_CAPS) && (desc->caps & DDSCAPS_PRIMARYSURFACE);
-    int width = 800, height = 600;
+    int width = kScreenWidth, height = kScreenHeight;
     if (primary) {
         if (g_primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
         if (!window_) return DDERR_NOCOOPERATIVELEVELSET;

@@ -2,27 +2,27 @@
 //
 // The main loop calls PlatformBeginPass() once at the start of every pass,
 // before it polls the events and the messages. For pass number n (1, 2, ...)
-// it
-//   1. with a display: turns the window system's events into messages and
-//      shows the primary surface when its pixels changed since they were
-//      last shown (compared against a copy, at most every 4 ms of real time);
-//   1a. sleeps until the next frame is due at the paced frame rate
-//      (pacer.h, settings.h PacedFrameRate), taking the window system's
-//      events as they come; the sleep ends early when a window message is
-//      waiting, which this pass then handles. Unpaced: no sleep;
-//   2. serves a show request of a second copy (sync.h);
-//   3. writes each screenshot asked for after n - 1 passes (`--shot`);
-//   4. once n - 1 reaches `--passes`, posts WM_CLOSE to the main window
-//      (once; the program then closes the normal way);
-//   5. advances the stepped clock by one step, if it steps (clock.h);
-//   6. applies the scripted input that is due: every line for a pass up to
-//      n, every line for a virtual time up to the tick's distance from its
-//      value at PlatformInit (with a stepped clock the first pass sees time
-//      one step). Headless it drives the raw devices; with a display it goes
-//      into SDL's event queue as the window system's events: each move puts
-//      the pointer on its place (as `pointer` does), and a key or a button
-//      goes down as an event, read as down once (SDL's own state of the keys
-//      and buttons does not change).
+// it does, in this order:
+//   - with a display: turns the window system's events into messages and
+//     shows the primary surface when its pixels changed since they were
+//     last shown (compared against a copy, at most every 4 ms of real time);
+//   - sleeps until the next frame is due at the paced frame rate
+//     (pacer.h, settings.h PacedFrameRate), taking the window system's
+//     events as they come; the sleep ends early when a window message is
+//     waiting, which this pass then handles. Unpaced: no sleep;
+//   - serves a show request of a second copy (sync.h);
+//   - writes each screenshot asked for after n - 1 passes (`--shot`);
+//   - once n - 1 reaches `--passes`, posts WM_CLOSE to the main window
+//     (once; the program then closes the normal way);
+//   - advances the stepped clock by one step, if it steps (clock.h);
+//   - applies the scripted input that is due: every line for a pass up to
+//     n, every line for a virtual time up to the tick's distance from its
+//     value at PlatformInit (with a stepped clock the first pass sees time
+//     one step). Headless it drives the raw devices; with a display it goes
+//     into SDL's event queue as the window system's events: each move puts
+//     the pointer on its place (as `pointer` does), and a key or a button
+//     goes down as an event, read as down once (SDL's own state of the keys
+//     and buttons does not change).
 //
 // Scripted input, one action per line; '#' starts a comment, blank lines
 // are skipped, words are separated by spaces or tabs:

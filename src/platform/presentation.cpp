@@ -6,8 +6,6 @@ namespace qvr {
 
 namespace {
 
-constexpr int32_t kScreenW = 800, kScreenH = 600;
-
 // One axis of a window point on the screen: into drawable pixels, off the
 // bar, scaled to the screen and kept on it.
 int32_t ScreenAxis(int32_t at, int32_t windowSize, int32_t drawableSize, int32_t pictureStart,
@@ -36,10 +34,10 @@ Presentation MakePresentation(int32_t windowWidth, int32_t windowHeight, int32_t
     // The full width when the drawable is relatively taller, else the full
     // height; the other side in the screen's 4:3.
     int32_t w = p.drawableWidth, h = p.drawableHeight;
-    if (int64_t(w) * kScreenH > int64_t(h) * kScreenW)
-        w = std::max<int32_t>(int32_t(int64_t(h) * kScreenW / kScreenH), 1);
+    if (int64_t(w) * kScreenHeight > int64_t(h) * kScreenWidth)
+        w = std::max<int32_t>(int32_t(int64_t(h) * kScreenWidth / kScreenHeight), 1);
     else
-        h = std::max<int32_t>(int32_t(int64_t(w) * kScreenH / kScreenW), 1);
+        h = std::max<int32_t>(int32_t(int64_t(w) * kScreenHeight / kScreenWidth), 1);
     int32_t left = (p.drawableWidth - w) / 2, top = (p.drawableHeight - h) / 2;
     p.picture = RECT{left, top, left + w, top + h};
     return p;
@@ -47,14 +45,14 @@ Presentation MakePresentation(int32_t windowWidth, int32_t windowHeight, int32_t
 
 POINT ScreenFromWindow(const Presentation& p, int32_t x, int32_t y) {
     const RECT& r = p.picture;
-    return POINT{ScreenAxis(x, p.windowWidth, p.drawableWidth, r.left, r.right - r.left, kScreenW),
-                 ScreenAxis(y, p.windowHeight, p.drawableHeight, r.top, r.bottom - r.top, kScreenH)};
+    return POINT{ScreenAxis(x, p.windowWidth, p.drawableWidth, r.left, r.right - r.left, kScreenWidth),
+                 ScreenAxis(y, p.windowHeight, p.drawableHeight, r.top, r.bottom - r.top, kScreenHeight)};
 }
 
 POINT WindowFromScreen(const Presentation& p, int32_t x, int32_t y) {
     const RECT& r = p.picture;
-    return POINT{WindowAxis(x, p.windowWidth, p.drawableWidth, r.left, r.right - r.left, kScreenW),
-                 WindowAxis(y, p.windowHeight, p.drawableHeight, r.top, r.bottom - r.top, kScreenH)};
+    return POINT{WindowAxis(x, p.windowWidth, p.drawableWidth, r.left, r.right - r.left, kScreenWidth),
+                 WindowAxis(y, p.windowHeight, p.drawableHeight, r.top, r.bottom - r.top, kScreenHeight)};
 }
 
 }  // namespace qvr

@@ -11,9 +11,9 @@
 namespace qvr {
 
 struct Presentation {
-    int32_t windowWidth = 800, windowHeight = 600;      // window coordinates
-    int32_t drawableWidth = 800, drawableHeight = 600;  // its pixels
-    RECT picture = {0, 0, 800, 600};                    // in drawable pixels
+    int32_t windowWidth = kScreenWidth, windowHeight = kScreenHeight;      // window coordinates
+    int32_t drawableWidth = kScreenWidth, drawableHeight = kScreenHeight;  // its pixels
+    RECT picture = {0, 0, kScreenWidth, kScreenHeight};                    // in drawable pixels
 };
 
 // The presentation in a window of that size with a drawable of that size;

@@ -45,4 +45,9 @@ using LRESULT = intptr_t;
 // The program instance handed to the entry; it carries nothing here.
 using HINSTANCE = void*;
 
+// The logical screen the program draws, in pixels: the display mode it
+// asks for and the size of its surfaces, whatever the window that shows it.
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+
 }  // namespace qvr

@@ -56,8 +56,8 @@ HWND CreateWindowEx(uint32_t, const char* className, const char* title, uint32_t
 }
 
 int GetSystemMetrics(int index) {
-    if (index == SM_CXSCREEN) return 800;
-    if (index == SM_CYSCREEN) return 600;
+    if (index == SM_CXSCREEN) return kScreenWidth;
+    if (index == SM_CYSCREEN) return kScreenHeight;
     return 0;
 }
 

@@ -8,7 +8,7 @@ uint16_t g_playMinX = 0;
 uint16_t g_playMinY = 0;
 uint16_t g_playMaxX = 0;
 uint16_t g_playMaxY = 0;
-int32_t g_viewCellsX = 25;
-int32_t g_viewCellsY = 14;
+int32_t g_viewCellsX = kViewColumns;
+int32_t g_viewCellsY = kViewRows;
 
 }  // namespace qvr

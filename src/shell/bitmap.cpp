@@ -10,17 +10,16 @@ namespace qvr {
 
 static Surface* LoadBitmapSurface(DirectDraw* dd, const char* file, int width, int height, uint32_t caps) {
     if (!dd) return nullptr;
-    // 1. The picture, scaled when a size is asked for.
+    // The picture, scaled when a size is asked for.
     HBITMAP bitmap = LoadImage(nullptr, file, IMAGE_BITMAP, width, height, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
     if (!bitmap) {
         // Tell a modder why the picture was refused.
         LogPrintf(&g_log, "%s: %s", file, LastImageError().c_str());
         return nullptr;
     }
-    // 2. Its size.
+    // A surface of its size, then the picture into it.
     BITMAP info = {};
     GetObject(bitmap, sizeof info, &info);
-    // 3. A surface of that size.
     DDSurfaceDesc desc = {};
     desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     desc.width = static_cast<uint32_t>(info.width);
@@ -28,7 +27,6 @@ static Surface* LoadBitmapSurface(DirectDraw* dd, const char* file, int width, i
     desc.caps = caps;
     Surface* surface = nullptr;
     if (FAILED(dd->CreateSurface(&desc, &surface, nullptr))) surface = nullptr;
-    // 4. The picture into it.
     if (surface) DDCopyBitmap(surface, bitmap, 0, 0, 0, 0);
     DeleteObject(bitmap);
     return surface;

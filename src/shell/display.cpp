@@ -32,7 +32,7 @@ bool CheckDisplayMode() {
     g_directDraw->EnumDisplayModes(0, nullptr, nullptr, EnumModesCallback);
     for (int i = g_displayModeCount - 1; i >= 0; --i) {
         const DisplayMode& m = g_displayModes[i];
-        if (m.bitsPerPixel == 16 && m.width == 800 && m.height == 600) return true;
+        if (m.bitsPerPixel == 16 && m.width == kScreenWidth && m.height == kScreenHeight) return true;
     }
     return false;
 }
@@ -41,7 +41,7 @@ bool SetExclusiveMode() {
     return SUCCEEDED(g_directDraw->SetCooperativeLevel(g_hWnd, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE));
 }
 
-bool SetVideoMode() { return SUCCEEDED(g_directDraw->SetDisplayMode(800, 600, 16, 0, 0)); }
+bool SetVideoMode() { return SUCCEEDED(g_directDraw->SetDisplayMode(kScreenWidth, kScreenHeight, 16, 0, 0)); }
 
 static Surface* CreateScreenSizedSurface() {
     DDSurfaceDesc desc = {};
@@ -66,7 +66,7 @@ static bool TakeSurfaceMemory(Surface* surface, uint16_t** bits, int32_t* pitch)
 }
 
 bool InitSurfaces() {
-    // 1. The screen.
+    // The screen.
     DDSurfaceDesc desc = {};
     desc.flags = DDSD_CAPS;
     desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY;
@@ -76,7 +76,7 @@ bool InitSurfaces() {
                    MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    // 2-4. The terrain cache, the back buffer, and the screen's memory. A
+    // The terrain cache, the back buffer, and the screen's memory. A
     // surface whose memory cannot be had fails the start-up: the drawing
     // code writes through these addresses without checking them.
     int32_t terrainPitch = 0;
@@ -87,14 +87,14 @@ bool InitSurfaces() {
     g_backBufferPitchPixels = g_backBufferPitch >> 1;
     if (!TakeSurfaceMemory(g_primarySurface, &g_primaryBits, &g_primaryPitch)) return false;
     g_drawPixels = g_backBufferBits;
-    // 5. Every exit from here on logs the program's stop.
+    // Every exit from here on logs the program's stop.
     static bool exitHandlerSet = false;
     if (!exitHandlerSet) exitHandlerSet = std::atexit([] { LogProgramStop(); }) == 0;
-    // 6. A black screen.
+    // A black screen.
     DDBltFx fx = {};
     fx.fillColor = 0;
     g_primarySurface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-    // 7-9. The pixel format and the shade tables for it. Without a format
+    // The pixel format and the shade tables for it. Without a format
     // the tables stay zero and the format counts as RGB565.
     DDPixelFormat format = {};
     if (SUCCEEDED(g_primarySurface->GetPixelFormat(&format))) {

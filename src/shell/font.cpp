@@ -14,7 +14,7 @@ BitmapFont g_font QVR_INIT_ORDER(kInitFont);
 
 void BitmapFont::LoadFont(int slot, const char* file) {
     if (slot < 0 || slot >= kSlots) return;
-    // 1-3. The strip, with black transparent.
+    // The strip, replacing the slot's old one, with black transparent.
     if (strips[slot]) {
         strips[slot]->Release();
         strips[slot] = nullptr;
@@ -23,7 +23,8 @@ void BitmapFont::LoadFont(int slot, const char* file) {
     if (!strip) return;
     strips[slot] = strip;
     DDSetColorKey(strip, 0);
-    // 4-8. The cells and the glyph widths.
+    // The cells, as wide as the strip and its height shared among the
+    // glyphs; then the glyph widths.
     DDSurfaceDesc desc = {};
     if (FAILED(strip->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return;
     cellWidth[slot] = desc.width;

@@ -65,7 +65,7 @@ extern int32_t g_cursorX, g_cursorY;
 
 // The cursor's last place on each axis: its top-left pixel stays on the
 // screen, so it can always be seen.
-constexpr int32_t kCursorMaxX = 799, kCursorMaxY = 599;
+constexpr int32_t kCursorMaxX = kScreenWidth - 1, kCursorMaxY = kScreenHeight - 1;
 
 // Adds the polled mouse movement to the cursor, kept within 0..kCursorMaxX
 // and 0..kCursorMaxY.

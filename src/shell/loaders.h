@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/types.h"
+
 namespace qvr {
 
 // Reads a game file whole into one malloc block of exactly its size (the
@@ -11,7 +13,8 @@ namespace qvr {
 // An empty file gives a valid zero-length block. `size` receives the size.
 uint8_t* LoadFileToMemory(const char* gamePath, size_t* size = nullptr);
 
-constexpr int kViewWidth = 800;
+// The map view: the screen's width, above the panel.
+constexpr int kViewWidth = kScreenWidth;
 constexpr int kViewHeight = 448;
 
 // Shade level 0..31 of every view pixel, column by column: entry

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-namespace qvr {
+#include "platform/types.h"  // kScreenWidth, kScreenHeight
 
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
+namespace qvr {
 
 // The visible screen's memory and its pitch in bytes.
 extern uint16_t* g_primaryBits;

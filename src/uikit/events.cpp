@@ -70,7 +70,7 @@ bool AnyKeyDown() {
 }
 
 uint8_t ReadKey() {
-    // 1. The newly pressed key: the highest code that went down since the
+    // The newly pressed key: the highest code that went down since the
     // last read.
     int newKey = -1;
     for (int key = 0; key < 256; ++key) {
@@ -81,13 +81,13 @@ uint8_t ReadKey() {
             newKey = key;
         }
     }
-    // 2. A new key gives its character at once.
+    // A new key gives its character at once.
     if (newKey >= 0 && newKey != g_lastKey) {
         g_lastKey = static_cast<uint8_t>(newKey);
         g_keyRepeatTime = g_now;
         return g_keyTable[newKey];
     }
-    // 3. The last key, still held, repeats.
+    // Else the last key, still held, repeats.
     if (g_input.keys[g_lastKey] && g_now - g_keyRepeatTime > kKeyRepeatMs) {
         g_keyRepeatTime = g_now;
         return g_keyTable[g_lastKey];

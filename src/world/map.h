@@ -6,11 +6,17 @@
 
 #include <cstdint>
 
+#include "shell/loaders.h"  // kViewWidth, kViewHeight
+
 namespace qvr {
 
 constexpr int kMapColumns = 1024;
 constexpr int kMapRows = 800;
 constexpr int kCellPixels = 32;
+
+// The map view in whole cells: 25 across, 14 down.
+constexpr int kViewColumns = kViewWidth / kCellPixels;
+constexpr int kViewRows = kViewHeight / kCellPixels;
 
 // MapCell.layer values.
 enum : uint32_t {

@@ -30,13 +30,13 @@ static bool Refuse(const char* reason) {
 }
 
 // A play area in file cells, shifted to grid cells: it must lie inside the
-// grid and leave room for the whole 25 x 14-cell view.
+// grid and leave room for the whole view.
 static bool ReadPlayArea(const uint8_t* a, PlayArea* area) {
     const int64_t x1 = int64_t{ReadInt32(a)} - kMapFileLeftBorder;
     const int64_t y1 = int64_t{ReadInt32(a + 4)} - kMapFileTopBorder;
     const int64_t x2 = int64_t{ReadInt32(a + 8)} - kMapFileLeftBorder;
     const int64_t y2 = int64_t{ReadInt32(a + 12)} - kMapFileTopBorder;
-    if (x1 < 0 || y1 < 0 || x2 >= kMapColumns || y2 >= kMapRows || x2 - x1 < 25 || y2 - y1 < 14) {
+    if (x1 < 0 || y1 < 0 || x2 >= kMapColumns || y2 >= kMapRows || x2 - x1 < kViewColumns || y2 - y1 < kViewRows) {
         return false;
     }
     *area = {static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
