@@ -8,6 +8,7 @@
 #include <vector>
 #include <new>
 
+#include "game/selection.h"
 #include "lisp/lisp.h"
 #include "platform/message_box.h"
 #include "render/player_colours.h"
@@ -234,7 +235,7 @@ void Game::StartGame() {
     lastFogTime = 0;
     // 15. Map features, players and their objects; a dying unit leaves the
     // toolbar's selection, and the world asks the view where sprites stand.
-    g_removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
+    g_removeFromSelection = [](uint16_t id) { RemoveFromSelection(ShownSelection(), id); };
     ConnectMapViewSeams(&view);
     if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {
         CloseAfterFailure(kExitUnitsRefused);

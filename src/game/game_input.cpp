@@ -297,9 +297,10 @@ void Game::HandleInput() {
     view.scrolledThisFrame = 0;
     // 7.
     if (MenuStep()) return;
-    // 8. The controlled player.
+    // 8. The controlled player; the selection goes along with the control.
     for (uint32_t n = 0; n < 8; ++n) {
         if (KeyHeld(kNumpadPlayerKeys[n]) && g_players[n]) {
+            HandOverSelection(ShownSelection(), SelectionOf(*g_players[n]));
             currentPlayer = n;
             break;
         }
@@ -320,14 +321,14 @@ void Game::HandleInput() {
     }
     // 17.-19.
     Scroll();
-    // 20.
+    // The panel: a clicked command waits for the map.
     if (const uint16_t command = g_toolbar.Update()) g_pendingCommand = command;
     // 21. A right click on the minimap has set the order point.
     if (g_miniMap && g_miniMap->HandleMouse()) {
         if (player) OrderSelection(*player, 1, 0);
         return;
     }
-    // 22.
+    // The controlled player's selection and orders.
     if (player) PlayerHandleInput(*player);
 }
 

@@ -1,6 +1,6 @@
-// Selection and orders: click, double click, drag box, control groups,
-// formations, right-click orders and the debug spawns of the controlled
-// player.
+// Selection and orders: the selection record's operations, then click,
+// double click, drag box, control groups, formations, right-click orders
+// and the debug spawns of the controlled player.
 #include "game/selection.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/input.h"
+#include "shell/loaders.h"
 #include "shell/log.h"
 #include "shell/random.h"
 #include "world/map.h"
@@ -30,7 +31,6 @@ namespace qvr {
 
 Selection g_selections[9];
 uint8_t g_groupKeyLatch[10];
-uint16_t g_selectionLeader = kNoLeader;
 uint8_t g_leftPressOnMap = 0;
 ScreenPoint g_dragStart, g_dragEnd;
 uint8_t g_dragBoxReady = 0;
@@ -112,8 +112,8 @@ MapCell* CellAtViewPoint(int32_t vx, int32_t vy) {
     return InGrid(col, row) ? &map[row][col] : nullptr;
 }
 
-void Select(uint16_t id) {
-    if (g_toolbar.AddToSelection(id)) g_objectFlags[id].setChanged(true);
+void Select(Selection& sel, uint16_t id) {
+    if (AddToSelection(sel, id)) g_objectFlags[id].setChanged(true);
 }
 
 Group* NewGroupInFreeSlot() {
@@ -174,7 +174,7 @@ void SpawnDebugObject(Player& player, const DebugSpawn& spawn) {
     }
 }
 
-// Step 6: a panel command waiting for the map; true when the step ends.
+// A panel command waiting for the map; true when the input step ends.
 bool HandlePendingCommand(Player& player) {
     const uint16_t c = g_pendingCommand;
     const uint32_t value = g_pendingButton ? g_pendingButton->value : 0;
@@ -257,8 +257,8 @@ void HandleControlGroupKeys(Player& player) {
             SelectGroup(player, g);
         }
         if (g_controlGroups[g].stored && !g_groupKeyLatch[g]) {
-            g_selectionLeader = sel.nSelUnits ? sel.selection[0] : kNoLeader;
-            if (g_selectionLeader != kNoLeader) GroupVoice(sel.nSelUnits, g);
+            sel.selectionLeader = sel.nSelUnits ? sel.selection[0] : kNoLeader;
+            if (sel.selectionLeader != kNoLeader) GroupVoice(sel.nSelUnits, g);
         }
         g_groupKeyLatch[g] = 1;
         return;
@@ -315,7 +315,8 @@ void HandleColumnKeys(Player& player) {
     });
 }
 
-// Step 5: the drag box; true while it is being dragged.
+// The drag box: opened by a drag from a left press on the map, selected
+// from when the button is released.
 void HandleDragBox(Player& player) {
     if (!g_leftPressOnMap || !g_input.mouseLeft) {
         g_leftPressOnMap = 0;
@@ -326,40 +327,143 @@ void HandleDragBox(Player& player) {
         return;
     }
     if (std::abs(g_cursorX - g_dragStart.x) > 6 && std::abs(g_cursorY - g_dragStart.y) > 6) {
-        g_dragEnd = ScreenPoint{g_cursorX, std::min(g_cursorY, 447)};
+        g_dragEnd = ScreenPoint{g_cursorX, std::min(g_cursorY, kViewHeight - 1)};
         g_dragBoxReady = 1;
     }
 }
 
 struct Box {
     int32_t left, top, right, bottom;
-    bool Contains(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    bool Contains(ScreenPoint p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
 };
 
-// The wall-top pass of the box selection; returns how many were added.
-uint32_t SelectWallTopsInBox(const Player& player, const Box& box, uint32_t count) {
+// A view point as the turned view shows it.
+ScreenPoint Turned(int32_t x, int32_t y) { return ScreenPoint{(g_viewX & 31) + kViewWidth - x, kViewHeight - y}; }
+
+// Where an object shows on the screen, lifted by `lift` pixels for the
+// height of its cell; the turned view mirrors it, and the lift with it.
+ScreenPoint ObjectScreenPoint(const ObjectPos& pos, int32_t lift) {
+    const int32_t x = static_cast<int32_t>(pos.x()) - g_viewX, y = static_cast<int32_t>(pos.y()) - g_viewY;
+    return g_rotatedView ? Turned(x, y + lift) : ScreenPoint{x, y - lift};
+}
+
+// Adds an object the box holds: a unit joins the others (the first leads);
+// any other kind only when nothing is selected yet. Returns the new count.
+uint32_t AddFromBox(Selection& sel, uint16_t id, uint32_t count) {
+    if (g_objectFlags[id].typeId() < TYPE_AIRBORNE_FIRST) {
+        if (!AddToSelection(sel, id)) return count;
+        if (count == 0) sel.selectionLeader = id;
+        return count + 1;
+    }
+    if (count != 0) return count;
+    Select(sel, id);
+    if (sel.selectionLeader == kNoLeader) sel.selectionLeader = id;
+    return 1;
+}
+
+// The wall-top pass of the box selection: objects standing on wall tops,
+// drawn lifted by their cell's height. Returns the new count.
+uint32_t SelectWallTopsInBox(const Player& player, Selection& sel, const Box& box, uint32_t count) {
     for (uint32_t id = player.firstId; id < player.endId; ++id) {
         const ObjectPos& pos = g_objectPos[id];
         if (!pos.onMap() || g_objectFlags[id].effect() || !Living(id) || CellLayer(pos) != LAYER_WALL_TOP) continue;
-        const int32_t h = 32 * ObjectHeight(pos);
-        int32_t sx = static_cast<int32_t>(pos.x()) - g_viewX;
-        int32_t sy = static_cast<int32_t>(pos.y()) - h - g_viewY;
-        if (g_rotatedView) {
-            sx = (g_viewX & 31) + 800 - sx;
-            sy = 448 - (static_cast<int32_t>(pos.y()) + h - g_viewY);
-        }
-        if (!box.Contains(sx, sy)) continue;
-        const uint32_t type = g_objectFlags[id].typeId();
-        if (type < TYPE_AIRBORNE_FIRST) {
-            if (!g_toolbar.AddToSelection(static_cast<uint16_t>(id))) continue;
-            if (count++ == 0) g_selectionLeader = static_cast<uint16_t>(id);
-        } else if (count == 0) {
-            Select(static_cast<uint16_t>(id));
-            if (g_selectionLeader == kNoLeader) g_selectionLeader = static_cast<uint16_t>(id);
-            count = 1;
-        }
+        if (!box.Contains(ObjectScreenPoint(pos, 32 * ObjectHeight(pos)))) continue;
+        count = AddFromBox(sel, static_cast<uint16_t>(id), count);
     }
     return count;
+}
+
+// The ground pass of the box selection: units, or a building alone (true:
+// the selection is made and says nothing). `count` receives how many were
+// added.
+bool SelectGroundInBox(const Player& player, Selection& sel, const Box& box, uint32_t* count) {
+    for (uint32_t id = player.firstId; id < player.endId; ++id) {
+        const ObjectPos& pos = g_objectPos[id];
+        if (!pos.onMap() || g_objectFlags[id].effect() || !Living(id) || CellLayer(pos) == LAYER_WALL_TOP) continue;
+        if (!box.Contains(ObjectScreenPoint(pos, 0))) continue;
+        const uint32_t type = g_objectFlags[id].typeId();
+        if (type < TYPE_AIRBORNE_FIRST) {
+            *count = AddFromBox(sel, static_cast<uint16_t>(id), *count);
+        } else if (type >= TYPE_BUILDING_FIRST && *count == 0) {
+            AddFromBox(sel, static_cast<uint16_t>(id), 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A building's footprint cell under the box's top-left corner; true when
+// its building was selected.
+bool SelectFootprintAtBoxCorner(const Player& player, Selection& sel, const Box& box) {
+    const ScreenPoint corner = g_rotatedView ? Turned(box.left, box.top) : ScreenPoint{box.left, box.top};
+    const MapCell* cell = CellAtViewPoint(corner.x, corner.y);
+    if (!cell || cell->variant() != 7 || !OwnId(player, cell->id_unit_1())) return false;
+    if (!AddToSelection(sel, static_cast<uint16_t>(cell->id_unit_1()))) return false;
+    g_objectFlags[cell->id_unit_1()].setChanged(true);
+    return true;
+}
+
+// The box between the press point and the moving corner, grown when it is
+// too thin to hold a unit.
+Box DragBox() {
+    Box box = {std::min(g_dragStart.x, g_dragEnd.x), std::min(g_dragStart.y, g_dragEnd.y),
+               std::max(g_dragStart.x, g_dragEnd.x), std::max(g_dragStart.y, g_dragEnd.y)};
+    if (box.bottom - box.top < 16) {
+        box.bottom += 16;
+        box.top -= 8;
+    }
+    if (box.right - box.left < 10) {
+        box.right += 6;
+        box.left -= 6;
+    }
+    return box;
+}
+
+// The own object whose box holds the press point, or a building standing
+// in the cell under the cursor; kNoLeader none.
+uint16_t OwnObjectAtPress(const Player& player, const MapCell* cell) {
+    for (uint32_t id = player.firstId; id < player.endId; ++id) {
+        const ObjectPos& pos = g_objectPos[id];
+        if (!pos.onMap() || g_objectFlags[id].effect()) continue;
+        const ScreenPoint p = ObjectScreenPoint(pos, 32 * ObjectHeight(pos));
+        const uint32_t type = g_objectFlags[id].typeId();
+        const bool hit =
+            g_dragStart.x > p.x - 20 && g_dragStart.x < p.x + 20 && g_dragStart.y > p.y - 40 && g_dragStart.y < p.y + 10;
+        if (!Living(id)) continue;
+        if (hit) {
+            if (type < TYPE_AIRBORNE_FIRST || type >= TYPE_BUILDING_FIRST) return static_cast<uint16_t>(id);
+        } else if (type >= TYPE_BUILDING_FIRST && cell && cell->id_unit_1() == id) {
+            return static_cast<uint16_t>(id);
+        }
+    }
+    return kNoLeader;
+}
+
+// The units needed before the formation kind forms a group; kind 1 needs
+// the members of the control group the first object names.
+uint32_t FormationMinimum(uint8_t kind, const GameObject* first) {
+    switch (kind) {
+    case 0: return kNoFormationMinimum;
+    case FORMATION_KIND_CONTROL_GROUP: {
+        uint32_t members = 0;
+        const uint32_t g = first ? first->formationParam : 0;
+        if (g < kControlGroups) {
+            for (const ControlGroupEntry& entry : g_controlGroups[g].entries) members += entry.used;
+        }
+        return members;
+    }
+    case 2:
+    case 7: return 8;
+    case 6: return 5;
+    default: return 6;
+    }
+}
+
+// Unless left Shift is down a new pick replaces the selection.
+void ClearUnlessShift(Selection& sel) {
+    if (KeyHeld(DIK_LSHIFT)) return;
+    ClearSelection(sel);
+    g_toolbar.SetMenu(kNoLeader);
 }
 
 }  // namespace
@@ -368,39 +472,75 @@ Selection& SelectionOf(const Player& player) {
     return g_selections[std::min<uint32_t>(player.firstId / kIdsPerPlayer, kNaturePlayerSlot)];
 }
 
+Selection& ShownSelection() {
+    const uint32_t n = g_game.currentPlayer;
+    const Player* player = n < kPlayerSlots ? g_players[n] : nullptr;
+    return player ? SelectionOf(*player) : g_selections[0];
+}
+
 void ResetSelections() {
-    for (Selection& sel : g_selections) sel = Selection{};
+    for (Selection& sel : g_selections) {
+        ClearSelection(sel);
+        sel = Selection{};
+    }
     for (ControlGroup& group : g_controlGroups) group = ControlGroup{};
     for (uint8_t& latch : g_groupKeyLatch) latch = 0;
-    g_selectionLeader = kNoLeader;
     g_leftPressOnMap = g_dragBoxReady = 0;
     g_dragStart = g_dragEnd = ScreenPoint{0, 0};
 }
 
+bool AddToSelection(Selection& sel, uint16_t id) {
+    if (id == 0 || id >= kMaxObjects || sel.count >= kMaxSelected) return false;
+    if (!Living(id) || !g_objectPos[id].onMap() || g_objectFlags[id].selected()) return false;
+    sel.list[sel.count++] = id;
+    g_objectFlags[id].setSelected(true);
+    return true;
+}
+
+void RemoveFromSelection(Selection& sel, uint16_t id) {
+    uint16_t* end = sel.list + sel.count;
+    uint16_t* at = std::find(sel.list, end, id);
+    if (at == end) return;
+    g_objectFlags[id].setSelected(false);
+    std::copy(at + 1, end, at);
+    --sel.count;
+}
+
+void ClearSelection(Selection& sel) {
+    for (uint32_t i = 0; i < sel.count; ++i) g_objectFlags[sel.list[i]].setSelected(false);
+    sel.count = 0;
+}
+
+void ClearSelection(const Player& player) { ClearSelection(SelectionOf(player)); }
+
+void HandOverSelection(Selection& from, Selection& to) {
+    if (&from == &to) return;
+    ClearSelection(to);
+    std::copy(from.list, from.list + from.count, to.list);
+    to.count = from.count;
+    to.selectionLeader = from.selectionLeader;
+    from.count = 0;
+    from.selectionLeader = kNoLeader;
+}
+
 void PlayerHandleInput(Player& player) {
-    // 1.
     RecountSelection(player);
-    // 2.-4.
     HandleControlGroupKeys(player);
     HandleFormationKeys(player);
     HandleColumnKeys(player);
-    // 5.
     HandleDragBox(player);
-    // 6.
     if (HandlePendingCommand(player)) return;
-    // 7. Clicks on the panel give no order and select nothing.
+    // Clicks on the panel give no order and select nothing.
     if (g_toolbar.IsMouseOverPanel()) return;
-    // 8.
     if (g_input.leftClicked) {
         HandleLeftClick(player);
         return;
     }
-    // 9. Every selected unit dies.
+    // K: every selected unit dies.
     if (KeyHeld(DIK_K)) {
         IssueOrderAtCursor(player, MSG_DIE, 0);
         return;
     }
-    // 10.
     if (g_input.rightClicked) HandleRightClick(player);
 }
 
@@ -441,73 +581,34 @@ void RecountSelection(Player& player) {
     sel.selCentreY = static_cast<uint16_t>((minY + maxY) / 2);
     sel.selMeanX = static_cast<uint16_t>(sumX / sel.nSelUnits);
     sel.selMeanY = static_cast<uint16_t>(sumY / sel.nSelUnits);
-    switch (sel.formationKind) {
-    case 0: sel.formationMinimum = kNoFormationMinimum; break;
-    case FORMATION_KIND_CONTROL_GROUP: {
-        sel.formationMinimum = 0;
-        const uint32_t g = first ? first->formationParam : 0;
-        if (g < kControlGroups) {
-            for (const ControlGroupEntry& entry : g_controlGroups[g].entries) sel.formationMinimum += entry.used;
-        }
-        break;
-    }
-    case 2:
-    case 7: sel.formationMinimum = 8; break;
-    case 6: sel.formationMinimum = 5; break;
-    default: sel.formationMinimum = 6; break;
-    }
+    sel.formationMinimum = FormationMinimum(sel.formationKind, first);
 }
 
 void SelectAtCursor(Player& player) {
-    // 1.
-    g_selectionLeader = kNoLeader;
+    Selection& sel = SelectionOf(player);
+    sel.selectionLeader = kNoLeader;
     uint16_t leader = kNoLeader;
     const MapCell* cell = CellAtViewPoint(g_viewCursorX, g_viewCursorY);
     if (g_hoverObject) {
-        // 2.
         if (!Living(g_hoverObject)) return;
+        // Another player's object is shown alone: no leader, no voice.
         if (!OwnId(player, g_hoverObject)) {
-            g_toolbar.ClearSelection();
-            g_toolbar.AddToSelection(g_hoverObject);
+            ClearSelection(sel);
+            AddToSelection(sel, g_hoverObject);
             g_toolbar.SetMenu(1);
             return;
         }
         leader = g_hoverObject;
     } else if (cell && cell->variant() == 7) {
-        // 3. A building's footprint cell other than its anchor.
+        // A building's footprint cell other than its anchor.
         leader = static_cast<uint16_t>(cell->id_unit_1());
     } else {
-        // 4. The press point in an object's box, or a building standing in
-        // the cell.
-        for (uint32_t id = player.firstId; id < player.endId && leader == kNoLeader; ++id) {
-            const ObjectPos& pos = g_objectPos[id];
-            if (!pos.onMap() || g_objectFlags[id].effect()) continue;
-            const int32_t h = ObjectHeight(pos);
-            int32_t sx = static_cast<int32_t>(pos.x()) - g_viewX;
-            int32_t sy = static_cast<int32_t>(pos.y()) - 32 * h - g_viewY;
-            if (g_rotatedView) {
-                sx = (g_viewX & 31) + 800 - sx;
-                sy = (14 - h) * 32 - static_cast<int32_t>(pos.y()) + g_viewY;
-            }
-            const uint32_t type = g_objectFlags[id].typeId();
-            const bool hit = g_dragStart.x > sx - 20 && g_dragStart.x < sx + 20 && g_dragStart.y > sy - 40 &&
-                             g_dragStart.y < sy + 10;
-            if (!Living(id)) continue;
-            if (hit) {
-                if (type < TYPE_AIRBORNE_FIRST || type >= TYPE_BUILDING_FIRST) leader = static_cast<uint16_t>(id);
-            } else if (type >= TYPE_BUILDING_FIRST && cell && cell->id_unit_1() == id) {
-                leader = static_cast<uint16_t>(id);
-            }
-        }
+        leader = OwnObjectAtPress(player, cell);
     }
-    // 5.
     if (leader == kNoLeader) return;
-    g_selectionLeader = leader;
-    if (!KeyHeld(DIK_LSHIFT)) {
-        g_toolbar.ClearSelection();
-        g_toolbar.SetMenu(kNoLeader);
-    }
-    g_toolbar.AddToSelection(leader);
+    sel.selectionLeader = leader;
+    ClearUnlessShift(sel);
+    AddToSelection(sel, leader);
     SelectionVoice(1);
 }
 
@@ -516,91 +617,44 @@ void SelectSameType(Player& player, uint16_t id) {
     const uint32_t typeId = g_objectFlags[id].typeId();
     const uint8_t ai = g_objectTypes[typeId].ai_type;
     if (ai == AI_BUILDING || ai == AI_LADDER || ai == AI_PROJECTILE || ai == AI_NO_CLASS) return;
-    if (!KeyHeld(DIK_LSHIFT)) {
-        g_toolbar.ClearSelection();
-        g_toolbar.SetMenu(kNoLeader);
-    }
-    for (uint32_t other = player.firstId; other < player.endId && g_toolbar.selectedCount < kMaxSelected; ++other) {
+    Selection& sel = SelectionOf(player);
+    ClearUnlessShift(sel);
+    for (uint32_t other = player.firstId; other < player.endId && sel.count < kMaxSelected; ++other) {
         const ObjectPos& pos = g_objectPos[other];
         if (!pos.onMap() || g_objectFlags[other].typeId() != typeId || !Living(other)) continue;
         const uint32_t col = pos.cellX(), row = pos.cellY();
         if (col < g_playMinX / 32u || col > g_playMaxX / 32u || row < g_playMinY / 32u || row > g_playMaxY / 32u) {
             continue;
         }
-        g_toolbar.AddToSelection(static_cast<uint16_t>(other));
+        AddToSelection(sel, static_cast<uint16_t>(other));
     }
 }
 
 void SelectInBox(Player& player) {
-    // 1.
-    g_selectionLeader = kNoLeader;
-    Box box = {std::min(g_dragStart.x, g_dragEnd.x), std::min(g_dragStart.y, g_dragEnd.y),
-               std::max(g_dragStart.x, g_dragEnd.x), std::max(g_dragStart.y, g_dragEnd.y)};
-    if (box.bottom - box.top < 16) {
-        box.bottom += 16;
-        box.top -= 8;
-    }
-    if (box.right - box.left < 10) {
-        box.right += 6;
-        box.left -= 6;
-    }
-    // 2.
-    if (!KeyHeld(DIK_LSHIFT)) g_toolbar.ClearSelection();
+    Selection& sel = SelectionOf(player);
+    sel.selectionLeader = kNoLeader;
+    const Box box = DragBox();
+    if (!KeyHeld(DIK_LSHIFT)) ClearSelection(sel);
     uint32_t count = 0;
+    // Z selects on wall tops only; otherwise the ground goes first, then a
+    // footprint under the corner, then the wall tops.
     if (!KeyHeld(DIK_Z)) {
-        // 3a. Ground objects.
-        for (uint32_t id = player.firstId; id < player.endId; ++id) {
-            const ObjectPos& pos = g_objectPos[id];
-            if (!pos.onMap() || g_objectFlags[id].effect() || !Living(id) || CellLayer(pos) == LAYER_WALL_TOP) {
-                continue;
-            }
-            int32_t sx = static_cast<int32_t>(pos.x()) - g_viewX, sy = static_cast<int32_t>(pos.y()) - g_viewY;
-            if (g_rotatedView) {
-                sx = (g_viewX & 31) + 800 - sx;
-                sy = 448 - sy;
-            }
-            if (!box.Contains(sx, sy)) continue;
-            const uint32_t type = g_objectFlags[id].typeId();
-            if (type < TYPE_AIRBORNE_FIRST) {
-                if (!g_toolbar.AddToSelection(static_cast<uint16_t>(id))) continue;
-                if (count++ == 0) g_selectionLeader = static_cast<uint16_t>(id);
-            } else if (type >= TYPE_BUILDING_FIRST && count == 0) {
-                Select(static_cast<uint16_t>(id));
-                if (g_selectionLeader == kNoLeader) g_selectionLeader = static_cast<uint16_t>(id);
-                return;
-            }
-        }
-        // 3b.
+        if (SelectGroundInBox(player, sel, box, &count)) return;
         if (count == 0) {
-            // 3c. A building's footprint under the box's top-left corner.
-            int32_t vx = box.left, vy = box.top;
-            if (g_rotatedView) {
-                vx = (g_viewX & 31) + 800 - vx;
-                vy = 448 - vy;
-            }
-            const MapCell* cell = CellAtViewPoint(vx, vy);
-            if (cell && cell->variant() == 7 && OwnId(player, cell->id_unit_1()) &&
-                g_toolbar.AddToSelection(static_cast<uint16_t>(cell->id_unit_1()))) {
-                g_objectFlags[cell->id_unit_1()].setChanged(true);
-                return;
-            }
-            // 3d.
-            count = SelectWallTopsInBox(player, box, count);
+            if (SelectFootprintAtBoxCorner(player, sel, box)) return;
+            count = SelectWallTopsInBox(player, sel, box, count);
         }
     } else {
-        // 4.
-        count = SelectWallTopsInBox(player, box, count);
+        count = SelectWallTopsInBox(player, sel, box, count);
     }
-    // 5.
-    if (g_selectionLeader != kNoLeader) SelectionVoice(count);
+    if (sel.selectionLeader != kNoLeader) SelectionVoice(count);
 }
 
 void AssignGroup(Player& player, uint32_t g) {
     ControlGroup& group = g_controlGroups[g];
-    // 1.
     group.stored = 0;
     for (ControlGroupEntry& entry : group.entries) entry.used = 0;
-    // 2.
+    // The player's selected objects and their extent.
     uint32_t n = 0, minX = 65000, minY = 65000, maxX = 0, maxY = 0;
     for (uint32_t id = player.firstId; id < player.endId && n < kControlGroupEntries; ++id) {
         const ObjectPos& pos = g_objectPos[id];
@@ -613,8 +667,9 @@ void AssignGroup(Player& player, uint32_t g) {
         maxX = std::max(maxX, pos.x());
         maxY = std::max(maxY, pos.y());
     }
-    // 3.
     if (n == 0) return;
+    // Each member's offset from the centre; a group spread wider than a
+    // screen stays unstored.
     const int32_t cx = static_cast<int32_t>((minX + maxX) / 2), cy = static_cast<int32_t>((minY + maxY) / 2);
     for (uint32_t i = 0; i < n; ++i) {
         ControlGroupEntry& entry = group.entries[i];
@@ -624,7 +679,6 @@ void AssignGroup(Player& player, uint32_t g) {
         entry.dy = static_cast<int16_t>(dy);
         if (std::abs(dx) > 400 || std::abs(dy) > 300) return;
     }
-    // 4.
     group.orderOffsetX = group.orderOffsetY = 0;
     group.stored = 1;
     SelectionOf(player).lastGroup = static_cast<int32_t>(g);
@@ -632,11 +686,12 @@ void AssignGroup(Player& player, uint32_t g) {
 }
 
 void SelectGroup(Player& player, uint32_t g) {
-    g_toolbar.ClearSelection();
+    Selection& sel = SelectionOf(player);
+    ClearSelection(sel);
     for (const ControlGroupEntry& entry : g_controlGroups[g].entries) {
-        if (entry.used) g_toolbar.AddToSelection(entry.id);
+        if (entry.used) AddToSelection(sel, entry.id);
     }
-    SelectionOf(player).lastGroup = static_cast<int32_t>(g);
+    sel.lastGroup = static_cast<int32_t>(g);
     RecountSelection(player);
 }
 
@@ -695,12 +750,10 @@ bool MoveInFormation(const Selection& sel, uint32_t argument) {
 
 void IssueOrder(Player& player, uint16_t message, uint32_t argument) {
     const Selection& sel = SelectionOf(player);
-    // 1.
     if (sel.nSelUnits == 0) {
         LogPrintf(&g_log, "Warning: 0 units selected !!!\n");
         return;
     }
-    // 2.
     if (sel.hasSelection) {
         if (message == MSG_MOVE && !KeyHeld(DIK_LCONTROL)) {
             if (sel.formationKind == 0 || sel.nSelUnits < sel.formationMinimum) {
@@ -714,8 +767,8 @@ void IssueOrder(Player& player, uint16_t message, uint32_t argument) {
             });
         }
     }
-    // 3.
-    if (g_selectionLeader == kNoLeader) return;
+    // The leader speaks the order's voice.
+    if (sel.selectionLeader == kNoLeader) return;
     switch (message) {
     case MSG_MOVE: MoveVoice(sel.nSelUnits); break;
     case MSG_BUILD: BuildVoice(sel.nSelUnits); break;
@@ -724,7 +777,5 @@ void IssueOrder(Player& player, uint16_t message, uint32_t argument) {
     default: break;
     }
 }
-
-void ClearSelection() { g_toolbar.ClearSelection(); }
 
 }  // namespace qvr
