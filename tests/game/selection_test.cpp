@@ -67,6 +67,32 @@ TEST_P(Selection_, ControlGroupsStoreRecallAndRefuseASpreadSelection) {
     EXPECT_FALSE(g_controlGroups[4].stored);
 }
 
+// The selected flag is one per object, so taking control of another player
+// takes the selection along: the panel still shows it and its leader, and
+// the new player's first click replaces it.
+TEST_P(Selection_, TakingControlOfAnotherPlayerTakesTheSelectionAlong) {
+    Probe* a = Spawn(Local(), 200, 200);
+    Player& other = *g_players[1];
+    Probe* c = Spawn(other, 300, 300);
+    LeftClickAt(205, 190);
+    ReleaseLeft();
+    Key(DIK_NUMPAD1, true);
+    g_game.HandleInput();
+    Key(DIK_NUMPAD1, false);
+    ASSERT_EQ(g_game.currentPlayer, 1u);
+    EXPECT_EQ(&ShownSelection(), &SelectionOf(other));
+    EXPECT_EQ(ShownSelection().selectionLeader, a->id);
+    EXPECT_TRUE(g_objectFlags[a->id].selected());
+    CursorAt(305, 290);
+    g_hoverObject = 0;
+    g_input.leftClicked = 1;
+    PlayerHandleInput(other);
+    g_input.leftClicked = 0;
+    EXPECT_FALSE(g_objectFlags[a->id].selected());
+    EXPECT_TRUE(g_objectFlags[c->id].selected());
+    EXPECT_EQ(ShownSelection().selectionLeader, c->id);
+}
+
 struct FormationCase {
     uint8_t key;
     uint8_t kind;
