@@ -83,7 +83,8 @@ void RemoveFromSelection(Selection& sel, uint16_t id);
 // Clears every listed object's selected flag and the list.
 void ClearSelection(Selection& sel);
 void ClearSelection(const Player& player);
-// The list and the leader move to the other selection, which was empty.
+// The list and the leader move to the other selection (taking control of
+// another player); what that one still listed is cleared first.
 void HandOverSelection(Selection& from, Selection& to);
 
 // The per-frame step of the controlled player.

@@ -111,7 +111,9 @@ TEST_P(Selection_, FormationKeysFormAGroupFromTheirMinimum) {
                 delete group;
                 group = nullptr;
             }
-            for (uint32_t i = 0; i < n; ++i) AddToSelection(SelectionOf(Local()), Spawn(Local(), 200 + 40 * i, 200)->id);
+            for (uint32_t i = 0; i < n; ++i) {
+                AddToSelection(SelectionOf(Local()), Spawn(Local(), 200 + 40 * i, 200)->id);
+            }
             Key(c.key, true);
             PlayerHandleInput(Local());
             Key(c.key, false);
