@@ -234,7 +234,7 @@ void Game::StartGame() {
     // 14.
     lastFogTime = 0;
     // 15. Map features, players and their objects; a dying unit leaves the
-    // toolbar's selection, and the world asks the view where sprites stand.
+    // shown selection, and the world asks the view where sprites stand.
     g_removeFromSelection = [](uint16_t id) { RemoveFromSelection(ShownSelection(), id); };
     ConnectMapViewSeams(&view);
     if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {
