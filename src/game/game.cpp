@@ -8,6 +8,7 @@
 #include <vector>
 #include <new>
 
+#include "game/selection.h"
 #include "lisp/lisp.h"
 #include "platform/message_box.h"
 #include "render/player_colours.h"
@@ -232,10 +233,10 @@ void Game::StartGame() {
     // 14.
     lastFogTime = 0;
     // The world's and the shell's hosts, before the units file places
-    // objects: a dying unit leaves the toolbar's selection, and the world and
+    // objects: a dying unit leaves the shown selection, and the world and
     // the dirty tiles ask the view where sprites and cell features stand.
     // The sound system is silent: no sound at a cell yet.
-    g_worldHost.removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
+    g_worldHost.removeFromSelection = [](uint16_t id) { RemoveFromSelection(ShownSelection(), id); };
     ConnectMapViewSeams(&view);
     // Map features, players and their objects.
     if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {

@@ -14,6 +14,7 @@
 #include "shell/dirty.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "shell/loaders.h"
 #include "shell/log.h"
 #include "shell/random.h"
 #include "shell/sprite.h"
@@ -50,7 +51,7 @@ int32_t ExactCellY() { return (g_viewY + g_viewCursorY) >> 5; }
 
 void MarkView() {
     Rect r;
-    MarkDirtyRect(MakeRect(&r, 0, 0, 800, 447));
+    MarkDirtyRect(MakeRect(&r, 0, 0, kViewWidth, kViewHeight - 1));
 }
 
 // Fog level `level` on the square of side 2 * radius + 1 around the cell
@@ -65,7 +66,7 @@ void PaintFog(int radius, uint32_t level) {
     }
 }
 
-// Step 4: while W is held, a wall of kind 1 at the cursor.
+// While W is held, a wall of kind 1 at the cursor.
 void EditWall() {
     const int cx = CursorCellX(), cy = CursorCellY();
     if (!InGrid(cx, cy) || !InGrid(cx + 3, cy + 1)) return;
@@ -77,7 +78,7 @@ void EditWall() {
     MarkCellDirty(cx, cy);
 }
 
-// Step 12, SLASH: a gadget 21..24 at the cell under the cursor.
+// SLASH with a digit 1..4: a gadget 21..24 at the cell under the cursor.
 void PlaceGadgetAtCursor() {
     static const uint8_t kKeys[4] = {DIK_1, DIK_2, DIK_3, DIK_4};
     for (int i = 0; i < 4; ++i) {
@@ -153,7 +154,7 @@ void OnPress(uint8_t key, uint8_t& latch, Action action) {
 
 }  // namespace
 
-// Step 7: while the in-game menu is open it takes the input; true when it
+// While the in-game menu is open it takes the input; true when it
 // did (Esc has just opened it, or it is open).
 bool Game::MenuStep() {
     if (KeyHeld(DIK_ESCAPE) && !menuOpen) {
@@ -182,8 +183,8 @@ bool Game::MenuStep() {
     return true;
 }
 
-// Steps 9 to 11: fog and sound. Only the first held key of step 9 acts;
-// volumes never go below 0.
+// Fog and sound. Only the first held key of the fog, volume and battle
+// music keys acts; volumes never go below 0.
 void Game::FogAndSoundKeys() {
     if (KeyHeld(DIK_F12)) {
         if (g_fogEnabled) SetFogEverywhere(FOG_VISIBLE);
@@ -203,12 +204,13 @@ void Game::FogAndSoundKeys() {
         g_insertLatch = 1;
     }
     if (!KeyHeld(DIK_INSERT) && !SoundKeysHeld()) g_insertLatch = 0;
-    // 10.
+    // Delete: the battle music ends.
     OnPress(DIK_DELETE, g_deleteLatch, [] {
         if (g_soundSystem) g_soundSystem->SetMusicMode(0);
         g_battleMode = 0;
     });
-    // 11. The in-game music starts only through this key.
+    // Backspace pauses or resumes the music; the in-game music starts only
+    // through this key.
     OnPress(DIK_BACK, g_backLatch, [] {
         g_ambientSounds.PlayInterfaceSound();
         if (g_soundSystem) {
@@ -219,7 +221,7 @@ void Game::FogAndSoundKeys() {
     });
 }
 
-// Step 12: the simulation speed and map editing; the first that applies.
+// The simulation speed and map editing; the first that applies.
 void Game::SpeedAndEditingKeys() {
     if (KeyHeld(DIK_ADD)) {
         if (g_tickInterval > 0) --g_tickInterval;
@@ -242,7 +244,7 @@ void Game::SpeedAndEditingKeys() {
     }
 }
 
-// Steps 14 and 15: terrain shading and turning the view, once per press.
+// Terrain shading and turning the view, once per press.
 void Game::ViewKeys() {
     OnPress(DIK_GRAVE, graveLatch, [this] {
         view.shadingOn = !view.shadingOn;
@@ -252,14 +254,14 @@ void Game::ViewKeys() {
     OnPress(DIK_SPACE, spaceLatch, [this] {
         g_rotatedView = !g_rotatedView;
         view.terrainDirty = 1;
-        g_viewCursorX = 800 - g_viewCursorX;
-        g_viewCursorY = 448 - g_viewCursorY;
+        g_viewCursorX = kViewWidth - g_viewCursorX;
+        g_viewCursorY = kViewHeight - g_viewCursorY;
         RotateTiles(&tiles[0][0]);
         MarkView();
     });
 }
 
-// Steps 17 to 19: scrolling by the joystick, the screen edges and the
+// Scrolling by the joystick, the screen edges and the
 // arrows; the turned view scrolls the other way.
 void Game::Scroll() {
     const bool edgeUp = g_input.joyY < 0 || g_cursorY < 5, edgeDown = g_input.joyY > 0 || g_cursorY > 595;
@@ -278,56 +280,52 @@ void Game::Scroll() {
 }
 
 void Game::HandleInput() {
-    // 1. The cursor, kept where it can be seen.
+    // The cursor, kept where it can be seen.
     MoveCursorByMouse();
-    // 2. The cursor in view pixels.
-    g_viewCursorX = g_rotatedView ? 800 - g_cursorX : g_cursorX;
-    g_viewCursorY = g_rotatedView ? 448 - g_cursorY : g_cursorY;
-    // 3.
+    // The cursor in view pixels.
+    g_viewCursorX = g_rotatedView ? kViewWidth - g_cursorX : g_cursorX;
+    g_viewCursorY = g_rotatedView ? kViewHeight - g_cursorY : g_cursorY;
+    // Print Screen: a screenshot.
     if (KeyHeld(DIK_SYSRQ)) LogPrintf(&g_log, SaveScreenshot() ? "New screenshot !\n" : "Screenshot failed !\n");
-    // 4.
+    // W: map editing, a wall.
     if (KeyHeld(DIK_W)) EditWall();
-    // 5. A cursor over a wall's face points at the wall top it hides.
+    // A cursor over a wall's face points at the wall top it hides.
     const int cx = CursorCellX(), cy = CursorCellY();
     const int wallRow = g_rotatedView ? cy - 4 : cy + 4;
     if (InGrid(cx, wallRow) && map[wallRow][cx].layer() == LAYER_WALL_TOP) g_viewCursorY += g_rotatedView ? -128 : 128;
     if (g_rotatedView && g_viewCursorY < 0) g_viewCursorY = 0;
-    // 6.
+    // The object under the cursor.
     g_hoverObject = PickObjectAtCursor();
     view.scrolledThisFrame = 0;
-    // 7.
+    // The in-game menu, while open, takes the input.
     if (MenuStep()) return;
-    // 8. The controlled player.
+    // The controlled player; the selection goes along with the control.
     for (uint32_t n = 0; n < 8; ++n) {
         if (KeyHeld(kNumpadPlayerKeys[n]) && g_players[n]) {
+            HandOverSelection(ShownSelection(), SelectionOf(*g_players[n]));
             currentPlayer = n;
             break;
         }
     }
-    // 9.-11.
     FogAndSoundKeys();
-    // 12.
     SpeedAndEditingKeys();
-    // 13.
     g_cursorType = GetCursorType();
-    // 14., 15.
     ViewKeys();
     Player* player = currentPlayer < kPlayerSlots ? g_players[currentPlayer] : nullptr;
-    // 16. While a box is dragged nothing scrolls.
+    // While a box is dragged nothing scrolls.
     if (g_dragBoxReady) {
         if (player) PlayerHandleInput(*player);
         return;
     }
-    // 17.-19.
     Scroll();
-    // 20.
+    // The panel: a clicked command waits for the map.
     if (const uint16_t command = g_toolbar.Update()) g_pendingCommand = command;
-    // 21. A right click on the minimap has set the order point.
+    // A right click on the minimap has set the order point.
     if (g_miniMap && g_miniMap->HandleMouse()) {
         if (player) OrderSelection(*player, 1, 0);
         return;
     }
-    // 22.
+    // The controlled player's selection and orders.
     if (player) PlayerHandleInput(*player);
 }
 

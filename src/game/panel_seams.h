@@ -2,16 +2,15 @@
 // the toolbar, the command menus' icons, the minimap, the unit voices, the
 // screenshots and the world-map picker. Each is the operation set the game
 // frame, the input step and the order code call; none of them draws
-// anything. The toolbar's selection list is real, since selecting fills it.
+// anything. The selection they will show is owned by the selection code
+// (game/selection.h); the panel reads ShownSelection().
 #pragma once
 
 #include <cstdint>
 
 namespace qvr {
 
-constexpr int kMaxSelected = 36;
-
-// Stand-in toolbar: the list of selected objects and the panel's variant.
+// Stand-in toolbar: the panel's variant.
 class Toolbar {
 public:
     Toolbar() = default;
@@ -26,21 +25,12 @@ public:
     void Draw();
     // Stand-in: no button is ever clicked (0).
     uint16_t Update();
-    // The panel covers the screen rows 448 to 599.
+    // The panel covers the screen rows below the map view.
     bool IsMouseOverPanel() const;
     // Stand-in: no menus yet.
     void SetMenu(uint16_t menu);
-    // Adds the object when it exists, is alive, is not selected yet and
-    // fewer than 36 are selected; marks it selected. True when added.
-    bool AddToSelection(uint16_t id);
-    // Clears every listed object's selected flag and the list.
-    void ClearSelection();
-    // Takes the id out of the list and clears its flag.
-    void RemoveFromSelection(uint16_t id);
 
     uint32_t variant = 0;
-    uint16_t selected[kMaxSelected] = {};
-    uint32_t selectedCount = 0;
 };
 
 extern Toolbar g_toolbar;

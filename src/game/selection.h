@@ -1,18 +1,23 @@
 // The local player's command layer: each frame it turns the polled mouse
 // and keyboard into selections (click, double click, drag box, control
 // groups), formation choices, orders to the selected units and the debug
-// spawns. The selection state is kept per player slot beside the world's
-// Player record; the toolbar's list mirrors the selected flags.
+// spawns.
+//
+// One `Selection` per player slot owns what is selected: the ids in the
+// order they were picked and the object that speaks for them. Only the
+// operations below change it, and they keep the objects' selected flags and
+// the control groups in step; the panel reads the shown one. The flag is one
+// bit per object, so only the controlled player's selection holds ids:
+// taking control of another player hands it over.
 #pragma once
 
 #include <cstdint>
-
-#include "game/panel_seams.h"
 
 namespace qvr {
 
 class Player;
 
+constexpr int kMaxSelected = 36;
 constexpr uint16_t kNoLeader = 65535;
 
 // Formation minimums: more units than can be selected for kind 0.
@@ -29,30 +34,58 @@ struct ScreenPoint {
 };
 
 struct Selection {
+    // What is selected, in the order it was picked (the toolbar's list):
+    // every listed object has its selected flag set.
+    uint16_t list[kMaxSelected] = {};
+    uint32_t count = 0;
+    // g_selectionLeader: the object that speaks for the selection (the
+    // voices read it), kNoLeader none.
+    uint16_t selectionLeader = kNoLeader;
+
+    // Rebuilt from the selected flags by RecountSelection: the player's own
+    // selected objects on the map, ascending, and their extent.
     uint8_t hasSelection = 0;
     uint8_t formationKind = 0;
     uint32_t nSelUnits = 0;
     uint32_t formationMinimum = kNoFormationMinimum;
     uint16_t selection[kMaxSelected] = {};
-    int32_t lastGroup = -1;
     uint16_t selMinX = 0, selMinY = 0, selMaxX = 0, selMaxY = 0;
     uint16_t selCentreX = 0, selCentreY = 0;
     uint16_t selMeanX = 0, selMeanY = 0;
+
+    // The control group stored or recalled last, -1 none.
+    int32_t lastGroup = -1;
 };
 
 // One per player slot 0..8.
 extern Selection g_selections[9];
 
 extern uint8_t g_groupKeyLatch[10];
-extern uint16_t g_selectionLeader;
 extern uint8_t g_leftPressOnMap;
 extern ScreenPoint g_dragStart, g_dragEnd;
 extern uint8_t g_dragBoxReady;
 
 // The selection state of the player.
 Selection& SelectionOf(const Player& player);
-// Empties every slot's state and the control groups (game start, tests).
+// The controlled player's selection: the one the panel shows.
+Selection& ShownSelection();
+// Empties every slot's selection (clearing the flags of what was listed)
+// and the control groups (game start, tests).
 void ResetSelections();
+
+// Adds the object when it exists, is on the map and alive, is not selected
+// yet and fewer than 36 are selected; sets its selected flag. True when
+// added.
+bool AddToSelection(Selection& sel, uint16_t id);
+// Takes the id out of the list, keeping the order of the rest, and clears
+// its flag.
+void RemoveFromSelection(Selection& sel, uint16_t id);
+// Clears every listed object's selected flag and the list.
+void ClearSelection(Selection& sel);
+void ClearSelection(const Player& player);
+// The list and the leader move to the other selection (taking control of
+// another player); what that one still listed is cleared first.
+void HandOverSelection(Selection& from, Selection& to);
 
 // The per-frame step of the controlled player.
 void PlayerHandleInput(Player& player);
@@ -67,6 +100,5 @@ void IssueOrderAtCursor(Player& player, uint16_t message, uint32_t argument);
 // The order point stays as it is.
 void OrderSelection(Player& player, uint16_t message, uint32_t argument);
 void IssueOrder(Player& player, uint16_t message, uint32_t argument);
-void ClearSelection();
 
 }  // namespace qvr

@@ -56,7 +56,6 @@ protected:
         g_playAreas[0] = PlayArea{0, 0, 99, 79};
         Srand(300);
         ResetSelections();
-        g_toolbar.ClearSelection();
         ObjectType& soldier = g_objectTypes[kSoldierType];
         soldier.ai_type = AI_SOLDIER;
         soldier.directions = 1;

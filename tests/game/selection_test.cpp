@@ -13,7 +13,7 @@ TEST_P(Selection_, ClickDoubleClickAndBox) {
     ReleaseLeft();
     EXPECT_EQ(Selected(), 1u);
     EXPECT_TRUE(g_objectFlags[a->id].selected());
-    EXPECT_EQ(g_selectionLeader, a->id);
+    EXPECT_EQ(SelectionOf(Local()).selectionLeader, a->id);
     // A drag of 6 pixels opens no box; one of 7 on both axes does.
     LeftClickAt(150, 150);
     g_cursorX = 156;
@@ -45,15 +45,15 @@ TEST_P(Selection_, DoubleClickTakesTheLowest36Ids) {
 TEST_P(Selection_, ControlGroupsStoreRecallAndRefuseASpreadSelection) {
     Probe* a = Spawn(Local(), 200, 200);
     Probe* b = Spawn(Local(), 260, 220);
-    g_toolbar.AddToSelection(a->id);
-    g_toolbar.AddToSelection(b->id);
+    AddToSelection(SelectionOf(Local()), a->id);
+    AddToSelection(SelectionOf(Local()), b->id);
     Key(DIK_LCONTROL, true);
     Key(DIK_3, true);
     PlayerHandleInput(Local());
     Key(DIK_LCONTROL, false);
     Key(DIK_3, false);
     EXPECT_TRUE(g_controlGroups[3].stored);
-    g_toolbar.ClearSelection();
+    ClearSelection(Local());
     EXPECT_EQ(Selected(), 0u);
     Key(DIK_3, true);
     PlayerHandleInput(Local());
@@ -62,9 +62,35 @@ TEST_P(Selection_, ControlGroupsStoreRecallAndRefuseASpreadSelection) {
     EXPECT_EQ(SelectionOf(Local()).lastGroup, 3);
     // Units more than 800 px apart store nothing.
     Probe* far = Spawn(Local(), 1100, 220);
-    g_toolbar.AddToSelection(far->id);
+    AddToSelection(SelectionOf(Local()), far->id);
     AssignGroup(Local(), 4);
     EXPECT_FALSE(g_controlGroups[4].stored);
+}
+
+// The selected flag is one per object, so taking control of another player
+// takes the selection along: the panel still shows it and its leader, and
+// the new player's first click replaces it.
+TEST_P(Selection_, TakingControlOfAnotherPlayerTakesTheSelectionAlong) {
+    Probe* a = Spawn(Local(), 200, 200);
+    Player& other = *g_players[1];
+    Probe* c = Spawn(other, 300, 300);
+    LeftClickAt(205, 190);
+    ReleaseLeft();
+    Key(DIK_NUMPAD1, true);
+    g_game.HandleInput();
+    Key(DIK_NUMPAD1, false);
+    ASSERT_EQ(g_game.currentPlayer, 1u);
+    EXPECT_EQ(&ShownSelection(), &SelectionOf(other));
+    EXPECT_EQ(ShownSelection().selectionLeader, a->id);
+    EXPECT_TRUE(g_objectFlags[a->id].selected());
+    CursorAt(305, 290);
+    g_hoverObject = 0;
+    g_input.leftClicked = 1;
+    PlayerHandleInput(other);
+    g_input.leftClicked = 0;
+    EXPECT_FALSE(g_objectFlags[a->id].selected());
+    EXPECT_TRUE(g_objectFlags[c->id].selected());
+    EXPECT_EQ(ShownSelection().selectionLeader, c->id);
 }
 
 struct FormationCase {
@@ -79,13 +105,15 @@ TEST_P(Selection_, FormationKeysFormAGroupFromTheirMinimum) {
     for (const FormationCase& c : cases) {
         SCOPED_TRACE(c.kind);
         for (uint32_t n : {c.minimum - 1, c.minimum}) {
-            g_toolbar.ClearSelection();
+            ClearSelection(Local());
             DeleteAllObjects();
             for (Group*& group : g_groups) {
                 delete group;
                 group = nullptr;
             }
-            for (uint32_t i = 0; i < n; ++i) g_toolbar.AddToSelection(Spawn(Local(), 200 + 40 * i, 200)->id);
+            for (uint32_t i = 0; i < n; ++i) {
+                AddToSelection(SelectionOf(Local()), Spawn(Local(), 200 + 40 * i, 200)->id);
+            }
             Key(c.key, true);
             PlayerHandleInput(Local());
             Key(c.key, false);
@@ -101,7 +129,7 @@ TEST_P(Selection_, FormationKeysFormAGroupFromTheirMinimum) {
 
 TEST_P(Selection_, ColumnKeysChangeNothingInAControlGroupShape) {
     Probe* a = Spawn(Local(), 200, 200);
-    g_toolbar.AddToSelection(a->id);
+    AddToSelection(SelectionOf(Local()), a->id);
     a->formationKind = FORMATION_KIND_CONTROL_GROUP;
     a->formationParam = 9;
     Key(DIK_EQUALS, true);
@@ -120,7 +148,7 @@ struct OrderCase {
 
 TEST_P(Selection_, RightClickOrdersByCursorType) {
     Probe* a = Spawn(Local(), 200, 200);
-    g_toolbar.AddToSelection(a->id);
+    AddToSelection(SelectionOf(Local()), a->id);
     const OrderCase cases[] = {{CURSOR_OTHER_OBJECT, MSG_ATTACK}, {CURSOR_TREE, MSG_CHOP},
                                {CURSOR_LADDER, MSG_CLIMB},       {CURSOR_OWN_TOWER, MSG_BOARD_TOWER},
                                {CURSOR_WALL, MSG_MOVE},          {CURSOR_OWN_OBJECT, MSG_MOVE},
@@ -137,8 +165,8 @@ TEST_P(Selection_, RightClickOrdersByCursorType) {
 TEST_P(Selection_, MovesKeepTheShapeUnlessLeftCtrlIsDown) {
     Probe* a = Spawn(Local(), 200, 200);
     Probe* b = Spawn(Local(), 260, 200);
-    g_toolbar.AddToSelection(a->id);
-    g_toolbar.AddToSelection(b->id);
+    AddToSelection(SelectionOf(Local()), a->id);
+    AddToSelection(SelectionOf(Local()), b->id);
     RightClickAt(530, 300);  // the mean point is (230, 200)
     EXPECT_EQ(a->messages.back().x, 500);
     EXPECT_EQ(b->messages.back().x, 560);

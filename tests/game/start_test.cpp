@@ -155,4 +155,26 @@ TEST_P(Start_, TheDefaultGameStarts) {
     ReleaseScriptPictures();
 }
 
+// The game's start connects the world to the selection: an object that dies
+// leaves the shown selection, and the others keep their order.
+TEST_P(Start_, ADyingObjectLeavesTheShownSelection) {
+    StartDefaultGame();
+    ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
+    std::vector<uint16_t> own;
+    for (uint32_t id = Local().firstId; id < Local().endId && own.size() < 3; ++id) {
+        if (g_objectPos[id].onMap() && !g_objectFlags[id].effect() && g_objects[id]) own.push_back(id);
+    }
+    ASSERT_EQ(own.size(), 3u) << "the units file gives the player fewer than three objects";
+    for (uint16_t id : own) ASSERT_TRUE(AddToSelection(ShownSelection(), id));
+    g_objects[own[0]]->HandleMessage(MSG_DIE, 0);
+    const Selection& shown = ShownSelection();
+    EXPECT_EQ(std::vector<uint16_t>(shown.list, shown.list + shown.count), (std::vector<uint16_t>{own[1], own[2]}));
+    EXPECT_FALSE(g_objectFlags[own[0]].selected());
+    EXPECT_TRUE(g_objectFlags[own[1]].selected());
+    if (g_cursorSurface) g_cursorSurface->Release();
+    g_cursorSurface = nullptr;
+    ReleaseTypeSurfaces();
+    ReleaseScriptPictures();
+}
+
 }  // namespace qvr::test
