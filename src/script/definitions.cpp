@@ -3,7 +3,9 @@
 // ...). A clause's value is read in one of five ways: evaluated and
 // converted (expr), evaluated and required to be a number (plain), a number
 // written in the script (literal), a string written in the script (text),
-// or kept unevaluated for the deferred pass (kept).
+// or kept unevaluated for the deferred pass (kept). Each function's keywords
+// are a table of rules: most store a value read one of those ways in a field
+// of the record; a clause with more to do has a reader of its own.
 #include "script/definitions.h"
 
 #include <termios.h>
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "lisp/lisp.h"
@@ -75,10 +78,13 @@ void* Allocate(size_t bytes, const char* function, const char* clause) {
     return block;
 }
 
+// The copy is made before the old text is let go: at a fatal error the
+// tables still own only live blocks.
 char* CopyText(char* old, const char* text, const char* function) {
-    std::free(old);
     size_t bytes = std::strlen(text) + 1;
-    return static_cast<char*>(std::memcpy(Allocate(bytes, function, "a text"), text, bytes));
+    char* copy = static_cast<char*>(std::memcpy(Allocate(bytes, function, "a text"), text, bytes));
+    std::free(old);
+    return copy;
 }
 
 // A script index must lie inside its table; the error names the clause.
@@ -86,13 +92,6 @@ int32_t CheckIndex(const char* function, const char* clause, int32_t value, int3
     if (value < 0 || value >= size)
         LispError("%s : %s %d out of range (0..%d)\n", function, clause, value, size - 1);
     return value;
-}
-
-// A reference field: an index into a table, or 65535 for none.
-uint16_t CheckReference(const char* function, const char* clause, int32_t value, int32_t size) {
-    uint16_t v = static_cast<uint16_t>(value);
-    if (v != kNoIndex && v >= size) LispError("%s : %s %d out of range (0..%d)\n", function, clause, v, size - 1);
-    return v;
 }
 
 // --- kept clauses
@@ -203,33 +202,144 @@ private:
     GcRefGuard guard1_, guard2_;
 };
 
-// Tracks the record a call fills: record 0 until an `id` clause.
-struct CurrentId {
-    int32_t id = 0;
-    bool given = false;
+// One call of a definition function: the table it fills and the record its
+// clauses fill, record 0 until an `id` clause. The records are packed, so
+// the table is held bytewise and fields are written with memcpy.
+struct Definition {
+    template <typename Record, size_t N>
+    Definition(const char* fn, Record (&table)[N])
+        : function(fn), records(reinterpret_cast<uint8_t*>(table)), recordSize(sizeof(Record)) {}
+    uint8_t* Bytes() const { return records + recordSize * static_cast<size_t>(id); }
     void Need() const {
         if (!given) LispMessageBox("You must declare first an ID", "ERROR");
     }
+
+    const char* function;
+    uint8_t* records;
+    size_t recordSize;
+    int32_t id = 0;
+    bool given = false;
+    uint32_t highest = 0;   // define_unit: the highest animation frame, counted from 1
+    bool reversed = false;  // define_unit: the frame map is built by reversal
+    int32_t menu = 0;       // define_menu: the menu whose button is read
 };
 
-// Loads a sprite or palette for a record, reporting a failure in two boxes
-// captioned with the record's name.
-Grp* LoadSprite(const char* file, const char* name) {
-    Grp* grp = LoadGrp(file);
-    if (!grp) {
-        LispMessageBox(file, OrEmpty(name));
-        LispMessageBox("NULL GRP", OrEmpty(name));
-    }
-    return grp;
+template <typename Record>
+Record& RecordOf(const Definition& d) {
+    return *reinterpret_cast<Record*>(d.Bytes());
 }
 
-Palette* LoadPalette(const char* file, const char* name) {
-    Palette* palette = g_scriptBitmapLoaders.palette(file);
-    if (!palette) {
-        LispMessageBox(file, OrEmpty(name));
-        LispMessageBox("NULL palette", OrEmpty(name));
+// A field of a packed record: where it lies and how many bytes it takes.
+struct Field {
+    size_t offset;
+    size_t width;
+};
+#define FIELD(Record, member) Field{offsetof(Record, member), sizeof(Record::member)}
+
+struct ClauseRule;
+using ClauseReader = void (*)(const ClauseRule& rule, Definition& d, LispObj values);
+enum NeedsId : bool { ANY_TIME = false, NEEDS_ID = true };
+
+// One keyword of a definition function. Its reader is a field reader, which
+// stores the value in `field`, or a function of the clause's own. A clause
+// that needs an id shows a box when it comes before any `id` clause (and
+// then fills record 0).
+struct ClauseRule {
+    const char* key;
+    NeedsId needsId;
+    ClauseReader read;
+    Field field{};
+    int32_t limit = 0;  // an index or a size lies in 0..limit - 1
+    Field height{};     // a wall piece: where its pixel height goes
+};
+
+const ClauseRule* FindRule(const Clauses& c, std::span<const ClauseRule> rules) {
+    for (const ClauseRule& r : rules)
+        if (c.Is(r.key)) return &r;
+    return nullptr;
+}
+
+// Reads the clauses in order, each by the first table that holds its
+// keyword; stops at, and returns false for, a keyword neither holds.
+bool ReadClauses(LispObj args, Definition& d, std::span<const ClauseRule> own, std::span<const ClauseRule> shared = {}) {
+    for (Clauses c(args); c.Next();) {
+        const ClauseRule* r = FindRule(c, own);
+        if (!r) r = FindRule(c, shared);
+        if (!r) return false;
+        if (r->needsId) d.Need();
+        r->read(*r, d, c.Values());
     }
-    return palette;
+    return true;
+}
+
+// --- field readers: the value, truncated to the field's width
+
+void Store(const Definition& d, Field f, int32_t value) {
+    uint8_t byte = static_cast<uint8_t>(value);
+    uint16_t half = static_cast<uint16_t>(value);
+    const void* from = f.width == 1 ? &byte : f.width == 2 ? static_cast<const void*>(&half) : &value;
+    std::memcpy(d.Bytes() + f.offset, from, f.width);
+}
+
+void ReadExpr(const ClauseRule& r, Definition& d, LispObj v) { Store(d, r.field, Expr(First(v))); }
+void ReadPlain(const ClauseRule& r, Definition& d, LispObj v) { Store(d, r.field, Plain(First(v))); }
+void ReadLiteral(const ClauseRule& r, Definition& d, LispObj v) { Store(d, r.field, Literal(First(v))); }
+
+void ReadIndex(const ClauseRule& r, Definition& d, LispObj v) {
+    Store(d, r.field, CheckIndex(d.function, r.key, Plain(First(v)), r.limit));
+}
+
+// A reference: an index, or 65535 for none.
+void ReadReference(const ClauseRule& r, Definition& d, LispObj v) {
+    uint16_t index = static_cast<uint16_t>(Expr(First(v)));
+    if (index != kNoIndex && index >= r.limit)
+        LispError("%s : %s %d out of range (0..%d)\n", d.function, r.key, index, r.limit - 1);
+    Store(d, r.field, index);
+}
+
+// An own copy of the text, in place of the one before.
+void ReadText(const ClauseRule& r, Definition& d, LispObj v) {
+    const char* text = Text(First(v));
+    char* copy;
+    std::memcpy(&copy, d.Bytes() + r.field.offset, sizeof copy);
+    copy = CopyText(copy, text, d.function);
+    std::memcpy(d.Bytes() + r.field.offset, &copy, sizeof copy);
+}
+
+// `id`: selects the record the clauses after it fill.
+void SelectRecord(const ClauseRule& r, Definition& d, LispObj v) {
+    d.id = CheckIndex(d.function, r.key, Plain(First(v)), r.limit);
+    d.given = true;
+}
+
+// --- sprites and palettes
+
+// `grp` and `palette` of a type or a decor kind replace the ones before. A
+// failed load leaves the field null and shows two boxes captioned with the
+// record's name.
+void ShowFailedLoad(const char* file, const char* what, const char* name) {
+    LispMessageBox(file, OrEmpty(name));
+    LispMessageBox(what, OrEmpty(name));
+}
+
+template <typename Record>
+void ReadSprite(const ClauseRule&, Definition& d, LispObj v) {
+    Record& record = RecordOf<Record>(d);
+    const char* file = Text(First(v));
+    Grp* grp = LoadGrp(file);
+    if (!grp) ShowFailedLoad(file, "NULL GRP", record.name);
+    std::free(record.grp);
+    record.grp = grp;
+}
+
+template <typename Record>
+void ReadPalette(const ClauseRule&, Definition& d, LispObj v) {
+    Record& record = RecordOf<Record>(d);
+    const char* file = Text(First(v));
+    Palette* palette = g_scriptBitmapLoaders.palette(file);
+    if (!palette) ShowFailedLoad(file, "NULL palette", record.name);
+    ReleaseScriptPalette(record.palette);
+    record.palette = palette;
 }
 
 // --- footprints
@@ -238,21 +348,23 @@ Palette* LoadPalette(const char* file, const char* name) {
 // footprint; 3, as a short terrain clause leaves the rest, for one outside.
 constexpr uint8_t kOutsideFootprint = 3;
 
-// Fills `size_y` rows of `size_x` bytes from the clause's literal numbers;
-// the rest is 3. The numbers are checked before the mask is made, so that
-// one that is not a number (a fatal error) leaves no mask unowned.
-uint8_t* ReadTerrain(const char* function, LispObj values, uint32_t sizeX, uint32_t sizeY, uint8_t* old) {
-    size_t bytes = size_t{sizeX} * sizeY;
+// `terrain`: `size_y` rows of `size_x` bytes from the clause's literal
+// numbers; the rest is 3. The numbers are checked, and the new mask made,
+// before the old one is let go, so that a fatal error leaves no mask freed
+// twice or unowned.
+template <typename Record>
+void ReadTerrain(const ClauseRule&, Definition& d, LispObj values) {
+    Record& record = RecordOf<Record>(d);
+    size_t bytes = size_t{record.size_x} * record.size_y;
     LispObj v = values;
     for (size_t i = 0; i < bytes && IsCons(v); ++i, v = Cdr(v)) Literal(Car(v));
-    std::free(old);
-    if (!bytes) return nullptr;
-    uint8_t* terrain = static_cast<uint8_t*>(Allocate(bytes, function, "terrain"));
+    uint8_t* terrain = bytes ? static_cast<uint8_t*>(Allocate(bytes, d.function, "terrain")) : nullptr;
     for (size_t i = 0; i < bytes; ++i) {
         terrain[i] = IsCons(values) ? static_cast<uint8_t>(Literal(Car(values))) : kOutsideFootprint;
         values = LispCdr(values);
     }
-    return terrain;
+    std::free(record.terrain);
+    record.terrain = terrain;
 }
 
 // A size clause after a terrain clause remakes the mask at the new size, so
@@ -269,19 +381,22 @@ uint8_t* ResizeMask(const char* function, uint8_t* mask, uint32_t oldX, uint32_t
     return resized;
 }
 
-// A footprint size: no larger than the map grid.
-uint32_t FootprintSize(const char* function, const char* clause, int32_t value, int32_t most) {
-    return static_cast<uint32_t>(CheckIndex(function, clause, value, most + 1));
+// `size_x` or `size_y` (the rule's field): no larger than the map grid (a
+// type) or a byte (a decor).
+template <typename Record>
+void ReadSize(const ClauseRule& r, Definition& d, LispObj v) {
+    uint32_t size = static_cast<uint32_t>(CheckIndex(d.function, r.key, Expr(First(v)), r.limit));
+    Record& record = RecordOf<Record>(d);
+    bool x = r.field.offset == offsetof(Record, size_x);
+    uint32_t sizeX = x ? size : record.size_x, sizeY = x ? record.size_y : size;
+    record.terrain = ResizeMask(d.function, record.terrain, record.size_x, record.size_y, sizeX, sizeY);
+    record.size_x = static_cast<decltype(record.size_x)>(sizeX);
+    record.size_y = static_cast<decltype(record.size_y)>(sizeY);
 }
 
-// The type's footprint becomes sizeX x sizeY, its mask with it.
-void SetTypeFootprint(ObjectType& t, uint32_t sizeX, uint32_t sizeY, const char* function) {
-    t.terrain = ResizeMask(function, t.terrain, t.size_x, t.size_y, sizeX, sizeY);
-    t.size_x = static_cast<uint16_t>(sizeX);
-    t.size_y = static_cast<uint16_t>(sizeY);
-}
+// --- define_unit and define_building
 
-// --- define_unit
+ObjectType& TypeOf(const Definition& d) { return g_objectTypes[d.id]; }
 
 // The defaults an `id` clause sets; the mask and the portrait of an earlier
 // definition are let go.
@@ -300,11 +415,69 @@ void SetCommonDefaults(ObjectType& t) {
     t.weapon2 = 0;
 }
 
+void ReadPortrait(const ClauseRule&, Definition& d, LispObj v) {
+    ObjectType& t = TypeOf(d);
+    Surface* portrait = g_scriptBitmapLoaders.bitmap(Text(First(v)));
+    ReleaseScriptBitmap(t.portrait);
+    t.portrait = portrait;
+}
+
+// The sprite header's box goes with a loaded sprite.
+void ReadTypeSprite(const ClauseRule& r, Definition& d, LispObj v) {
+    ReadSprite<ObjectType>(r, d, v);
+    ObjectType& t = TypeOf(d);
+    if (t.grp) {
+        t.spriteWidth = t.grp->width;
+        t.spriteHeight = t.grp->height;
+    }
+}
+
+// The clauses define_unit and define_building share.
+const ClauseRule kTypeClauses[] = {
+    {"name", NEEDS_ID, ReadText, FIELD(ObjectType, name)},
+    {"portrait", NEEDS_ID, ReadPortrait},
+    {"icon", ANY_TIME, ReadIndex, FIELD(ObjectType, icon), kIconCount},
+    {"min_range", NEEDS_ID, ReadExpr, FIELD(ObjectType, min_range)},
+    {"max_range", NEEDS_ID, ReadExpr, FIELD(ObjectType, max_range)},
+    {"weapon1", ANY_TIME, ReadExpr, FIELD(ObjectType, weapon1)},
+    {"weapon2", ANY_TIME, ReadExpr, FIELD(ObjectType, weapon2)},
+    {"ai_type", NEEDS_ID, ReadPlain, FIELD(ObjectType, ai_type)},
+    {"options", NEEDS_ID, ReadPlain, FIELD(ObjectType, options)},
+    {"palette", NEEDS_ID, ReadPalette<ObjectType>},
+    {"sounds", NEEDS_ID, ReadReference, FIELD(ObjectType, sounds), kSoundSetCount},
+    {"menu", NEEDS_ID, ReadReference, FIELD(ObjectType, menu), kCommandMenuCount},
+    {"size", NEEDS_ID, ReadLiteral, FIELD(ObjectType, size)},
+    {"price1", NEEDS_ID, ReadLiteral, FIELD(ObjectType, price1)},
+    {"price2", NEEDS_ID, ReadLiteral, FIELD(ObjectType, price2)},
+    {"price3", NEEDS_ID, ReadLiteral, FIELD(ObjectType, price3)},
+    {"view", NEEDS_ID, ReadLiteral, FIELD(ObjectType, view)},
+    {"armor", NEEDS_ID, ReadLiteral, FIELD(ObjectType, armor)},
+    {"build_time", NEEDS_ID, ReadLiteral, FIELD(ObjectType, build_time)},
+};
+
+// --- define_unit
+
+void SelectUnit(const ClauseRule& r, Definition& d, LispObj v) {
+    SelectRecord(r, d, v);
+    ObjectType& t = TypeOf(d);
+    SetCommonDefaults(t);
+    t.options = 0;
+    t.build_time = 10;
+    t.damage = 5;
+    t.radius = 12;
+}
+
+void KeepInfo1(const ClauseRule&, Definition& d, LispObj v) { Keep(&g_objectTypeInfo[d.id].info1, &g_infoKept[d.id][0], v); }
+void KeepInfo2(const ClauseRule&, Definition& d, LispObj v) { Keep(&g_objectTypeInfo[d.id].info2, &g_infoKept[d.id][1], v); }
+
+void MirrorByReversal(const ClauseRule&, Definition& d, LispObj) { d.reversed = true; }
+
 // Every animation block of a type holds `directions` rows, whoever reads
 // them: a new count remakes the blocks made before it, keeping the rows both
 // counts share (new rows are empty). A count of 0 leaves no block.
-void SetDirections(ObjectType& t, int32_t value) {
-    uint8_t rows = static_cast<uint8_t>(CheckIndex("define_unit", "directions", value, 256));
+void ReadDirections(const ClauseRule&, Definition& d, LispObj v) {
+    ObjectType& t = TypeOf(d);
+    uint8_t rows = static_cast<uint8_t>(CheckIndex("define_unit", "directions", Expr(First(v)), 256));
     for (int a = 0; a < kAnimationCount && rows != t.directions; ++a) {
         AnimRow* old = t.animation[a];
         if (!old) continue;
@@ -332,23 +505,24 @@ void AppendFrame(AnimRow& row, int32_t frame, uint32_t* highest) {
     if (static_cast<uint32_t>(frame) > *highest) *highest = static_cast<uint32_t>(frame);
 }
 
-void ReadAnimation(int32_t id, LispObj values, uint32_t* highest) {
+void ReadAnimation(const ClauseRule&, Definition& d, LispObj values) {
     GcRefGuard g(&values);
     int32_t a = CheckIndex("define_unit", "animation", Plain(First(values)), kAnimationCount);
     values = LispCdr(values);
-    int32_t d = Plain(First(values));
+    int32_t r = Plain(First(values));
     values = LispCdr(values);
-    ObjectType& t = g_objectTypes[id];
+    ObjectType& t = TypeOf(d);
     if (t.directions == 0) LispError("define_unit : directions must come before animation\n");
-    CheckIndex("define_unit", "animation row", d, t.directions);
-    AnimRow& row = AnimationBlock(t, a)[d];
+    CheckIndex("define_unit", "animation row", r, t.directions);
+    AnimRow& row = AnimationBlock(t, a)[r];
     row.count = 0;
     for (; IsCons(values); values = Cdr(values)) {
         LispObj e = Car(values);
         if (!e || IsCons(e)) {
-            for (LispObj list = LispEval(e); IsCons(list); list = Cdr(list)) AppendFrame(row, LispNumberValue(Car(list)), highest);
+            for (LispObj list = LispEval(e); IsCons(list); list = Cdr(list))
+                AppendFrame(row, LispNumberValue(Car(list)), &d.highest);
         } else {
-            AppendFrame(row, Literal(e), highest);
+            AppendFrame(row, Literal(e), &d.highest);
         }
     }
 }
@@ -375,140 +549,46 @@ void BuildUnitMirrorMap(int32_t id, uint32_t highest, bool reversed) {
     t.mirrorFrameCount = static_cast<uint16_t>(highest);
 }
 
-void ReadSprite(ObjectType& t, LispObj values) {
-    Grp* grp = LoadSprite(Text(First(values)), t.name);
-    std::free(t.grp);
-    t.grp = grp;
-    if (grp) {
-        t.spriteWidth = grp->width;
-        t.spriteHeight = grp->height;
-    }
-}
-
-// Clauses define_unit and define_building share. Returns false for a
-// keyword that is not one of them.
-bool ReadSharedTypeClause(const char* fn, const Clauses& c, CurrentId& cur) {
-    LispObj v = c.Values();
-    ObjectType* t = &g_objectTypes[cur.id];
-    if (c.Is("name")) {
-        cur.Need();
-        t->name = CopyText(t->name, Text(First(v)), fn);
-    } else if (c.Is("portrait")) {
-        cur.Need();
-        Surface* portrait = g_scriptBitmapLoaders.bitmap(Text(First(v)));
-        ReleaseScriptBitmap(t->portrait);
-        t->portrait = portrait;
-    } else if (c.Is("icon")) {
-        t->icon = static_cast<uint16_t>(CheckIndex(fn, "icon", Plain(First(v)), kIconCount));
-    } else if (c.Is("min_range")) {
-        cur.Need();
-        t->min_range = static_cast<uint8_t>(Expr(First(v)));
-    } else if (c.Is("max_range")) {
-        cur.Need();
-        t->max_range = static_cast<uint8_t>(Expr(First(v)));
-    } else if (c.Is("weapon1")) {
-        t->weapon1 = static_cast<uint16_t>(Expr(First(v)));
-    } else if (c.Is("weapon2")) {
-        t->weapon2 = static_cast<uint16_t>(Expr(First(v)));
-    } else if (c.Is("ai_type")) {
-        cur.Need();
-        t->ai_type = static_cast<uint8_t>(Plain(First(v)));
-    } else if (c.Is("options")) {
-        cur.Need();
-        t->options = static_cast<uint16_t>(Plain(First(v)));
-    } else if (c.Is("palette")) {
-        cur.Need();
-        Palette* palette = LoadPalette(Text(First(v)), t->name);
-        ReleaseScriptPalette(t->palette);
-        t->palette = palette;
-    } else if (c.Is("sounds")) {
-        cur.Need();
-        t->sounds = CheckReference(fn, "sounds", Expr(First(v)), kSoundSetCount);
-    } else if (c.Is("menu")) {
-        cur.Need();
-        t->menu = CheckReference(fn, "menu", Expr(First(v)), kCommandMenuCount);
-    } else if (c.Is("size")) {
-        cur.Need();
-        t->size = static_cast<uint8_t>(Literal(First(v)));
-    } else if (c.Is("price1")) {
-        cur.Need();
-        t->price1 = static_cast<uint16_t>(Literal(First(v)));
-    } else if (c.Is("price2")) {
-        cur.Need();
-        t->price2 = static_cast<uint16_t>(Literal(First(v)));
-    } else if (c.Is("price3")) {
-        cur.Need();
-        t->price3 = static_cast<uint16_t>(Literal(First(v)));
-    } else if (c.Is("view")) {
-        cur.Need();
-        t->view = static_cast<uint8_t>(Literal(First(v)));
-    } else if (c.Is("armor")) {
-        cur.Need();
-        t->armor = static_cast<uint8_t>(Literal(First(v)));
-    } else if (c.Is("build_time")) {
-        cur.Need();
-        t->build_time = static_cast<uint16_t>(Literal(First(v)));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-int32_t SelectType(const char* fn, const Clauses& c, CurrentId& cur) {
-    cur.id = CheckIndex(fn, "id", Plain(First(c.Values())), kObjectTypeCount);
-    cur.given = true;
-    return cur.id;
-}
+const ClauseRule kUnitClauses[] = {
+    {"id", ANY_TIME, SelectUnit, {}, kObjectTypeCount},
+    {"mirror_animation", ANY_TIME, MirrorByReversal},
+    {"info1", NEEDS_ID, KeepInfo1},
+    {"info2", NEEDS_ID, KeepInfo2},
+    {"radius", NEEDS_ID, ReadExpr, FIELD(ObjectType, radius)},
+    {"gravitation", NEEDS_ID, ReadExpr, FIELD(ObjectType, build_time)},
+    {"grp", NEEDS_ID, ReadTypeSprite},
+    {"directions", NEEDS_ID, ReadDirections},
+    {"speed", NEEDS_ID, ReadLiteral, FIELD(ObjectType, speed)},
+    {"damage", NEEDS_ID, ReadLiteral, FIELD(ObjectType, damage)},
+    {"animation", NEEDS_ID, ReadAnimation},
+};
 
 LispObj DefineUnit(LispObj args) {
-    CurrentId cur;
-    uint32_t highest = 0;
-    bool reversed = false;
-    for (Clauses c(args); c.Next();) {
-        LispObj v = c.Values();
-        if (c.Is("id")) {
-            ObjectType& t = g_objectTypes[SelectType("define_unit", c, cur)];
-            SetCommonDefaults(t);
-            t.options = 0;
-            t.build_time = 10;
-            t.damage = 5;
-            t.radius = 12;
-            continue;
-        }
-        if (ReadSharedTypeClause("define_unit", c, cur)) continue;
-        ObjectType& t = g_objectTypes[cur.id];
-        if (c.Is("mirror_animation")) {
-            reversed = true;
-            continue;
-        }
-        cur.Need();
-        if (c.Is("info1")) {
-            Keep(&g_objectTypeInfo[cur.id].info1, &g_infoKept[cur.id][0], v);
-        } else if (c.Is("info2")) {
-            Keep(&g_objectTypeInfo[cur.id].info2, &g_infoKept[cur.id][1], v);
-        } else if (c.Is("radius")) {
-            t.radius = static_cast<uint8_t>(Expr(First(v)));
-        } else if (c.Is("gravitation")) {
-            t.build_time = static_cast<uint16_t>(Expr(First(v)));
-        } else if (c.Is("grp")) {
-            ReadSprite(t, v);
-        } else if (c.Is("directions")) {
-            SetDirections(t, Expr(First(v)));
-        } else if (c.Is("speed")) {
-            t.speed = Literal(First(v));
-        } else if (c.Is("damage")) {
-            t.damage = static_cast<uint8_t>(Literal(First(v)));
-        } else if (c.Is("animation")) {
-            ReadAnimation(cur.id, v, &highest);
-        } else {
-            LispError("UNKNOWN operator in define_unit (unit %s)\n", OrEmpty(t.name));
-        }
+    Definition d("define_unit", g_objectTypes);
+    if (!ReadClauses(args, d, kUnitClauses, kTypeClauses)) {
+        d.Need();
+        LispError("UNKNOWN operator in define_unit (unit %s)\n", OrEmpty(TypeOf(d).name));
     }
-    if (highest > 0) BuildUnitMirrorMap(cur.id, highest, reversed);
+    if (d.highest > 0) BuildUnitMirrorMap(d.id, d.highest, d.reversed);
     return kNil;
 }
 
 // --- define_building
+
+void SelectBuilding(const ClauseRule& r, Definition& d, LispObj v) {
+    SelectRecord(r, d, v);
+    SetCommonDefaults(TypeOf(d));
+}
+
+// (smoke type x y height): where the building's smoke rises.
+void ReadSmoke(const ClauseRule&, Definition& d, LispObj v) {
+    GcRefGuard g(&v);
+    ObjectType& t = TypeOf(d);
+    t.smokeType = static_cast<uint16_t>(Plain(First(v)));
+    t.smokeX = static_cast<int8_t>(Plain(First(LispCdr(v))));
+    t.smokeY = static_cast<int8_t>(Plain(First(LispCdr(LispCdr(v)))));
+    t.smokeHeight = static_cast<int8_t>(Plain(First(LispCdr(LispCdr(LispCdr(v))))));
+}
 
 // Buildings are turned by the identity map, with frames 2 and 3 swapped.
 void BuildBuildingMirrorMap(ObjectType& t, uint16_t frames) {
@@ -523,161 +603,99 @@ void BuildBuildingMirrorMap(ObjectType& t, uint16_t frames) {
     t.mirrorFrameCount = frames;
 }
 
+void ReadBuildingSprite(const ClauseRule& r, Definition& d, LispObj v) {
+    ReadTypeSprite(r, d, v);
+    ObjectType& t = TypeOf(d);
+    if (t.grp) BuildBuildingMirrorMap(t, t.grp->frameCount);
+}
+
+const ClauseRule kBuildingClauses[] = {
+    {"id", ANY_TIME, SelectBuilding, {}, kObjectTypeCount},
+    {"smoke", ANY_TIME, ReadSmoke},
+    {"grp", NEEDS_ID, ReadBuildingSprite},
+    {"size_x", NEEDS_ID, ReadSize<ObjectType>, FIELD(ObjectType, size_x), kFootprintMostColumns + 1},
+    {"size_y", NEEDS_ID, ReadSize<ObjectType>, FIELD(ObjectType, size_y), kFootprintMostRows + 1},
+    {"terrain", NEEDS_ID, ReadTerrain<ObjectType>},
+};
+
 LispObj DefineBuilding(LispObj args) {
-    CurrentId cur;
-    for (Clauses c(args); c.Next();) {
-        LispObj v = c.Values();
-        if (c.Is("id")) {
-            SetCommonDefaults(g_objectTypes[SelectType("define_building", c, cur)]);
-            continue;
-        }
-        if (ReadSharedTypeClause("define_building", c, cur)) continue;
-        ObjectType& t = g_objectTypes[cur.id];
-        if (c.Is("smoke")) {
-            GcRefGuard g(&v);
-            t.smokeType = static_cast<uint16_t>(Plain(First(v)));
-            t.smokeX = static_cast<int8_t>(Plain(First(LispCdr(v))));
-            t.smokeY = static_cast<int8_t>(Plain(First(LispCdr(LispCdr(v)))));
-            t.smokeHeight = static_cast<int8_t>(Plain(First(LispCdr(LispCdr(LispCdr(v))))));
-            continue;
-        }
-        cur.Need();
-        if (c.Is("grp")) {
-            ReadSprite(t, v);
-            if (t.grp) BuildBuildingMirrorMap(t, t.grp->frameCount);
-        } else if (c.Is("size_x")) {
-            SetTypeFootprint(t, FootprintSize("define_building", "size_x", Expr(First(v)), kFootprintMostColumns), t.size_y,
-                             "define_building");
-        } else if (c.Is("size_y")) {
-            SetTypeFootprint(t, t.size_x, FootprintSize("define_building", "size_y", Expr(First(v)), kFootprintMostRows),
-                             "define_building");
-        } else if (c.Is("terrain")) {
-            t.terrain = ReadTerrain("define_building", v, t.size_x, t.size_y, t.terrain);
-        } else {
-            LispMessageBox("UNKNOWN operator in define_building\n", OrEmpty(t.name));
-            LispError("UNKNOWN operator in define_building\n");
-        }
+    Definition d("define_building", g_objectTypes);
+    if (!ReadClauses(args, d, kBuildingClauses, kTypeClauses)) {
+        d.Need();
+        LispMessageBox("UNKNOWN operator in define_building\n", OrEmpty(TypeOf(d).name));
+        LispError("UNKNOWN operator in define_building\n");
     }
     return kNil;
 }
 
 // --- define_wall, define_tree, define_gadget
 
-Surface* LoadWallPiece(const char* file, uint16_t* height) {
-    Surface* s = g_scriptBitmapLoaders.bitmap(file);
-    if (!s) return nullptr;
-    g_scriptBitmapLoaders.colourKey(s, 0);
-    uint32_t w = 0, h = 0;
-    g_scriptBitmapLoaders.size(s, &w, &h);
-    *height = static_cast<uint16_t>(h);
-    return s;
+// A wall piece, black as its colour key, replaces the one before; every
+// piece but the top records its bitmap's height.
+void ReadWallPiece(const ClauseRule& r, Definition& d, LispObj v) {
+    Surface* piece = g_scriptBitmapLoaders.bitmap(Text(First(v)));
+    uint32_t width = 0, height = 0;
+    if (piece) {
+        g_scriptBitmapLoaders.colourKey(piece, 0);
+        g_scriptBitmapLoaders.size(piece, &width, &height);
+    }
+    Surface* old;
+    std::memcpy(&old, d.Bytes() + r.field.offset, sizeof old);
+    ReleaseScriptBitmap(old);
+    std::memcpy(d.Bytes() + r.field.offset, &piece, sizeof piece);
+    if (r.height.width) Store(d, r.height, static_cast<int32_t>(height));
 }
 
+const ClauseRule kWallClauses[] = {
+    {"id", ANY_TIME, SelectRecord, {}, kWallTypeCount},
+    {"name", NEEDS_ID, ReadText, FIELD(WallType, name)},
+    {"top", NEEDS_ID, ReadWallPiece, FIELD(WallType, top)},
+    {"left", NEEDS_ID, ReadWallPiece, FIELD(WallType, left), 0, FIELD(WallType, leftHeight)},
+    {"back_left", NEEDS_ID, ReadWallPiece, FIELD(WallType, back_left), 0, FIELD(WallType, backLeftHeight)},
+    {"crenel_left", NEEDS_ID, ReadWallPiece, FIELD(WallType, crenel_left), 0, FIELD(WallType, crenelLeftHeight)},
+    {"right", NEEDS_ID, ReadWallPiece, FIELD(WallType, right), 0, FIELD(WallType, rightHeight)},
+    {"back_right", NEEDS_ID, ReadWallPiece, FIELD(WallType, back_right), 0, FIELD(WallType, backRightHeight)},
+    {"crenel_right", NEEDS_ID, ReadWallPiece, FIELD(WallType, crenel_right), 0, FIELD(WallType, crenelRightHeight)},
+    {"height", NEEDS_ID, ReadLiteral, FIELD(WallType, height)},
+    {"type", NEEDS_ID, ReadPlain, FIELD(WallType, type)},
+};
+
 LispObj DefineWall(LispObj args) {
-    CurrentId cur;
-    for (Clauses c(args); c.Next();) {
-        LispObj v = c.Values();
-        if (c.Is("id")) {
-            cur.id = CheckIndex("define_wall", "id", Plain(First(v)), kWallTypeCount);
-            cur.given = true;
-            continue;
-        }
-        WallType& w = g_wallTypes[cur.id];
-        // The records are packed, so the pieces are written bytewise.
-        struct Piece {
-            const char* key;
-            size_t surface;
-            size_t height;  // 0: none
-        };
-        static const Piece kPieces[] = {
-            {"top", offsetof(WallType, top), 0},
-            {"left", offsetof(WallType, left), offsetof(WallType, leftHeight)},
-            {"back_left", offsetof(WallType, back_left), offsetof(WallType, backLeftHeight)},
-            {"crenel_left", offsetof(WallType, crenel_left), offsetof(WallType, crenelLeftHeight)},
-            {"right", offsetof(WallType, right), offsetof(WallType, rightHeight)},
-            {"back_right", offsetof(WallType, back_right), offsetof(WallType, backRightHeight)},
-            {"crenel_right", offsetof(WallType, crenel_right), offsetof(WallType, crenelRightHeight)},
-        };
-        bool piece = false;
-        for (const Piece& p : kPieces) {
-            if (!c.Is(p.key)) continue;
-            cur.Need();
-            uint16_t height = 0;
-            Surface* surface = LoadWallPiece(Text(First(v)), &height);
-            uint8_t* record = reinterpret_cast<uint8_t*>(&w);
-            Surface* old = nullptr;
-            std::memcpy(&old, record + p.surface, sizeof old);
-            ReleaseScriptBitmap(old);
-            std::memcpy(record + p.surface, &surface, sizeof surface);
-            if (p.height) std::memcpy(record + p.height, &height, sizeof height);
-            piece = true;
-        }
-        if (piece) continue;
-        if (c.Is("name")) {
-            cur.Need();
-            w.name = CopyText(w.name, Text(First(v)), "define_wall");
-        } else if (c.Is("height")) {
-            cur.Need();
-            w.height = static_cast<uint16_t>(Literal(First(v)));
-        } else if (c.Is("type")) {
-            cur.Need();
-            w.type = static_cast<uint8_t>(Plain(First(v)));
-        } else {
-            LispError("UNKNOWN operator in define_wall\n");
-        }
-    }
+    Definition d("define_wall", g_wallTypes);
+    if (!ReadClauses(args, d, kWallClauses)) LispError("UNKNOWN operator in define_wall\n");
     return kNil;
 }
 
+// Trees and gadgets share their records; only a gadget has a footprint.
+const ClauseRule kDecorClauses[] = {
+    {"id", ANY_TIME, SelectRecord, {}, kDecorTypeCount},
+    {"name", NEEDS_ID, ReadText, FIELD(DecorType, name)},
+    {"grp", NEEDS_ID, ReadSprite<DecorType>},
+    {"palette", NEEDS_ID, ReadPalette<DecorType>},
+};
+
+const ClauseRule kGadgetClauses[] = {
+    {"size_x", NEEDS_ID, ReadSize<DecorType>, FIELD(DecorType, size_x), kDecorFootprintMost + 1},
+    {"size_y", NEEDS_ID, ReadSize<DecorType>, FIELD(DecorType, size_y), kDecorFootprintMost + 1},
+    {"terrain", NEEDS_ID, ReadTerrain<DecorType>},
+};
+
+// An unknown keyword's error names define_unit, as it always has.
 LispObj DefineDecor(LispObj args, bool gadget) {
-    const char* fn = gadget ? "define_gadget" : "define_tree";
-    CurrentId cur;
-    for (Clauses c(args); c.Next();) {
-        LispObj v = c.Values();
-        if (c.Is("id")) {
-            cur.id = CheckIndex(fn, "id", Plain(First(v)), kDecorTypeCount);
-            cur.given = true;
-            continue;
-        }
-        DecorType& d = g_decorTypes[cur.id];
-        if (c.Is("name")) {
-            cur.Need();
-            d.name = CopyText(d.name, Text(First(v)), fn);
-        } else if (c.Is("grp")) {
-            cur.Need();
-            Grp* grp = LoadSprite(Text(First(v)), d.name);
-            std::free(d.grp);
-            d.grp = grp;
-        } else if (c.Is("palette")) {
-            cur.Need();
-            Palette* palette = LoadPalette(Text(First(v)), d.name);
-            ReleaseScriptPalette(d.palette);
-            d.palette = palette;
-        } else if (gadget && (c.Is("size_x") || c.Is("size_y"))) {
-            cur.Need();
-            bool x = c.Is("size_x");
-            uint32_t size = FootprintSize(fn, x ? "size_x" : "size_y", Expr(First(v)), kDecorFootprintMost);
-            uint32_t sizeX = x ? size : d.size_x, sizeY = x ? d.size_y : size;
-            d.terrain = ResizeMask(fn, d.terrain, d.size_x, d.size_y, sizeX, sizeY);
-            d.size_x = static_cast<uint8_t>(sizeX);
-            d.size_y = static_cast<uint8_t>(sizeY);
-        } else if (gadget && c.Is("terrain")) {
-            cur.Need();
-            d.terrain = ReadTerrain(fn, v, d.size_x, d.size_y, d.terrain);
-        } else {
-            LispError("UNKNOWN operator in define_unit\n");
-        }
-    }
+    Definition d(gadget ? "define_gadget" : "define_tree", g_decorTypes);
+    std::span<const ClauseRule> footprint;
+    if (gadget) footprint = kGadgetClauses;
+    if (!ReadClauses(args, d, kDecorClauses, footprint)) LispError("UNKNOWN operator in define_unit\n");
     return kNil;
 }
 
 // --- symbol-bound definitions
 
 struct BindTexts {
-    const char* notSymbol;   // A
-    const char* numberBox;   // B
-    const char* numberError; // B'
-    const char* variable;    // C
+    const char* notSymbol;    // the first argument is not a symbol
+    const char* numberBox;    // the symbol holds a number: the box
+    const char* numberError;  // ... and the fatal error
+    const char* variable;     // the symbol is an object variable
 };
 
 const BindTexts kSoundTexts = {"sound-structure defined for symbols now..\n",
@@ -734,9 +752,9 @@ LispObj DefineSound(LispObj args) {
         last = c.Clause();
         int slot = SoundSlot(c.Key());
         if (slot < 0) LispError("UNKNOWN operator in define_sound\n");
-        std::free(set.slots[slot]);
         SoundVariants* variants =
             static_cast<SoundVariants*>(Allocate(sizeof(SoundVariants), "define_sound", g_soundSlotNames[slot]));
+        std::free(set.slots[slot]);
         set.slots[slot] = variants;
         for (LispObj v = c.Values(); IsCons(v); v = Cdr(v)) {
             GcRefGuard gv(&v);
@@ -754,31 +772,38 @@ LispObj DefineSound(LispObj args) {
 constexpr uint32_t kButtonX[3] = {516, 570, 624};
 constexpr uint32_t kButtonY[3] = {400, 456, 512};
 
+// `icon`: the button takes the size of one of the icon's four state frames
+// (none while the icon is not loaded).
+void ReadButtonIcon(const ClauseRule&, Definition& d, LispObj v) {
+    int32_t icon = CheckIndex("define_menu", "icon", Expr(First(v)), kIconCount);
+    CommandButton& b = RecordOf<CommandButton>(d);
+    b.icon = static_cast<uint16_t>(icon);
+    uint32_t w = 0, h = 0;
+    if (icon < g_iconCount && g_icons[icon].surface) g_scriptBitmapLoaders.size(g_icons[icon].surface, &w, &h);
+    b.width = w;
+    b.height = h / 4;
+}
+
+void KeepButtonArg(const ClauseRule&, Definition& d, LispObj v) {
+    Keep(ArgField(RecordOf<CommandButton>(d)), &g_argKept[d.menu][d.id], v);
+}
+
+const ClauseRule kButtonClauses[] = {
+    {"icon", ANY_TIME, ReadButtonIcon},
+    {"state", ANY_TIME, ReadExpr, FIELD(CommandButton, state)},
+    {"type", ANY_TIME, ReadExpr, FIELD(CommandButton, type)},
+    {"command", ANY_TIME, ReadExpr, FIELD(CommandButton, command)},
+    {"upgrade", ANY_TIME, KeepButtonArg},
+    {"object", ANY_TIME, KeepButtonArg},
+};
+
 void ReadButton(CommandMenu& menu, int m, LispObj subClauses) {
     if (menu.buttonCount >= kMenuButtons) LispError("define_menu : a menu holds at most %d buttons\n", kMenuButtons);
-    int index = static_cast<int>(menu.buttonCount++);
-    CommandButton& b = menu.buttons[index];
-    for (Clauses c(subClauses); c.Next();) {
-        LispObj v = c.Values();
-        if (c.Is("icon")) {
-            int32_t icon = CheckIndex("define_menu", "icon", Expr(First(v)), kIconCount);
-            b.icon = static_cast<uint16_t>(icon);
-            uint32_t w = 0, h = 0;
-            if (icon < g_iconCount && g_icons[icon].surface) g_scriptBitmapLoaders.size(g_icons[icon].surface, &w, &h);
-            b.width = w;
-            b.height = h / 4;
-        } else if (c.Is("state")) {
-            b.state = static_cast<uint8_t>(Expr(First(v)));
-        } else if (c.Is("type")) {
-            b.type = static_cast<uint8_t>(Expr(First(v)));
-        } else if (c.Is("command")) {
-            b.command = static_cast<uint16_t>(Expr(First(v)));
-        } else if (c.Is("upgrade") || c.Is("object")) {
-            Keep(ArgField(b), &g_argKept[m][index], v);
-        } else {
-            LispError("UNKNOWN operator in define_menu (button ...)\n");
-        }
-    }
+    Definition d("define_menu", menu.buttons);
+    d.id = static_cast<int32_t>(menu.buttonCount++);
+    d.menu = m;
+    if (!ReadClauses(subClauses, d, kButtonClauses)) LispError("UNKNOWN operator in define_menu (button ...)\n");
+    CommandButton& b = RecordOf<CommandButton>(d);
     if (b.command == COMMAND_STOP) {
         b.x = kButtonX[2];
         b.y = kButtonY[2];
