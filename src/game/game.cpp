@@ -217,21 +217,8 @@ void Game::StartGame() {
     }
     // 11.
     SetPlayArea(0);
-    // 12.
-    std::copy(std::begin(kStartColourRows), std::end(kStartColourRows), view.playerColour);
-    // 13. The first frame replaces the loading picture.
-    ClearDirtyTiles();
-    Rect clip;
-    MakeRect(&clip, 0, 0, 800, 447);
-    g_spareDirtyList.SetClip(&clip);
-    g_overlayDirtyList.SetClip(&clip);
-    g_viewDirtyLists[0].SetClip(&clip);
-    g_viewDirtyLists[1].SetClip(&clip);
-    g_viewListIndex = 0;
-    Rect screen;
-    MarkDirtyRect(MakeRect(&screen, 0, 0, kScreenWidth, kScreenHeight));
-    // 14.
-    lastFogTime = 0;
+    // Colours, dirty lists and fog timer as every game starts.
+    ResetGameState();
     // 15. Map features, players and their objects; a dying unit leaves the
     // toolbar's selection, and the world asks the view where sprites stand.
     g_removeFromSelection = [](uint16_t id) { g_toolbar.RemoveFromSelection(id); };
@@ -250,6 +237,22 @@ void Game::StartGame() {
         g_miniMap->Reblit();
     }
     started = 1;
+}
+
+void Game::ResetGameState() {
+    std::copy(std::begin(kStartColourRows), std::end(kStartColourRows), view.playerColour);
+    // The first frame replaces the loading picture.
+    ClearDirtyTiles();
+    Rect clip;
+    MakeRect(&clip, 0, 0, 800, 447);
+    g_spareDirtyList.SetClip(&clip);
+    g_overlayDirtyList.SetClip(&clip);
+    g_viewDirtyLists[0].SetClip(&clip);
+    g_viewDirtyLists[1].SetClip(&clip);
+    g_viewListIndex = 0;
+    Rect screen;
+    MarkDirtyRect(MakeRect(&screen, 0, 0, kScreenWidth, kScreenHeight));
+    lastFogTime = 0;
 }
 
 // Thirty animals of type 20 for the nature player, each on a ground cell at
