@@ -60,7 +60,7 @@ protected:
         Game& game = g_game;
         game.playArea = 255;
         game.SetPlayArea(0);
-        game.ResetGameState();
+        game.ResetGameState();  // as the game start sets it
         AddLocalPlayer();
         AddOtherPlayer();
         CreateNaturePlayer();
