@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "support/world.h"
-#include "world/fog.h"
 #include "shell/globals.h"
 #include "shell/log.h"
 #include "shell/random.h"
+#include "support/world.h"
+#include "world/fog.h"
 #include "world/objects/actions.h"
 #include "world/objects/animal.h"
 #include "world/objects/building.h"
