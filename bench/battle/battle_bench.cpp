@@ -5,12 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "script/tables.h"
 #include "shell/globals.h"
 #include "shell/random.h"
+#include "support/world.h"
 #include "world/fog.h"
 #include "world/id_queue.h"
 #include "world/map.h"
@@ -30,52 +29,32 @@ constexpr uint32_t kRock = 351;
 constexpr uint32_t kImpact = 352;
 
 struct Battle {
-    std::vector<std::unique_ptr<AnimRow[]>> rows;
+    TypeBuilder types;
 
-    AnimRow* Rows(int directions, int count) {
-        rows.emplace_back(new AnimRow[directions]());
-        for (int r = 0; r < directions; ++r) {
-            rows.back()[r].count = static_cast<uint8_t>(count);
-            for (int i = 0; i < count; ++i) rows.back()[r].frames[i] = static_cast<uint16_t>(r * 8 + i);
-        }
-        return rows.back().get();
-    }
+    // Soldiers of 5 directions with every animation 6 frames long.
     void SoldierType(uint32_t id, uint16_t options, uint16_t weapon) {
-        ObjectType& type = g_objectTypes[id];
-        type.ai_type = AI_SOLDIER;
-        type.speed = 20;
+        ObjectType& type = TypeBuilder::Stats(id, AI_SOLDIER, 20, kTestDirections);
         type.armor = 255;
         type.damage = 1;
-        type.radius = 12;
         type.view = 4;
-        type.directions = 5;
-        type.sounds = kNoIndex;
         type.options = options;
         type.weapon1 = weapon;
         type.max_range = 5;
-        for (int a = 0; a < kAnimationCount; ++a) type.animation[a] = Rows(5, 6);
+        for (int a = 0; a < kAnimationCount; ++a) types.Block(type, a, 6);
     }
     void EffectType(uint32_t id, int frames) {
+        types.Effect(id, frames);
         ObjectType& type = g_objectTypes[id];
-        type.ai_type = AI_PROJECTILE;
-        type.directions = 1;
         type.speed = 8;
         type.build_time = 5;
         type.damage = 1;
-        type.sounds = kNoIndex;
-        type.animation[0] = Rows(1, frames);
     }
 
     Battle() {
-        ClearWorldTables();
-        g_mapWidth = 200;
-        g_mapHeight = 150;
-        g_fogEnabled = 1;
+        ResetWorld(200, 150);
         g_now = 10000;
         Srand(300);
-        for (int r = 0; r < 160; ++r) {
-            for (int c = 0; c < 210; ++c) map[r][c].setClearance(3);
-        }
+        OpenGround(0, 0, 209, 159);
         SoldierType(kFighter, OPTION_GROUND_ATACK, 0);
         SoldierType(kArcher, 0, kRock);
         EffectType(kRock, 2);

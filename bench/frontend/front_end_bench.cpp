@@ -3,9 +3,13 @@
 // whole frame to the screen.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/frontend/front_end_data.h"
-#include "../../tests/uikit/ui_fixture.h"
 #include "frontend/front_end.h"
+#include "platform/files.h"
+#include "shell/globals.h"
+#include "support/front_end_data.h"
+#include "support/temp_folder.h"
+#include "support/ui_display.h"
+#include "uikit/events.h"
 
 namespace qvr {
 

@@ -4,13 +4,13 @@
 // and the present.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/uikit/ui_fixture.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/globals.h"
 #include "shell/random.h"
+#include "support/ui_display.h"
 #include "world/map.h"
 #include "world/objects/actions.h"
 #include "world/objects/factory.h"

@@ -3,11 +3,11 @@
 // frame. Each run ends the game again, as the window's destruction would.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/uikit/ui_fixture.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "shell/display.h"
 #include "shell/globals.h"
+#include "support/ui_display.h"
 #include "world/objects/game_object.h"
 #include "world/player.h"
 

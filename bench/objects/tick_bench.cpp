@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/log.h"
 #include "shell/random.h"
+#include "support/world.h"
 #include "world/fog.h"
 #include "world/id_queue.h"
 #include "world/map.h"
@@ -38,14 +39,11 @@ public:
 
 // A large open map, 960 x 740 cells, with one cell in fifty blocked.
 struct World {
-    std::vector<std::unique_ptr<AnimRow[]>> rows;
+    TypeBuilder types;
     std::vector<std::unique_ptr<Player>> players;
 
     World() {
-        ClearWorldTables();
-        g_mapWidth = 960;
-        g_mapHeight = 740;
-        g_fogEnabled = 1;
+        ResetWorld(960, 740);
         g_now = 10000;
         Srand(300);
         for (int r = 0; r < kMapRows; ++r) {
@@ -61,14 +59,7 @@ struct World {
         type.view = 6;
         type.directions = 5;
         type.sounds = kNoIndex;
-        for (int a : {int(ANIM_WALK), int(ANIM_DIE), int(ANIM_IDLE)}) {
-            rows.emplace_back(new AnimRow[5]());
-            for (int r = 0; r < 5; ++r) {
-                rows.back()[r].count = 8;
-                for (int i = 0; i < 8; ++i) rows.back()[r].frames[i] = static_cast<uint16_t>(r * 8 + i);
-            }
-            type.animation[a] = rows.back().get();
-        }
+        for (int a : {int(ANIM_WALK), int(ANIM_DIE), int(ANIM_IDLE)}) types.Block(type, a, 8);
         for (uint32_t p = 0; p < kPlayerSlots; ++p) players.emplace_back(p == 0 ? new Player(p) : new OtherPlayer(p));
     }
     ~World() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/tables.h"
+#include "support/world.h"
 #include "world/fog.h"
 #include "world/map.h"
 #include "world/objects.h"
@@ -13,10 +14,7 @@ namespace {
 
 // 400 x 400 cells of play area with 400 own units of view 6 spread over it.
 void BM_UpdateFog400(benchmark::State& state) {
-    ClearWorldTables();
-    g_mapWidth = 500;
-    g_mapHeight = 500;
-    g_fogEnabled = 1;
+    ResetWorld(500, 500);
     CoverMapWithFog();
     g_objectTypes[7].view = 6;
     static int dummy;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/random.h"
+#include "support/world.h"
 #include "world/map.h"
 #include "world/path.h"
 
@@ -13,8 +14,7 @@ void OpenGrid() {
     std::memset(map, 0, sizeof map);
     g_mapWidth = kMapColumns - 41;
     g_mapHeight = kMapRows - 41;
-    for (auto& row : map)
-        for (MapCell& cell : row) cell.setClearance(3);
+    OpenGround(0, 0, kMapColumns - 1, kMapRows - 1);
 }
 
 void Run(benchmark::State& state, int sx, int sy, int gx, int gy) {

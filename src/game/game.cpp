@@ -175,63 +175,51 @@ void Game::ResetForStart() {
 }
 
 void Game::StartGame() {
-    // 1. Fog on, with its shapes.
+    // Fog on, with its shapes.
     g_fogEnabled = 1;
     LoadFogTables("Data\\graphics\\fogtiles.raw");
-    // 2. A missing cursor or tile set closes the program.
+    // A missing cursor or tile set closes the program.
     if (!LoadResources()) return;
     LoadTileset();
     if (g_exitCode != EXIT_CODE_OK) return;
-    // 3. The selection markers.
+    // The selection markers.
     view.selectionSprite = LoadGrp("data\\graphics\\Selection.spr");
     view.selectionPalette = LoadPaletteImage("data\\graphics\\Selection.p24");
-    // 4.
+    // The player colour rows.
     LoadPlayerColours("data\\graphics\\id.bmp");
-    // 5. The map; a refused one has said so, and there is no game.
+    // The map; a refused one has said so, and there is no game.
     if (!LoadMapFile("maps\\map1\\demo1.ktw")) {
         CloseAfterFailure(kExitMapRefused);
         return;
     }
-    // 6. Every cell but row 0 and column 0 unexplored.
+    // Every cell but row 0 and column 0 unexplored.
     CoverMapWithFog();
-    // 7. The script; without it there is no game.
+    // The script; without it there is no game.
     InstallGameScriptHooks();
     LispInit(5120000, 5120000);
     if (!LoadScriptFile("data/script/main.def")) {
         CloseAfterFailure(kExitScriptFailed);
         return;
     }
-    // 8.
+    // The values the script left to settle; then the interpreter goes,
+    // and every type's animations are checked against its sprite.
     ResolveDeferredScriptValues();
     LispShutdown();
     for (uint32_t type = 0; type < kObjectTypeCount; ++type) {
         if (g_objectTypes[type].grp) CheckAnimationFrames(type, g_objectTypes[type].grp->frameCount);
     }
-    // 9.
+    // The view starts still.
     scrollVelocityX = scrollVelocityY = 0;
-    // 10. The minimap.
+    // The minimap.
     g_miniMap = new (std::nothrow) MiniMap(g_mapWidth - 2, g_mapHeight - 2, 150, 150, 19, 418);
     if (g_miniMap) {
         g_miniMap->BuildTileColours(&tiles[0][0]);
         g_miniMap->SetMode(0);
     }
-    // 11.
+    // The first play area becomes the scroll area.
     SetPlayArea(0);
-    // 12.
-    std::copy(std::begin(kStartColourRows), std::end(kStartColourRows), view.playerColour);
-    // 13. The first frame replaces the loading picture.
-    ClearDirtyTiles();
-    Rect clip;
-    MakeRect(&clip, 0, 0, 800, 447);
-    g_spareDirtyList.SetClip(&clip);
-    g_overlayDirtyList.SetClip(&clip);
-    g_viewDirtyLists[0].SetClip(&clip);
-    g_viewDirtyLists[1].SetClip(&clip);
-    g_viewListIndex = 0;
-    Rect screen;
-    MarkDirtyRect(MakeRect(&screen, 0, 0, kScreenWidth, kScreenHeight));
-    // 14.
-    lastFogTime = 0;
+    // Colours, dirty lists and fog timer as every game starts.
+    ResetGameState();
     // The world's and the shell's hosts, before the units file places
     // objects: a dying unit leaves the shown selection, and the world and
     // the dirty tiles ask the view where sprites and cell features stand.
@@ -243,16 +231,34 @@ void Game::StartGame() {
         CloseAfterFailure(kExitUnitsRefused);
         return;
     }
-    // 16.
+    // The nature player's animals.
     PlaceStartAnimals();
-    // 17. The screen's address, used afterwards without a lock.
+    // The screen's address, used afterwards without a lock.
     TakeSurfaceAddress(g_primarySurface, &g_primaryBits, &g_primaryPitch);
-    // 18.
+    // The minimap's picture of the loaded map.
     if (g_miniMap) {
         g_miniMap->RedrawTerrain();
         g_miniMap->Reblit();
     }
     started = 1;
+}
+
+void Game::ResetGameState() {
+    // Each slot's start colour row.
+    std::copy(std::begin(kStartColourRows), std::end(kStartColourRows), view.playerColour);
+    // The first frame replaces the loading picture.
+    ClearDirtyTiles();
+    Rect clip;
+    MakeRect(&clip, 0, 0, kViewWidth, kViewHeight - 1);
+    g_spareDirtyList.SetClip(&clip);
+    g_overlayDirtyList.SetClip(&clip);
+    g_viewDirtyLists[0].SetClip(&clip);
+    g_viewDirtyLists[1].SetClip(&clip);
+    g_viewListIndex = 0;
+    Rect screen;
+    MarkDirtyRect(MakeRect(&screen, 0, 0, kScreenWidth, kScreenHeight));
+    // The first frame recomputes the fog.
+    lastFogTime = 0;
 }
 
 // Thirty animals of type 20 for the nature player, each on a ground cell at

@@ -43,6 +43,11 @@ public:
     void ResetForStart();
     // Starts the game: resources, tile set, map, script, players, animals.
     void StartGame();
+    // The state every game starts from, set by StartGame once the play area
+    // is chosen (and by the game tests): the players' colour rows, the dirty
+    // lists clipped to the view with the whole screen to be redrawn, and the
+    // fog timer.
+    void ResetGameState();
     // Fills the tile store from the tile set bitmap.
     void LoadTileset();
     // Makes play area `index` the scroll area and centres the view on it.

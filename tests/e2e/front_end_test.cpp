@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "../frontend/front_end_data.h"
+#include "support/front_end_data.h"
 #include "e2e.h"
 
 using namespace e2e;

@@ -1,7 +1,7 @@
 // The real qvr program, run headless through the test harness.
 #include <gtest/gtest.h>
 
-#include "../frontend/front_end_data.h"
+#include "support/front_end_data.h"
 #include "e2e.h"
 
 using namespace e2e;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "../frontend/front_end_data.h"
+#include "support/front_end_data.h"
 #include "e2e.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../uikit/ui_fixture.h"
-#include "front_end_data.h"
+#include "support/ui_fixture.h"
+#include "support/front_end_data.h"
 #include "platform/gdi.h"
 #include "platform/keys.h"
 #include "shell/font.h"

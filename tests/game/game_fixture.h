@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../uikit/ui_fixture.h"
-#include "../world/world_fixture.h"
+#include "support/ui_fixture.h"
+#include "support/world.h"
 #include "game/game.h"
 #include "game/panel_seams.h"
 #include "sound/sound_system.h"
@@ -51,21 +51,15 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         ResetWorld();
-        for (int r = 0; r < 80; ++r)
-            for (int c = 0; c < 100; ++c) map[r][c].setClearance(3);
+        OpenGround(0, 0, 99, 79);
         g_playAreas[0] = PlayArea{0, 0, 99, 79};
         Srand(300);
         ResetSelections();
-        ObjectType& soldier = g_objectTypes[kSoldierType];
-        soldier.ai_type = AI_SOLDIER;
-        soldier.directions = 1;
-        soldier.armor = 100;
-        soldier.speed = 16;
-        soldier.radius = 12;
-        soldier.sounds = kNoIndex;
+        TypeBuilder::Stats(kSoldierType, AI_SOLDIER, 16, 1);
         Game& game = g_game;
         game.playArea = 255;
         game.SetPlayArea(0);
+        game.ResetGameState();  // as the game start sets it
         AddLocalPlayer();
         AddOtherPlayer();
         CreateNaturePlayer();

@@ -4,8 +4,9 @@
 #include <fstream>
 
 #include "shell/globals.h"
+#include "support/front_end_data.h"
+#include "support/map_image.h"
 #include "world/fog.h"
-#include "../frontend/front_end_data.h"
 #include "world/objects/animal.h"
 
 namespace qvr::test {

@@ -2,7 +2,7 @@
 // prints (standard output and the printer's boxes, in order).
 #include <gtest/gtest.h>
 
-#include "lisp_harness.h"
+#include "support/lisp_harness.h"
 
 namespace qvr::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lisp/lisp.h"
-#include "lisp_harness.h"
+#include "support/lisp_harness.h"
 
 namespace qvr::test {
 namespace {

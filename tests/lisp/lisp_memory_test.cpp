@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lisp/lisp.h"
-#include "lisp_harness.h"
+#include "support/lisp_harness.h"
 
 namespace qvr::test {
 namespace {

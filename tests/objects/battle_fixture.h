@@ -43,16 +43,16 @@ protected:
         types.Unit(kTowerType, AI_TOWER, 16, 0);
         Soldierlike(kDeployType, AI_DEPLOYABLE_SOLDIER, OPTION_GROUND_ATACK);
         for (int a : {10, 16}) types.Block(g_objectTypes[kDeployType], a, 3);
-        Effect(kRockType, 2);
+        types.Effect(kRockType, 2);
         ObjectType& rock = g_objectTypes[kRockType];
         rock.speed = 8;
         rock.build_time = 5;
         rock.damage = 10;
         rock.options = OPTION_BUILD;
         rock.size_y = kImpactType;
-        Effect(kImpactType, 4);
-        Effect(kSmokeType, 4);
-        Effect(kDustType, 3);
+        types.Effect(kImpactType, 4);
+        types.Effect(kSmokeType, 4);
+        types.Effect(kDustType, 3);
         g_objectTypes[kDustType].speed = 50;
         BuildingType(kDepositType, AI_BUILDING, 100, 2, OPTION_STAY);
         BuildingType(kHouseType, AI_BUILDING, 150, 2, OPTION_BUILD);
@@ -65,13 +65,6 @@ protected:
         types.Unit(typeId, aiType, 16, options);
         g_objectTypes[typeId].damage = 10;
         for (int a = 1; a <= 4; ++a) types.Block(g_objectTypes[typeId], a, 3);
-    }
-    void Effect(uint32_t typeId, int frames) {
-        ObjectType& type = g_objectTypes[typeId];
-        type.ai_type = AI_PROJECTILE;
-        type.directions = 1;
-        type.sounds = kNoIndex;
-        types.Block(type, 0, frames);
     }
     void BuildingType(uint32_t typeId, uint8_t aiType, uint8_t armor, uint16_t size, uint16_t options) {
         ObjectType& type = g_objectTypes[typeId];

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../world/world_fixture.h"
 #include "shell/globals.h"
 #include "shell/log.h"
 #include "shell/random.h"
+#include "support/world.h"
+#include "world/fog.h"
 #include "world/objects/actions.h"
 #include "world/objects/animal.h"
 #include "world/objects/building.h"
@@ -37,47 +38,6 @@ namespace qvr {
 enum : uint32_t {
     kWalkerType = 1,   // a plain unit of speed 16 (1.6 pixels per tick)
     kAnimalType = 20,  // an animal with the idle ("STAY") animation
-};
-
-constexpr int kTestDirections = 5;
-
-// Animation blocks: one row per direction; frame numbers are
-// animation * 32 + direction * 6 + index, so every frame tells where it
-// came from.
-struct TypeBuilder {
-    std::vector<std::unique_ptr<AnimRow[]>> blocks;
-
-    AnimRow* Block(ObjectType& type, int animation, int count) {
-        blocks.emplace_back(new AnimRow[kTestDirections]());
-        AnimRow* rows = blocks.back().get();
-        for (int r = 0; r < kTestDirections; ++r) {
-            rows[r].count = static_cast<uint8_t>(count);
-            for (int i = 0; i < count && i < kAnimRowFrames; ++i) rows[r].frames[i] = FrameOf(animation, r, i);
-        }
-        type.animation[animation] = rows;
-        return rows;
-    }
-    static uint16_t FrameOf(int animation, int row, int index) {
-        return static_cast<uint16_t>(animation * 32 + row * 6 + index);
-    }
-    void Unit(uint32_t typeId, uint8_t aiType, int32_t speed, uint16_t options) {
-        ObjectType& type = g_objectTypes[typeId];
-        type.ai_type = aiType;
-        type.speed = speed;
-        type.armor = 100;
-        type.radius = 12;
-        type.view = 3;
-        type.directions = kTestDirections;
-        type.options = options;
-        type.sounds = kNoIndex;
-        Block(type, ANIM_WALK, 6);
-        Block(type, ANIM_DIE, 10);
-        Block(type, ANIM_DIE_HARD, 8);
-        Block(type, ANIM_IDLE, 4);
-        Block(type, ANIM_CHEER, 3);
-        Block(type, ANIM_THROW_AT_TARGET, 4);
-        Block(type, ANIM_THROW_AT_POINT, 4);
-    }
 };
 
 class ObjectsTest : public ::testing::Test {
@@ -106,13 +66,6 @@ protected:
         g_playerCount = 0;
         EXPECT_EQ(g_objectCount, 0);
         g_worldHost = WorldHost{};
-    }
-
-    // Walkable ground of clearance 3 over the inclusive cell box.
-    static void OpenGround(int col0, int row0, int col1, int row1) {
-        for (int r = row0; r <= row1; ++r) {
-            for (int c = col0; c <= col1; ++c) map[r][c].setClearance(3);
-        }
     }
 
     // A winding corridor 40 columns wide and `rows` rows high, walled

@@ -6,7 +6,7 @@
 
 #include "platform/settings.h"
 #include "platform/window.h"
-#include "test_window.h"
+#include "support/window.h"
 
 namespace qvr {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/settings.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace qvr {
 namespace {

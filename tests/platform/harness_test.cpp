@@ -13,8 +13,8 @@
 #include "platform/input.h"
 #include "platform/settings.h"
 #include "platform/window.h"
-#include "temp_folder.h"
-#include "test_window.h"
+#include "support/temp_folder.h"
+#include "support/window.h"
 
 namespace qvr {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "../world/world_fixture.h"
+#include "support/world.h"
+#include "world/fog.h"
 #include "render/pixel.h"
 #include "render_fixture.h"
 #include "shell/random.h"

@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "../world/world_fixture.h"
+#include "support/world.h"
+#include "world/fog.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "render/map_view.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../shell/test_bitmaps.h"
+#include "support/bitmaps.h"
 #include "platform/bmp.h"
 
 namespace qvr {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../world/world_fixture.h"
+#include "support/world.h"
 #include "shell/sprite_writer.h"
 #include "render_fixture.h"
 #include "shell/bitmap.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../lisp/lisp_harness.h"
+#include "support/lisp_harness.h"
 #include "script/definitions.h"
 #include "script/resources.h"
 #include "script/tables.h"

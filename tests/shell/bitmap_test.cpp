@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/bmp.h"
-#include "test_bitmaps.h"
+#include "support/bitmaps.h"
 
 namespace qvr {
 

@@ -8,6 +8,8 @@
 #include "platform/window.h"
 #include "shell/globals.h"
 #include "shell/screen.h"
+#include "support/display.h"
+#include "support/window.h"
 
 namespace qvr {
 
@@ -17,27 +19,12 @@ namespace {
 class Display : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        g_settings.headless = true;
+        g_hWnd = OpenHeadlessWindow(DefWindowProc);
         g_settings.rgb555 = GetParam();
-        ResetWindowsForTest();
-        WNDCLASSEX wc = {};
-        wc.proc = DefWindowProc;
-        wc.className = "DisplayTest";
-        RegisterClassEx(&wc);
-        g_hWnd = CreateWindowEx(0, "DisplayTest", "DisplayTest", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(g_hWnd, nullptr);
         ASSERT_TRUE(CreateDirectDraw());
     }
-    void TearDown() override {
-        ReleaseDirectDraw();
-        if (g_terrainSurface) g_terrainSurface->Release();
-        g_terrainSurface = nullptr;
-        g_terrainBits = nullptr;
-        ResetWindowsForTest();
-        g_hWnd = nullptr;
-        g_settings = Settings();
-        g_is555 = 0;
-    }
+    void TearDown() override { test::CloseHeadlessDisplay(); }
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "platform/bmp.h"
 #include "shell/globals.h"
 #include "shell/log.h"
-#include "test_bitmaps.h"
+#include "support/bitmaps.h"
 
 namespace qvr {
 

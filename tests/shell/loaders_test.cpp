@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/log.h"
-#include "test_bitmaps.h"
+#include "support/bitmaps.h"
 
 namespace qvr {
 

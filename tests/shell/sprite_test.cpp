@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_bitmaps.h"
+#include "support/bitmaps.h"
 #include "shell/sprite_writer.h"
 #include "shell/log.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../frontend/front_end_data.h"
+#include "support/front_end_data.h"
 #include "platform/keys.h"
-#include "ui_fixture.h"
+#include "support/ui_fixture.h"
 #include "uikit/window.h"
 
 namespace qvr {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/input.h"
-#include "ui_fixture.h"
+#include "support/ui_fixture.h"
 
 namespace qvr {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui_fixture.h"
+#include "support/ui_fixture.h"
 #include "uikit/button.h"
 
 namespace qvr {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/map_image.h"
 #include "world/map_file.h"
 #include "world_fixture.h"
 

@@ -17,8 +17,7 @@ protected:
     static void OpenMap(int w, int h) {
         g_mapWidth = w;
         g_mapHeight = h;
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c) map[r][c].setClearance(3);
+        OpenGround(0, 0, w - 1, h - 1);
     }
     static void Block(int c, int r) { map[r][c].setLayer(LAYER_BLOCKED); }
 

@@ -1,33 +1,18 @@
-// Shared set-up for the world tests: a clean grid and tables, and map files
-// built in memory with zlib.
+// The world tests' fixture on the shared world reset.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
-#include <vector>
 
 #include "script/tables.h"
+#include "support/world.h"
 #include "world/fog.h"
 #include "world/id_queue.h"
 #include "world/map.h"
-#include "world/map_file.h"
 #include "world/objects.h"
 
 namespace qvr {
-
-inline void ResetWorld() {
-    ClearWorldTables();
-    std::memset(g_objectTypes, 0, sizeof g_objectTypes);
-    std::memset(g_decorTypes, 0, sizeof g_decorTypes);
-    std::memset(g_wallTypes, 0, sizeof g_wallTypes);
-    std::memset(g_playAreas, 0, sizeof g_playAreas);
-    g_mapWidth = 100;
-    g_mapHeight = 80;
-    g_fogEnabled = 1;
-    g_deleteQueue.Clear();
-}
 
 class WorldTest : public ::testing::Test {
 protected:
@@ -39,40 +24,5 @@ inline GameObject* SomeObject() {
     static int dummy;
     return reinterpret_cast<GameObject*>(&dummy);
 }
-
-// An inflated map: header, play areas and W x H cells.
-struct MapImage {
-    int32_t width, height;
-    std::vector<uint8_t> bytes;
-
-    MapImage(int32_t w, int32_t h) : width(w), height(h), bytes(kMapHeaderBytes + size_t{8} * w * h) {
-        PutInt(0, w);
-        PutInt(4, h);
-    }
-    void PutInt(size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-    }
-    void SetAreas(const std::vector<PlayArea>& areas) {
-        PutInt(kMapAreaCountOffset, static_cast<int32_t>(areas.size()));
-        for (size_t i = 0; i < areas.size(); ++i) {
-            const size_t at = kMapAreasOffset + 16 * i;
-            PutInt(at, areas[i].x1);
-            PutInt(at + 4, areas[i].y1);
-            PutInt(at + 8, areas[i].x2);
-            PutInt(at + 12, areas[i].y2);
-        }
-    }
-    void SetCell(int c, int r, MapCell cell) {
-        const size_t at = kMapHeaderBytes + (size_t{8} * (static_cast<size_t>(r) * width + c));
-        for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<uint8_t>(cell.bits >> (8 * i));
-    }
-    std::vector<uint8_t> Compressed() const {
-        uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-        std::vector<uint8_t> out(size);
-        EXPECT_EQ(compress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK);
-        out.resize(size);
-        return out;
-    }
-};
 
 }  // namespace qvr

@@ -2,6 +2,8 @@
 // display object of either pixel format.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <unistd.h>

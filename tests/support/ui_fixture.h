@@ -7,38 +7,17 @@
 #include <cstring>
 #include <string>
 
-#include "../platform/temp_folder.h"
-#include "../shell/test_bitmaps.h"
+#include "bitmaps.h"
 #include "platform/files.h"
-#include "platform/settings.h"
-#include "platform/window.h"
-#include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/screen.h"
+#include "temp_folder.h"
+#include "ui_display.h"
 #include "uikit/draw.h"
 #include "uikit/events.h"
 
 namespace qvr::test {
-
-// A headless main window with the program's display on it, the toolkit
-// drawing on the back buffer.
-inline bool OpenHeadlessDisplay(bool rgb555) {
-    g_settings = Settings();
-    g_settings.headless = true;
-    g_settings.rgb555 = rgb555;
-    ResetWindowsForTest();
-    WNDCLASSEX wc = {};
-    wc.proc = DefWindowProc;
-    wc.className = "Qvr";
-    RegisterClassEx(&wc);
-    g_hWnd = CreateWindowEx(0, "Qvr", "Qvr", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-    if (!g_hWnd || !CreateDirectDraw() || !CheckDisplayMode() || !SetExclusiveMode() || !SetVideoMode() ||
-        !InitSurfaces())
-        return false;
-    SetDrawSurface(g_backSurface);
-    return true;
-}
 
 class UiTest : public testing::TestWithParam<bool> {
 protected:
@@ -54,14 +33,7 @@ protected:
     void TearDown() override {
         EndDraw();
         ShutdownUiInput();
-        ReleaseDirectDraw();
-        if (g_terrainSurface) g_terrainSurface->Release();
-        g_terrainSurface = nullptr;
-        g_terrainBits = nullptr;
-        ResetWindowsForTest();
-        g_hWnd = nullptr;
-        g_settings = Settings();
-        g_is555 = 0;
+        CloseHeadlessDisplay();
         g_exitCode = EXIT_CODE_OK;
         SetDataRoot("");
     }

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/test_bitmaps.h"
+#include "bitmaps.h"
 
 namespace qvr::test {
 
