@@ -1,7 +1,7 @@
 // Screenshots: the TGA file's header, size and pixels in both formats, the
 // choice of a new name beside existing files, and failures that leave no
 // file behind.
-#include <gtest/gtest.h>
+#include "game_fixture.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/screenshot.h"
+#include "shell/log.h"
 #include "shell/screen.h"
 #include "support/temp_folder.h"
 
@@ -139,7 +140,9 @@ TEST_F(Screenshot, TakesTheLowestFreeNumberAndKeepsExistingFiles) {
         if (c.link) std::filesystem::create_symlink(folder_ / "elsewhere.tga", "screen00.tga");
         ASSERT_TRUE(SaveScreenshot()) << c.name;
         EXPECT_EQ(std::filesystem::file_size(c.expected), 960018u) << c.name;
-        if (c.present) EXPECT_EQ(ReadAll(folder_ / "screen00.tga"), "old") << c.name;
+        if (c.present) {
+            EXPECT_EQ(ReadAll(folder_ / "screen00.tga"), "old") << c.name;
+        }
         EXPECT_FALSE(Exists("elsewhere.tga")) << c.name;
         chmod("screen00.tga", 0600);
     }
@@ -178,6 +181,33 @@ TEST_F(Screenshot, NoScreenOrNoFolderReportsFalseAndWritesNothing) {
     std::filesystem::current_path(folder_.path());
     EXPECT_FALSE(Exists("gone"));
 }
+
+// The input step: every frame with SysRq held writes a file of its own and
+// says how it went in the log.
+using ScreenshotKey = test::GameTest;
+
+TEST_P(ScreenshotKey, EveryFrameWithSysRqHeldWritesAFileAndALogLine) {
+    TempFolder folder;
+    const std::filesystem::path home = std::filesystem::current_path();
+    auto lastLine = [] { return std::string(g_log.Line(g_log.Count() - 1)); };
+    std::filesystem::create_directory(folder / "gone");
+    std::filesystem::current_path(folder / "gone");
+    std::filesystem::remove(folder / "gone");
+    Key(DIK_SYSRQ, true);
+    g_game.HandleInput();
+    EXPECT_EQ(lastLine(), "Screenshot failed !\n");
+    std::filesystem::current_path(folder.path());
+    g_game.HandleInput();
+    EXPECT_EQ(lastLine(), "New screenshot !\n");
+    g_game.HandleInput();
+    Key(DIK_SYSRQ, false);
+    g_game.HandleInput();
+    std::filesystem::current_path(home);
+    EXPECT_TRUE(std::filesystem::exists(folder / "screen00.tga"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "screen01.tga"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "screen02.tga"));
+}
+INSTANTIATE_TEST_SUITE_P(Formats, ScreenshotKey, testing::Values(false, true), test::FormatName);
 
 }  // namespace
 
