@@ -51,6 +51,4 @@ void BuildVoice(uint32_t) {}
 void ChopVoice(uint32_t) {}
 void AttackVoice(uint32_t) {}
 
-bool SaveScreenshot() { return false; }
-
 }  // namespace qvr

@@ -82,7 +82,4 @@ void BuildVoice(uint32_t count);
 void ChopVoice(uint32_t count);
 void AttackVoice(uint32_t count);
 
-// Stand-in: no screenshot is written (false).
-bool SaveScreenshot();
-
 }  // namespace qvr

@@ -50,9 +50,11 @@ struct Child {
 // Starts qvr headless with `args`, its stderr into a file, the lock in
 // `runtime`, and no settings taken from the test's own environment. Not
 // headless it finds no display: none is passed on, nor an SDL driver, but
-// `extraEnv` may name one.
+// `extraEnv` may name one. A `workDir` becomes the child's working
+// directory (else it keeps the test's).
 inline Child Start(const std::string& runtime, const std::vector<std::string>& args, const std::string& tag,
-                   bool headless = true, const std::vector<std::string>& extraEnv = {}) {
+                   bool headless = true, const std::vector<std::string>& extraEnv = {},
+                   const std::string& workDir = {}) {
     Child run;
     run.stderrPath = runtime + "/" + tag + ".stderr";
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime};
@@ -74,6 +76,7 @@ inline Child Start(const std::string& runtime, const std::vector<std::string>& a
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, run.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     if (posix_spawn(&run.pid, kProgram.c_str(), &actions, nullptr, argp.data(), envp.data()) != 0) run.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return run;
