@@ -44,13 +44,6 @@ void ReleaseMenuIcons() {
     }
 }
 
-void SelectionVoice(uint32_t) {}
-void GroupVoice(uint32_t, uint32_t) {}
-void MoveVoice(uint32_t) {}
-void BuildVoice(uint32_t) {}
-void ChopVoice(uint32_t) {}
-void AttackVoice(uint32_t) {}
-
 bool SaveScreenshot() { return false; }
 
 }  // namespace qvr
