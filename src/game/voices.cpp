@@ -32,7 +32,9 @@ const SoundVariants* Slot(uint32_t set, int slot) {
 }
 
 // The generic phrases: peace or battle.
-const SoundVariants* GenericSlot(int slot) { return Slot(g_battleMode ? SOUND_SET_BATTLE_ACK : SOUND_SET_PEACE_ACK, slot); }
+const SoundVariants* GenericSlot(int slot) {
+    return Slot(g_battleMode ? SOUND_SET_BATTLE_ACK : SOUND_SET_PEACE_ACK, slot);
+}
 
 uint32_t SoundsIn(const SoundVariants& variants) {
     return std::min<uint32_t>(variants.count, kSoundsPerSlot);
@@ -143,7 +145,8 @@ int32_t GroupVoice(Player& player, uint32_t count, uint32_t group) {
     const uint32_t r = Draw();
     const int slot = group == sel.lastVoicedGroup ? SOUND_RESELECTION : SOUND_SELECTION;
     sel.lastVoicedGroup = static_cast<uint16_t>(group);
-    return Speak(sel, first, VoiceFor(count >= kCrowdVoiceFrom ? Slot(SOUND_SET_CROWD, SOUND_SELECTION) : Slot(set, slot), r));
+    const SoundVariants* own = count >= kCrowdVoiceFrom ? Slot(SOUND_SET_CROWD, SOUND_SELECTION) : Slot(set, slot);
+    return Speak(sel, first, VoiceFor(own, r));
 }
 
 int32_t MoveVoice(Player& player, uint32_t count) { return OrderVoice(player, count, SOUND_GO, true); }
