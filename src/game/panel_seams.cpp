@@ -44,11 +44,5 @@ void ReleaseMenuIcons() {
     }
 }
 
-void SelectionVoice(uint32_t) {}
-void GroupVoice(uint32_t, uint32_t) {}
-void MoveVoice(uint32_t) {}
-void BuildVoice(uint32_t) {}
-void ChopVoice(uint32_t) {}
-void AttackVoice(uint32_t) {}
 
 }  // namespace qvr

@@ -74,12 +74,4 @@ extern uint8_t g_bigMapMode;
 // Releases the command menus' icon surfaces.
 void ReleaseMenuIcons();
 
-// Stand-in voices: nothing speaks.
-void SelectionVoice(uint32_t count);
-void GroupVoice(uint32_t count, uint32_t group);
-void MoveVoice(uint32_t count);
-void BuildVoice(uint32_t count);
-void ChopVoice(uint32_t count);
-void AttackVoice(uint32_t count);
-
 }  // namespace qvr

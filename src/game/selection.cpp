@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "game/selection_parts.h"
+#include "game/voices.h"
 #include "platform/keys.h"
 #include "render/view.h"
 #include "script/tables.h"
@@ -317,7 +318,7 @@ void SelectAtCursor(Player& player) {
     sel.selectionLeader = leader;
     ClearUnlessShift(sel);
     AddToSelection(sel, leader);
-    SelectionVoice(1);
+    SelectionVoice(player, 1);
 }
 
 void SelectSameType(Player& player, uint16_t id) {
@@ -355,7 +356,7 @@ void SelectInBox(Player& player) {
     } else {
         count = SelectWallTopsInBox(player, sel, box, count);
     }
-    if (sel.selectionLeader != kNoLeader) SelectionVoice(count);
+    if (sel.selectionLeader != kNoLeader) SelectionVoice(player, count);
 }
 
 void AssignGroup(Player& player, uint32_t g) {

@@ -19,6 +19,7 @@ class Player;
 
 constexpr int kMaxSelected = 36;
 constexpr uint16_t kNoLeader = 65535;
+constexpr uint16_t kNoVoicedGroup = 65535;
 
 // Formation minimums: more units than can be selected for kind 0.
 constexpr uint32_t kNoFormationMinimum = 37;
@@ -55,6 +56,15 @@ struct Selection {
 
     // The control group stored or recalled last, -1 none.
     int32_t lastGroup = -1;
+
+    // The voices' memory (game/voices.h): 1 while the next new leader
+    // opens with the `selection` phrase (after an order) rather than
+    // `another`; the leader that spoke last, whose re-selection answers
+    // with the `re-selection` phrases; the control group that spoke last,
+    // whose recall answers the same way. kNoLeader / kNoVoicedGroup none.
+    uint8_t firstSelection = 1;
+    uint16_t voiceLeader = kNoLeader;
+    uint16_t lastVoicedGroup = kNoVoicedGroup;
 };
 
 // One per player slot 0..8.

@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "game/selection_parts.h"
+#include "game/voices.h"
 #include "platform/keys.h"
 #include "render/build_preview.h"
 #include "render/view.h"
@@ -213,7 +214,7 @@ void HandleControlGroupKeys(Player& player) {
         }
         if (g_controlGroups[g].stored && !g_groupKeyLatch[g]) {
             sel.selectionLeader = sel.nSelUnits ? sel.selection[0] : kNoLeader;
-            if (sel.selectionLeader != kNoLeader) GroupVoice(sel.nSelUnits, g);
+            if (sel.selectionLeader != kNoLeader) GroupVoice(player, sel.nSelUnits, g);
         }
         g_groupKeyLatch[g] = 1;
         return;

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/selection_parts.h"
+#include "game/voices.h"
 #include "platform/keys.h"
 #include "render/view.h"
 #include "shell/log.h"
@@ -91,10 +92,10 @@ void IssueOrder(Player& player, uint16_t message, uint32_t argument) {
     // The leader speaks the order's voice.
     if (sel.selectionLeader == kNoLeader) return;
     switch (message) {
-    case MSG_MOVE: MoveVoice(sel.nSelUnits); break;
-    case MSG_BUILD: BuildVoice(sel.nSelUnits); break;
-    case MSG_CHOP: ChopVoice(sel.nSelUnits); break;
-    case MSG_ATTACK: AttackVoice(sel.nSelUnits); break;
+    case MSG_MOVE: MoveVoice(player, sel.nSelUnits); break;
+    case MSG_BUILD: BuildVoice(player, sel.nSelUnits); break;
+    case MSG_CHOP: ChopVoice(player, sel.nSelUnits); break;
+    case MSG_ATTACK: AttackVoice(player, sel.nSelUnits); break;
     default: break;
     }
 }

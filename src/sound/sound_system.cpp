@@ -45,4 +45,6 @@ void SoundSystem::SetEffectsVolume(uint8_t volume) { effectsVolume_ = std::min<u
 
 void SoundSystem::PauseMusic() {}
 
+int32_t SoundSystem::PlayVoice(Sound*, Sound*, int32_t, int32_t, int32_t, Sound*) { return 0; }
+
 }  // namespace qvr

@@ -4,6 +4,10 @@
 // This is the stand-in until the sound system is built: it plays nothing,
 // but owns the two events as the real one does, so the main loop's polling
 // and the window's final destruction run their real course.
+//
+// Tests hear what the game asks for by deriving from SoundSystem, overriding
+// the virtual operation they follow (PlayVoice for the units' voices, the
+// music operations for the front end) and setting g_soundSystem to it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,8 @@
 #include "platform/window.h"
 
 namespace qvr {
+
+class Sound;
 
 class SoundSystem {
 public:
@@ -43,6 +49,11 @@ public:
     uint8_t GetEffectsVolume() const { return effectsVolume_; }
     void SetEffectsVolume(uint8_t volume);
     virtual void PauseMusic();
+    // The voice channel: the acknowledgement `first` (null: none), then
+    // `voice`, at the map cell (x, y); `alternative` stands in for a voice
+    // asked for three times in a row. 0 played or nothing to play, 1
+    // refused, negative on failure. Stand-in: plays nothing (0).
+    virtual int32_t PlayVoice(Sound* first, Sound* voice, int32_t x, int32_t y, int32_t z, Sound* alternative);
 
 private:
     uint8_t musicVolume_ = 100;
