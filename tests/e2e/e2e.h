@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,9 +28,12 @@ namespace e2e {
 const std::string kProgram = std::string(QVR_GAME_DIR) + "/qvr";
 
 // A folder of the test's own: the runtime folder of the single-instance
-// lock, the data root and the outputs.
+// lock, the data root and the outputs. It starts empty: a folder an earlier
+// run left under the same process id is removed first.
 inline std::string MakeFolder(const std::string& name) {
     std::string dir = testing::TempDir() + "qvr_e2e_" + name + "_" + std::to_string(getpid());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     mkdir(dir.c_str(), 0700);
     chmod(dir.c_str(), 0700);
     return dir;
