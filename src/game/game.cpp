@@ -390,6 +390,10 @@ void Game::Shutdown() {
     menuOpen = 0;
     ReleaseTypeSurfaces();
     ReleaseViewPictures();
+    // A window closed in the world-map picker takes its pictures along.
+    bigMap.Release();
+    bigMap.loaded = 0;
+    g_bigMapMode = 0;
     // The script's pictures and tables go with the game; the objects stay
     // until the program ends.
     ReleaseScriptPictures();

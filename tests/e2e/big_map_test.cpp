@@ -105,3 +105,14 @@ TEST(BigMapRun, TheSwitchShowsTheWorldMapAndBackResumesAtThePickedArea) {
     EXPECT_GT(viewChanged, 800 * 448 / 4);
     EXPECT_EQ(panelChanged, 0);
 }
+
+// The program ends while the picker is open: its pictures go with the game
+// and the run ends normally.
+TEST(BigMapRun, TheProgramEndsNormallyWithThePickerOpen) {
+    std::string dir = MakeFolder("bigmapend");
+    std::vector<std::string> args = {"--data",   QVR_GAME_DIR, "--clock-step", "10", "--log-stderr", "--input",
+                                     Script(dir, kScript), "--passes", "30"};
+    Child child = Start(dir, args, "bigmapend");
+    ASSERT_EQ(Wait(child), 0) << ReadFile(child.stderrPath);
+    EXPECT_EQ(LastLine(ReadFile(child.stderrPath)), "PROGRAM STOPPED NORMAL");
+}
