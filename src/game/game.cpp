@@ -347,7 +347,7 @@ void Game::LoadTileset() {
 
 void Game::SetPlayArea(int32_t index) {
     // The same area again changes nothing, not even the view.
-    if (index == playArea || index < 0 || index >= kPlayAreaCount) return;
+    if (index == playArea || index < 0 || index >= g_playAreaCount) return;
     // The scroll bounds, in whole cells.
     playArea = static_cast<uint16_t>(index);
     const PlayArea& a = g_playAreas[index];
@@ -390,6 +390,10 @@ void Game::Shutdown() {
     menuOpen = 0;
     ReleaseTypeSurfaces();
     ReleaseViewPictures();
+    // A window closed in the world-map picker takes its pictures along.
+    bigMap.Release();
+    bigMap.loaded = 0;
+    g_bigMapMode = 0;
     // The script's pictures and tables go with the game; the objects stay
     // until the program ends.
     ReleaseScriptPictures();

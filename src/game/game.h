@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/big_map.h"
 #include "game/panel_seams.h"
 #include "render/map_view.h"
 #include "render/terrain.h"
@@ -50,7 +51,8 @@ public:
     void ResetGameState();
     // Fills the tile store from the tile set bitmap.
     void LoadTileset();
-    // Makes play area `index` the scroll area and centres the view on it.
+    // Makes play area `index` the scroll area and centres the view on it;
+    // an index past the areas the map file gave is refused.
     void SetPlayArea(int32_t index);
     // A player whose index is the given id, in the next free slot of 0..7
     // (the units-file loader creates the others, world/player.h).

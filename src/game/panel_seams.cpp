@@ -2,6 +2,8 @@
 // screenshots and the world-map picker: they draw and play nothing.
 #include "game/panel_seams.h"
 
+#include "game/big_map.h"
+
 #include "platform/display.h"
 #include "script/tables.h"
 #include "shell/init_order.h"
@@ -12,12 +14,18 @@ namespace qvr {
 
 Toolbar g_toolbar QVR_INIT_ORDER(kInitToolbar);
 MiniMap* g_miniMap = nullptr;
-uint8_t g_bigMapMode = 0;
 
 void Toolbar::Init(const char*) {}
 void Toolbar::Release() {}
 void Toolbar::Draw() {}
-uint16_t Toolbar::Update() { return 0; }
+// Stand-in: of the panel's buttons only the BIG MAP switch (120, 575),
+// 50 x 22, answers a left click; no command is ever clicked (0).
+uint16_t Toolbar::Update() {
+    if (g_input.leftClicked && g_cursorX >= 120 && g_cursorX < 170 && g_cursorY >= 575 && g_cursorY < 597) {
+        g_bigMapMode = 1;
+    }
+    return 0;
+}
 bool Toolbar::IsMouseOverPanel() const { return g_cursorY >= kViewHeight; }
 void Toolbar::SetMenu(uint16_t) {}
 
@@ -34,8 +42,6 @@ void MiniMap::BlitToPanel(int32_t) {
 void MiniMap::DrawViewFrame() {}
 int32_t MiniMap::HandleMouse() { return 0; }
 void MiniMap::ReleaseSurfaces() {}
-
-void BigMap::Frame() { ++frames; }
 
 void ReleaseMenuIcons() {
     for (IconEntry& icon : g_icons) {

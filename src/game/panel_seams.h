@@ -63,14 +63,6 @@ public:
 
 extern MiniMap* g_miniMap;
 
-// Stand-in world-map picker.
-class BigMap {
-public:
-    void Frame();
-    uint32_t frames = 0;
-};
-extern uint8_t g_bigMapMode;
-
 // Releases the command menus' icon surfaces.
 void ReleaseMenuIcons();
 

@@ -53,6 +53,7 @@ protected:
         ResetWorld();
         OpenGround(0, 0, 99, 79);
         g_playAreas[0] = PlayArea{0, 0, 99, 79};
+        g_playAreaCount = 1;
         Srand(300);
         ResetSelections();
         TypeBuilder::Stats(kSoldierType, AI_SOLDIER, 16, 1);

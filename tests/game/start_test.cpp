@@ -71,6 +71,7 @@ TEST_P(Start_, AMissingCursorIsFatal) {
 
 TEST_P(Start_, PlayAreaCentresTheViewOnceAndBoundsTheScrolling) {
     g_playAreas[1] = PlayArea{40, 50, 70, 70};
+    g_playAreaCount = 2;
     g_game.SetPlayArea(1);
     EXPECT_EQ(g_viewX >> 5, 43);
     EXPECT_EQ(g_viewY >> 5, 53);

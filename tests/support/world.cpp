@@ -16,6 +16,7 @@ void ResetWorld(int32_t width, int32_t height) {
     std::memset(g_decorTypes, 0, sizeof g_decorTypes);
     std::memset(g_wallTypes, 0, sizeof g_wallTypes);
     std::memset(g_playAreas, 0, sizeof g_playAreas);
+    g_playAreaCount = 0;
     g_mapWidth = width;
     g_mapHeight = height;
     g_fogEnabled = 1;

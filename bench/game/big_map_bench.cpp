@@ -1,0 +1,116 @@
+// The world-map picker on the default data set, in both pixel formats: one
+// frame with area 0 selected and area 3 under the cursor (the picture
+// copied whole, two quarter-screen regions darkened, their tiles to the
+// screen), and one opening (both pictures, the mask's scan, the strip).
+// A copy of the whole back buffer runs beside them as the floor. Each
+// reports its 99th percentile and its target in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/files.h"
+#include "shell/bitmap.h"
+#include "shell/display.h"
+#include "shell/input.h"
+#include "shell/screen.h"
+#include "support/display.h"
+#include "support/ui_display.h"
+#include "world/map.h"
+
+namespace qvr {
+
+namespace {
+
+// The benchmark's own display in the format asked for; closed again after
+// each benchmark, so the other benchmarks of the program open theirs.
+bool OpenDisplay(bool rgb555) {
+    if (g_directDraw) test::CloseHeadlessDisplay();
+    if (!test::OpenHeadlessDisplay(rgb555)) return false;
+    SetDataRoot(QVR_GAME_DIR);
+    g_cursorSurface = DDLoadBitmap(g_directDraw, "data\\graphics\\cursor2.bmp", 0, 0);
+    if (g_cursorSurface) DDSetColorKey(g_cursorSurface, 0);
+    return true;
+}
+
+void CloseDisplay() {
+    if (g_cursorSurface) g_cursorSurface->Release();
+    g_cursorSurface = nullptr;
+    test::CloseHeadlessDisplay();
+}
+
+// Times the body once per iteration and reports the 99th percentile.
+template <class Body>
+void Measure(benchmark::State& state, double targetMs, Body body) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / 1000.0);
+        ms.push_back(took.count());
+    }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["target_ms"] = targetMs;
+}
+
+void BM_BigMapFrame(benchmark::State& state) {
+    if (!OpenDisplay(state.range(0) != 0)) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    BigMap& picker = g_game.bigMap;
+    g_playAreaCount = 4;
+    g_game.playArea = 0;
+    g_cursorX = 500;
+    g_cursorY = 400;
+    g_input.mouseDX = g_input.mouseDY = 0;
+    g_input.leftClicked = 0;
+    picker.Frame();  // the opening
+    if (!picker.loaded) {
+        state.SkipWithError("the world map did not load from the default data");
+    } else {
+        Measure(state, 1.5, [&] {
+            picker.Frame();
+            benchmark::ClobberMemory();
+        });
+    }
+    picker.Release();
+    picker.loaded = 0;
+    CloseDisplay();
+}
+BENCHMARK(BM_BigMapFrame)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BigMapLoad(benchmark::State& state) {
+    if (!OpenDisplay(state.range(0) != 0)) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    BigMap& picker = g_game.bigMap;
+    Measure(state, 30, [&] {
+        if (!picker.Load(0)) state.SkipWithError("the world map did not load from the default data");
+        picker.Release();
+    });
+    CloseDisplay();
+}
+BENCHMARK(BM_BigMapLoad)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: the whole back buffer copied once, as the frame copies the
+// picture.
+void BM_BigMapFloorCopy(benchmark::State& state) {
+    std::vector<uint16_t> from(size_t{kScreenWidth} * kScreenHeight, 0x1234), to(from.size());
+    Measure(state, 0, [&] {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(BM_BigMapFloorCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace qvr
