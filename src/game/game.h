@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/panel_seams.h"
+#include "game/toolbar.h"
 #include "render/map_view.h"
 #include "render/terrain.h"
 #include "shell/font.h"

@@ -1,5 +1,5 @@
-// Stand-ins for the toolbar, minimap, command-menu icons, voices,
-// screenshots and the world-map picker: they draw and play nothing.
+// Stand-ins for the minimap, voices, screenshots and the world-map picker:
+// they draw and play nothing.
 #include "game/panel_seams.h"
 
 #include "platform/display.h"
@@ -10,16 +10,8 @@
 
 namespace qvr {
 
-Toolbar g_toolbar QVR_INIT_ORDER(kInitToolbar);
 MiniMap* g_miniMap = nullptr;
 uint8_t g_bigMapMode = 0;
-
-void Toolbar::Init(const char*) {}
-void Toolbar::Release() {}
-void Toolbar::Draw() {}
-uint16_t Toolbar::Update() { return 0; }
-bool Toolbar::IsMouseOverPanel() const { return g_cursorY >= kViewHeight; }
-void Toolbar::SetMenu(uint16_t) {}
 
 MiniMap::MiniMap(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void MiniMap::BuildTileColours(const uint16_t*) {}
@@ -36,13 +28,6 @@ int32_t MiniMap::HandleMouse() { return 0; }
 void MiniMap::ReleaseSurfaces() {}
 
 void BigMap::Frame() { ++frames; }
-
-void ReleaseMenuIcons() {
-    for (IconEntry& icon : g_icons) {
-        if (icon.surface) icon.surface->Release();
-        icon.surface = nullptr;
-    }
-}
 
 void SelectionVoice(uint32_t) {}
 void GroupVoice(uint32_t, uint32_t) {}
