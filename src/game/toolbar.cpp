@@ -17,6 +17,7 @@
 #include "shell/font.h"
 #include "shell/globals.h"
 #include "shell/init_order.h"
+#include "shell/screen.h"
 #include "shell/input.h"
 #include "sound/ambient_sounds.h"
 #include "uikit/button.h"
@@ -164,6 +165,11 @@ bool Toolbar::Init(const char* text) {
     }
     // Black is transparent: the map shows through the panel's gaps.
     DDSetColorKey(g_toolbarSurface, 0);
+    keyedRows.assign(desc.height, 0);
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint16_t* row = g_toolbarBits + static_cast<size_t>(y) * g_toolbarPitch;
+        keyedRows[y] = std::find(row, row + kScreenWidth, 0) != row + kScreenWidth;
+    }
     panelHeight = desc.height / 3;
     panelTop = kScreenHeight - panelHeight;
     SetHitMask();
@@ -184,9 +190,12 @@ void Toolbar::Release() {
         *s = nullptr;
     }
     g_toolbarBits = nullptr;
+    keyedRows.clear();
     g_panelHitMask = nullptr;
     panelTop = kScreenHeight - 152;
     panelHeight = 0;
+    commandClicked = 0;
+    clickedCommand = 0;
     std::free(name);
     name = nullptr;
     for (CheckBox** box : {&defensiveBox, &aggressiveBox, &miniMapButton, &spareButton, &bigMapButton}) {
@@ -506,13 +515,25 @@ void Toolbar::DrawSlots() {
     }
 }
 
+// The variant's picture onto the panel rectangle, its black left out: the
+// bar's rows have none and are copied whole.
+void Toolbar::BlitVariant() {
+    for (uint32_t y = 0; y < panelHeight; ++y) {
+        const uint32_t row = variant * panelHeight + y;
+        const uint16_t* from = g_toolbarBits + static_cast<size_t>(row) * g_toolbarPitch;
+        uint16_t* to = g_backBufferBits + static_cast<size_t>(panelTop + y) * g_backBufferPitchPixels;
+        if (!keyedRows[row]) {
+            std::memcpy(to, from, kScreenWidth * sizeof(uint16_t));
+            continue;
+        }
+        for (int32_t x = 0; x < kScreenWidth; ++x) to[x] = from[x] ? from[x] : to[x];
+    }
+}
+
 void Toolbar::Draw() {
     if (!g_toolbarSurface) return;
     MakeRect(&panelRect, 0, static_cast<int32_t>(panelTop), kScreenWidth, kScreenHeight);
-    const int32_t top = static_cast<int32_t>(variant * panelHeight);
-    const RECT src = {0, top, kScreenWidth, top + static_cast<int32_t>(panelHeight)};
-    const RECT dst = ToRECT(panelRect);
-    g_backSurface->Blt(&dst, g_toolbarSurface, &src, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+    BlitVariant();
     DrawMenu(menu);
     BeginDraw();
     for (CheckBox* box : {defensiveBox, aggressiveBox, miniMapButton, spareButton, bigMapButton}) {

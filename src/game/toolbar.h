@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "shell/rect.h"
 #include "world/id_queue.h"
@@ -97,8 +98,12 @@ public:
     uint32_t panelHeight = 0;
     uint32_t variant = 0;   // 0 nothing selected, 1 defensive or mixed, 2 aggressive
     uint32_t lastVariant = 0;
+    // Per bitmap row: whether it holds black (transparent) pixels; the
+    // others are copied whole.
+    std::vector<uint8_t> keyedRows;
 
 private:
+    void BlitVariant();
     void SetHitMask();
     void SetBoxFrames(uint8_t defensive, uint8_t aggressive);
     void PanelChanged();
