@@ -1,3 +1,4 @@
+// The command menus: hit test, drawing and the icons' release.
 #include "game/command_menu.h"
 
 #include <algorithm>
@@ -115,13 +116,6 @@ void ReleaseMenuIcons() {
         icon.surface = nullptr;
         std::free(icon.fileName);
         icon.fileName = nullptr;
-    }
-}
-
-void ReloadMenuIcons() {
-    for (uint32_t i = 0; i < g_iconCount && i < kIconCount; ++i) {
-        IconEntry& icon = g_icons[i];
-        if (icon.surface && icon.fileName) DDReLoadBitmap(icon.surface, icon.fileName);
     }
 }
 

@@ -30,6 +30,5 @@ void DrawMenu(uint16_t menu);
 // that was not loaded.
 Surface* IconSurface(uint32_t index);
 void ReleaseMenuIcons();
-void ReloadMenuIcons();
 
 }  // namespace qvr

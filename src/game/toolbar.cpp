@@ -1,3 +1,5 @@
+// The in-game panel: loading, the selection it follows, its input step and
+// its drawing.
 #include "game/toolbar.h"
 
 #include <algorithm>
@@ -202,10 +204,6 @@ void Toolbar::Release() {
         delete *box;
         *box = nullptr;
     }
-}
-
-void Toolbar::ReloadBitmap() {
-    if (g_toolbarSurface) DDReLoadBitmap(g_toolbarSurface, kToolbarFile);
 }
 
 void Toolbar::SetHitMask() {

@@ -41,8 +41,6 @@ public:
     // is returned.
     bool Init(const char* text);
     void Release();
-    // Loads the panel bitmap again into its surface (after a restore).
-    void ReloadBitmap();
     // The per-frame input step: the command a clicked button produced, 0
     // none.
     uint16_t Update();

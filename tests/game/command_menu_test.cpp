@@ -3,6 +3,8 @@
 #include "game/command_menu.h"
 #include "game/toolbar.h"
 #include "script/tables.h"
+#include "shell/bitmap.h"
+#include "support/front_end_data.h"
 
 namespace qvr::test {
 
@@ -122,6 +124,36 @@ TEST_P(Menus, IndicesPastTheTablesAreIgnored) {
     EXPECT_EQ(MenuHitTest(70, &g_pendingButton), 0);
     DrawMenu(70);
     EXPECT_EQ(g_shownMenu, 70);
+    g_iconCount = 0;
+}
+
+// A button draws its state's frame without the frame's last column and
+// row; pressed, 2 pixels left and 2 down.
+TEST_P(Menus, AButtonDrawsItsStateFramePressedLeftAndDown) {
+    // Frame f of the icon is grey level 50 (f + 1).
+    WriteBmp(data.path() + "/icon.bmp", 52, 208, [](int, int y) {
+        const uint32_t v = 50u * static_cast<uint32_t>(y / 52 + 1);
+        return v << 16 | v << 8 | v;
+    });
+    g_icons[0].surface = DDLoadBitmap(g_directDraw, "icon.bmp", 0, 0);
+    ASSERT_NE(g_icons[0].surface, nullptr);
+    DDSetColorKey(g_icons[0].surface, 0);
+    g_iconCount = 1;
+    const uint16_t frame0 = PixelAt(g_icons[0].surface, 0, 0), frame2 = PixelAt(g_icons[0].surface, 0, 104);
+    const uint16_t ground = 0x0841;
+    for (int y = 390; y < 470; ++y)
+        for (int x = 500; x < 580; ++x) BackPixelRef(x, y) = ground;
+    DrawMenu(2);
+    EXPECT_EQ(BackPixel(516, 400), frame0);
+    EXPECT_EQ(BackPixel(566, 420), frame0);
+    EXPECT_EQ(BackPixel(567, 420), ground);  // the frame's last column is left out
+    EXPECT_EQ(BackPixel(540, 451), ground);  // and its last row
+    Button(2, 0).state = 2;
+    DrawMenu(2);
+    EXPECT_EQ(BackPixel(514, 402), frame2);
+    EXPECT_EQ(BackPixel(564, 452), frame2);
+    EXPECT_EQ(BackPixel(565, 420), frame0);  // what the normal frame left
+    ReleaseMenuIcons();
     g_iconCount = 0;
 }
 
