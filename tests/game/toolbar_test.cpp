@@ -7,6 +7,7 @@
 #include "shell/display.h"
 #include "support/front_end_data.h"
 #include "uikit/button.h"
+#include "world/objects/building.h"
 
 namespace qvr::test {
 
@@ -192,8 +193,9 @@ TEST_P(Toolbar_, ASlotClickSelectsOneAndShiftPicksSeveral) {
     EXPECT_EQ(ShownSelection().count, 2u);
 }
 
-// A right click on a slot centres the view on its object, and the terrain
-// is redrawn there although the input step sets the view again.
+// A right click on a slot or the portrait centres the view on its object,
+// and the terrain is redrawn there although the input step sets the view
+// again.
 TEST_P(Toolbar_, ARightClickOnASlotCentresTheViewAndRedrawsTheTerrain) {
     InitPanel();
     g_playAreas[0] = PlayArea{0, 0, 99, 79};
@@ -208,6 +210,13 @@ TEST_P(Toolbar_, ARightClickOnASlotCentresTheViewAndRedrawsTheTerrain) {
     EXPECT_EQ(g_viewX, (50 - 12) * 32);
     EXPECT_EQ(g_viewY, (30 - 7) * 32);
     g_game.SetViewPosition(g_viewX, g_viewY);
+    EXPECT_EQ(g_game.view.terrainDirty, 1);
+    // One object: a right click on its portrait.
+    ClearSelection(ShownSelection());
+    Select(a);
+    g_game.view.terrainDirty = 0;
+    ClickAt(250, 500, false);
+    EXPECT_EQ(g_viewX, (40 - 12) * 32);
     EXPECT_EQ(g_game.view.terrainDirty, 1);
 }
 
@@ -280,6 +289,42 @@ TEST_P(Toolbar_, DrawingLeavesTheBlackGapsToTheMap) {
     g_toolbar.Draw();
     EXPECT_EQ(BackPixel(100, 380), 0x1234);
     EXPECT_NE(BackPixel(400, 500), 0x1234);
+}
+
+// A building shows its training queue: each queued unit's icon, the
+// first with its progress bar.
+TEST_P(Toolbar_, ABuildingShowsItsQueueWithTheFirstOnesProgress) {
+    WriteBmp(data.path() + "/icon.bmp", 53, 53, [](int, int) { return 0x6080A0u; });
+    g_icons[0].surface = DDLoadBitmap(g_directDraw, "icon.bmp", 0, 0);
+    ASSERT_NE(g_icons[0].surface, nullptr);
+    DDSetColorKey(g_icons[0].surface, 0);
+    g_iconCount = 1;
+    const uint16_t icon = PixelAt(g_icons[0].surface, 10, 10);
+    ObjectType& barracks = TypeBuilder::Stats(TYPE_BUILDING_FIRST, AI_BUILDING, 0, 1);
+    barracks.size_x = barracks.size_y = 2;
+    barracks.icon = 5;  // past the icons: no icon of its own
+    InitPanel();
+    Building* building = new Building();
+    building->SetType(TYPE_BUILDING_FIRST);
+    ASSERT_NE(PlaceBuilding(&Local(), building, 30, 30, 0, false, 2), 0);
+    for (int k = 0; k < 2; ++k) {
+        Unit* unit = new Probe();
+        unit->SetType(kSoldierType);
+        building->queue[k] = unit;
+    }
+    building->queueCount = 2;
+    building->queueProgress[0] = 50;
+    ASSERT_TRUE(AddToSelection(ShownSelection(), building->id));
+    const uint16_t empty = 0x0841;
+    for (int x = 331; x < 500; ++x) BackPixelRef(x, 460) = empty;
+    g_toolbar.Draw();
+    EXPECT_EQ(BackPixel(331 + 20, 460), icon);
+    EXPECT_EQ(BackPixel(389 + 20, 460), icon);
+    EXPECT_NE(BackPixel(447 + 20, 460), icon);
+    // Half trained: the bar's left half filled, its right half not.
+    EXPECT_NE(BackPixel(335, 495), BackPixel(380, 495));
+    ReleaseMenuIcons();
+    g_iconCount = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Toolbar_, testing::Values(false, true), FormatName);
