@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/game.h"
 #include "platform/display.h"
 #include "script/tables.h"
 #include "shell/bitmap.h"
@@ -30,10 +31,8 @@ bool CursorInside(const CommandButton& b) {
            static_cast<int64_t>(b.y) < g_cursorY && g_cursorY < static_cast<int64_t>(b.y) + b.height;
 }
 
-void MarkButtonBox(int32_t x, int32_t y, int32_t width, int32_t height) {
-    Rect box;
-    MarkDirtyRect(MakeRect(&box, x, y, x + width - 1, y + height - 1));
-}
+// The box of a button without its last column and row.
+void MarkButtonBox(int32_t x, int32_t y, int32_t width, int32_t height) { MarkBox(x, y, width - 1, height - 1); }
 
 }  // namespace
 

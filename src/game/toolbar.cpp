@@ -9,18 +9,21 @@
 #include "game/command_menu.h"
 #include "game/game.h"
 #include "game/selection.h"
+#include "game/selection_parts.h"
 #include "platform/display.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
 #include "script/tables.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"
+#include "shell/dderror.h"
 #include "shell/display.h"
 #include "shell/font.h"
 #include "shell/globals.h"
 #include "shell/init_order.h"
-#include "shell/screen.h"
 #include "shell/input.h"
+#include "shell/loaders.h"
+#include "shell/screen.h"
 #include "sound/ambient_sounds.h"
 #include "uikit/button.h"
 #include "uikit/draw.h"
@@ -51,11 +54,6 @@ constexpr uint32_t kPortraitFrameTime = 50;
 const char* const kOptionNames[12] = {"STAY", "BUILD",       "CHOP",         "JOY",          "DIE",       "LADD",
                                       "GROUND_ATACK", "DIE HARD(2)", "THROW_ROCK", "THROW_WEAPON", "has ALPHA", "FLANK"};
 
-void MarkArea(int32_t x, int32_t y, int32_t width, int32_t height) {
-    Rect box;
-    MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
-}
-
 void MarkRect(const Rect& r) {
     Rect box = r;
     MarkDirtyRect(&box);
@@ -65,13 +63,6 @@ RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 uint32_t TypeOf(uint16_t id) { return g_objectFlags[id].typeId(); }
 const ObjectType& TypeRecord(uint16_t id) { return g_objectTypes[std::min<uint32_t>(TypeOf(id), kObjectTypeCount - 1)]; }
-
-GameObject* LivingObject(uint16_t id) {
-    GameObject* object = id < kMaxObjects ? g_objects[id] : nullptr;
-    return object && !object->dead ? object : nullptr;
-}
-
-Selection& Shown() { return ShownSelection(); }
 
 // The controlled player, null when there is none.
 const Player* ControlledPlayer() {
@@ -121,6 +112,17 @@ CheckBox* NewBox(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t ch
     return new CheckBox(MakeRectXYWH(&bounds, x, y, width, height), checked, file);
 }
 
+// The panel cannot be set up: the box says why (none when `text` is
+// null) and the program ends.
+bool RefusePanel(const char* text, const char* caption) {
+    if (g_toolbarSurface) g_toolbarSurface->Release();
+    g_toolbarSurface = nullptr;
+    g_toolbarBits = nullptr;
+    if (text) MessageBox(g_hWnd, text, caption, MB_OK);
+    CloseAfterFailure(EXIT_CODE_MISSING_BITMAP);
+    return false;
+}
+
 }  // namespace
 
 int32_t BarRow(uint32_t hitPoints, uint32_t armor, int32_t rows) {
@@ -151,20 +153,17 @@ bool Toolbar::Init(const char* text) {
     // Drawing and the hit test read three variants of 800 columns, each
     // tall enough to hold the portrait.
     if (!g_toolbarSurface || desc.width != kScreenWidth || desc.height / 3 < kMinPanelHeight) {
-        if (g_toolbarSurface) g_toolbarSurface->Release();
-        g_toolbarSurface = nullptr;
-        MessageBox(g_hWnd, "DDLoadBitmap Toolbar Failed!", g_appName, MB_OK);
-        CloseAfterFailure(EXIT_CODE_MISSING_BITMAP);
-        return false;
+        return RefusePanel("DDLoadBitmap Toolbar Failed!", g_appName);
     }
-    if (g_toolbarSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+    const HRESULT locked = g_toolbarSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (locked != DD_OK) {
+        ReportDirectDrawError(locked, g_hWnd);
+        return RefusePanel(nullptr, nullptr);
+    }
     g_toolbarBits = static_cast<uint16_t*>(desc.surface);
     g_toolbarPitch = desc.pitch / 2;
     g_toolbarSurface->Unlock(nullptr);
-    if (!g_toolbarBits) {
-        MessageBox(g_hWnd, "No TOOLBAR pointer", "", MB_OK);
-        return false;
-    }
+    if (!g_toolbarBits) return RefusePanel("No TOOLBAR pointer", "");
     // Black is transparent: the map shows through the panel's gaps.
     DDSetColorKey(g_toolbarSurface, 0);
     keyedRows.assign(desc.height, 0);
@@ -194,7 +193,7 @@ void Toolbar::Release() {
     g_toolbarBits = nullptr;
     keyedRows.clear();
     g_panelHitMask = nullptr;
-    panelTop = kScreenHeight - 152;
+    panelTop = kViewHeight;
     panelHeight = 0;
     commandClicked = 0;
     clickedCommand = 0;
@@ -218,7 +217,7 @@ void Toolbar::SetMenu(uint16_t shown) {
 
 bool Toolbar::IsMouseOverPanel() const {
     if (commandClicked) return true;
-    if (!g_panelHitMask) return g_cursorY >= static_cast<int32_t>(kScreenHeight - 152);
+    if (!g_panelHitMask) return g_cursorY >= kViewHeight;
     if (g_cursorY < static_cast<int32_t>(panelTop)) return false;
     // The cursor may stand on the screen's last column and row + 1.
     const int32_t x = std::clamp(g_cursorX, 0, kScreenWidth - 1);
@@ -256,7 +255,7 @@ void Toolbar::SelectionAdded(uint16_t id, bool first) {
             }
         }
     }
-    const GameObject* object = LivingObject(id);
+    const GameObject* object = Living(id);
     const uint16_t stance = object && object->aggressive ? 1 : 0;
     if (first) {
         portraitFrame = 0;
@@ -288,21 +287,21 @@ void Toolbar::SelectionRemoved(uint16_t id) {
             }
         }
     }
-    if (Shown().count == 0) SelectionCleared();
-    MarkArea(kSelectionAreaX, kSelectionAreaY, kSelectionAreaW, kSelectionAreaH);
+    if (ShownSelection().count == 0) SelectionCleared();
+    MarkBox(kSelectionAreaX, kSelectionAreaY, kSelectionAreaW, kSelectionAreaH);
 }
 
 void Toolbar::SelectionCleared() {
     SetMenu(kNoMenu);
     pickQueue.Clear();
     std::fill(std::begin(bucketCounts), std::end(bucketCounts), 0);
-    MarkArea(kSelectionAreaX, kSelectionAreaY, kSelectionAreaW, kSelectionAreaH);
+    MarkBox(kSelectionAreaX, kSelectionAreaY, kSelectionAreaW, kSelectionAreaH);
 }
 
 void Toolbar::SetSelectionStance(uint8_t stance) {
     const Player* player = ControlledPlayer();
     if (!player) return;
-    const Selection& sel = Shown();
+    const Selection& sel = ShownSelection();
     for (uint32_t i = 0; i < sel.count; ++i) {
         const uint16_t id = sel.list[i];
         if (id < player->firstId || id >= player->endId) continue;
@@ -312,13 +311,13 @@ void Toolbar::SetSelectionStance(uint8_t stance) {
 
 // The selection becomes exactly these ids.
 void Toolbar::ReplaceSelection(const uint16_t* ids, uint32_t n) {
-    Selection& sel = Shown();
+    Selection& sel = ShownSelection();
     ClearSelection(sel);
     for (uint32_t i = 0; i < n; ++i) AddToSelection(sel, ids[i]);
 }
 
 void Toolbar::SlotClick(uint32_t k, bool left) {
-    Selection& sel = Shown();
+    Selection& sel = ShownSelection();
     g_ambientSounds.PlayInterfaceSound();
     // Two to ten: one object a slot; more: one type a slot.
     const bool byType = sel.count > kPanelSlots;
@@ -363,7 +362,7 @@ bool Toolbar::HandlePortraitClicks() {
     }
     const bool left = g_input.leftClicked != 0, right = g_input.rightClicked != 0;
     if (!left && !right) return false;
-    const Selection& sel = Shown();
+    const Selection& sel = ShownSelection();
     if (sel.count == 1) {
         if (!right || g_cursorX < 194 || g_cursorX > 324 || g_cursorY < 441 || g_cursorY > 571) return false;
         CentreOn(sel.list[0]);
@@ -463,7 +462,7 @@ void Toolbar::DrawPortrait(uint16_t id) {
 }
 
 void Toolbar::DrawNames(uint16_t id) {
-    GameObject* object = LivingObject(id);
+    GameObject* object = Living(id);
     if (!object) return;
     const ObjectType& type = TypeRecord(id);
     const char* typeName = type.name ? type.name : "";
@@ -491,11 +490,11 @@ void Toolbar::DrawNames(uint16_t id) {
         MarkRect(queueRects[k]);
     }
     if (queued > 0 && queued < kQueueSlots) MarkRect(queueRects[queued]);
-    MarkArea(330, 450, 170, 20);
+    MarkBox(330, 450, 170, 20);
 }
 
 void Toolbar::DrawSlots() {
-    const Selection& sel = Shown();
+    const Selection& sel = ShownSelection();
     if (sel.count <= kPanelSlots) {
         for (uint32_t k = 0; k < sel.count; ++k) {
             const uint16_t id = sel.list[k];
@@ -529,7 +528,7 @@ void Toolbar::BlitVariant() {
 }
 
 void Toolbar::Draw() {
-    if (!g_toolbarSurface) return;
+    if (!g_toolbarBits) return;
     MakeRect(&panelRect, 0, static_cast<int32_t>(panelTop), kScreenWidth, kScreenHeight);
     BlitVariant();
     DrawMenu(menu);
@@ -537,14 +536,14 @@ void Toolbar::Draw() {
     for (CheckBox* box : {defensiveBox, aggressiveBox, miniMapButton, spareButton, bigMapButton}) {
         if (!box || (variant == 0 && (box == defensiveBox || box == aggressiveBox))) continue;
         box->Draw();
-        MarkArea(box->x, box->y, box->width, box->height);
+        MarkBox(box->x, box->y, box->width, box->height);
     }
     EndDraw();
     if (variant != lastVariant) {
-        MarkArea(500, static_cast<int32_t>(panelTop), kScreenWidth - 500, static_cast<int32_t>(panelHeight));
+        MarkBox(500, static_cast<int32_t>(panelTop), kScreenWidth - 500, static_cast<int32_t>(panelHeight));
         lastVariant = variant;
     }
-    const Selection& sel = Shown();
+    const Selection& sel = ShownSelection();
     if (sel.count == 1) {
         DrawPortrait(sel.list[0]);
         DrawNames(sel.list[0]);

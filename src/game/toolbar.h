@@ -90,7 +90,7 @@ public:
     Rect panelRect = {};
     uint8_t commandClicked = 0;
     char* name = nullptr;
-    uint32_t panelTop = 448;
+    uint32_t panelTop = 448;  // the map view's height until Init
     uint16_t menu = kNoMenu;
     uint16_t clickedCommand = 0;
     uint32_t panelHeight = 0;
