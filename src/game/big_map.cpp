@@ -35,11 +35,6 @@ constexpr uint32_t kDarkLevel = 26;
 constexpr int32_t kCursorSize = 32;
 constexpr int32_t kCursorHotX = 3, kCursorHotY = 1;
 
-void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height) {
-    Rect box;
-    MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
-}
-
 void MarkWholeScreen() { MarkBox(0, 0, kScreenWidth, kScreenHeight); }
 
 // A full-screen picture, or null (released) when it is missing or not the

@@ -33,6 +33,11 @@ uint32_t g_lastMiniMapTime = 0;
 uint32_t g_frameCounter = 0, g_framesPerSecond = 0, g_fpsStartTime = 0;
 int32_t g_cursorDrawX = 0, g_cursorDrawY = 0;
 
+void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Rect box;
+    MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
+}
+
 namespace {
 
 // The view's cells and the row and column a scrolled view shows in part.
@@ -77,11 +82,6 @@ void MarkFogChanges() {
             }
         }
     }
-}
-
-void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height) {
-    Rect box;
-    MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
 }
 
 // One Tab readout: the text while Tab is held, and, every frame, its box,

@@ -8,6 +8,7 @@
 #include <vector>
 #include <new>
 
+#include "game/command_menu.h"
 #include "game/selection.h"
 #include "lisp/lisp.h"
 #include "platform/message_box.h"
@@ -154,12 +155,12 @@ bool Game::LoadResources() {
     g_font.LoadFont(0, "data\\interface\\font\\font0.bmp");
     g_font.LoadFont(2, "data\\interface\\font\\font2.bmp");
     g_font.SelectFont(2);
-    // The toolbar (it keys its own surface black).
-    g_toolbar.Init("");
     // Without the cursor the game cannot be played; black is transparent
     // in it.
     if (!g_cursorSurface) return RequiredBitmapMissing("DDLoadBitmap Cursor Failed!");
     DDSetColorKey(g_cursorSurface, 0);
+    // Nor without the toolbar (it keys its own surface black).
+    if (!g_toolbar.Init("")) return false;
     // The cliff pieces (a start after another loads them anew).
     ReleaseViewPictures();
     view.cliffSprite = LoadGrp("data\\graphics\\clifs.spr");

@@ -9,6 +9,7 @@
 
 #include "game/big_map.h"
 #include "game/panel_seams.h"
+#include "game/toolbar.h"
 #include "render/map_view.h"
 #include "render/terrain.h"
 #include "shell/font.h"
@@ -134,6 +135,9 @@ extern uint16_t g_cursorType;
 extern uint8_t g_insertLatch, g_deleteLatch, g_backLatch;
 extern uint8_t g_musicToggle;
 extern uint16_t g_battleMode;
+
+// Marks the screen box at (x, y) of the size dirty.
+void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Whether the key (a DIK_* code) is down in this frame's keyboard state.
 inline bool KeyHeld(uint8_t key) { return g_input.keys[key] != 0; }

@@ -224,6 +224,7 @@ bool AddToSelection(Selection& sel, uint16_t id) {
     if (!Living(id) || !g_objectPos[id].onMap() || g_objectFlags[id].selected()) return false;
     sel.list[sel.count++] = id;
     g_objectFlags[id].setSelected(true);
+    if (&sel == &ShownSelection()) g_toolbar.SelectionAdded(id, sel.count == 1);
     return true;
 }
 
@@ -232,13 +233,15 @@ void RemoveFromSelection(Selection& sel, uint16_t id) {
     uint16_t* at = std::find(sel.list, end, id);
     if (at == end) return;
     g_objectFlags[id].setSelected(false);
-    std::copy(at + 1, end, at);
-    --sel.count;
+    // The last entry fills the gap.
+    *at = sel.list[--sel.count];
+    if (&sel == &ShownSelection()) g_toolbar.SelectionRemoved(id);
 }
 
 void ClearSelection(Selection& sel) {
     for (uint32_t i = 0; i < sel.count; ++i) g_objectFlags[sel.list[i]].setSelected(false);
     sel.count = 0;
+    if (&sel == &ShownSelection()) g_toolbar.SelectionCleared();
 }
 
 void ClearSelection(const Player& player) { ClearSelection(SelectionOf(player)); }

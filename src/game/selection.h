@@ -87,7 +87,7 @@ void ResetSelections();
 // yet and fewer than 36 are selected; sets its selected flag. True when
 // added.
 bool AddToSelection(Selection& sel, uint16_t id);
-// Takes the id out of the list, keeping the order of the rest, and clears
+// Takes the id out of the list, the last entry filling its place, and clears
 // its flag.
 void RemoveFromSelection(Selection& sel, uint16_t id);
 // Clears every listed object's selected flag and the list.

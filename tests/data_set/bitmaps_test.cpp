@@ -65,6 +65,21 @@ TEST(Bitmaps, SizesAndVisibleColours) {
     }
 }
 
+// The bar along the screen's bottom (rows 76 to 227 of each panel variant)
+// has no pixel that turns black in 16 bits: black is where the map shows
+// through the panel and clicks reach it.
+TEST(Bitmaps, ThePanelBarHasNoBlackPixel) {
+    DecodedImage sheet = LoadGameBmp("data/interface/toolbar/toolbar.bmp");
+    ASSERT_EQ(sheet.height % 3, 0);
+    const int rows = sheet.height / 3;
+    for (int v = 0; v < 3; ++v) {
+        int black = 0;
+        for (int y = 76; y < rows; ++y)
+            for (int x = 0; x < sheet.width; ++x) black += Vanishes(sheet.pixels[(v * rows + y) * sheet.width + x]);
+        EXPECT_EQ(black, 0) << "variant " << v;
+    }
+}
+
 // The plateaus' rock: every variant of the all-rock tile meets every other
 // on its edges pixel for pixel, and inside no two variants are alike, so
 // a plateau top shows no repeating pattern.

@@ -12,6 +12,7 @@
 #include "support/world.h"
 #include "game/game.h"
 #include "game/panel_seams.h"
+#include "game/toolbar.h"
 #include "sound/sound_system.h"
 #include "world/objects/effects.h"
 #include "game/selection.h"
@@ -89,6 +90,7 @@ protected:
         g_game.started = 0;
         delete g_miniMap;
         g_miniMap = nullptr;
+        g_toolbar.Release();
         ClearGameTables();
         ClearInput();
         g_input.mouseLeft = 0;

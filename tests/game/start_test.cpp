@@ -39,6 +39,7 @@ void WriteMap(const std::string& path) {
 TEST_P(Start_, ASmallTilesetFillsOnlyItsTilesAndNoScriptEndsTheProgram) {
     WriteBmp(data.path() + "/data/graphics/cursor2.bmp", 32, 352, [](int, int) { return 0xFFFFFFu; });
     WriteBmp(data.path() + "/data/graphics/tileset/tileset.bmp", 64, 96, TilesetPixel);
+    WriteBmp(data.path() + "/data/interface/toolbar/toolbar.bmp", 800, 684, [](int, int) { return 0x808080u; });
     WriteMap(data.path() + "/maps/map1/demo1.ktw");
     g_game.started = 0;
     g_game.tiles[2][0] = 0x7777;
@@ -158,7 +159,7 @@ TEST_P(Start_, TheDefaultGameStarts) {
 }
 
 // The game's start connects the world to the selection: an object that dies
-// leaves the shown selection, and the others keep their order.
+// leaves the shown selection, the last one taking its place.
 TEST_P(Start_, ADyingObjectLeavesTheShownSelection) {
     StartDefaultGame();
     ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
@@ -170,7 +171,7 @@ TEST_P(Start_, ADyingObjectLeavesTheShownSelection) {
     for (uint16_t id : own) ASSERT_TRUE(AddToSelection(ShownSelection(), id));
     g_objects[own[0]]->HandleMessage(MSG_DIE, 0);
     const Selection& shown = ShownSelection();
-    EXPECT_EQ(std::vector<uint16_t>(shown.list, shown.list + shown.count), (std::vector<uint16_t>{own[1], own[2]}));
+    EXPECT_EQ(std::vector<uint16_t>(shown.list, shown.list + shown.count), (std::vector<uint16_t>{own[2], own[1]}));
     EXPECT_FALSE(g_objectFlags[own[0]].selected());
     EXPECT_TRUE(g_objectFlags[own[1]].selected());
     if (g_cursorSurface) g_cursorSurface->Release();

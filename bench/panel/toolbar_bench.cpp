@@ -1,0 +1,113 @@
+// The panel's drawing each frame: Toolbar::Draw and the minimap's view
+// frame on the default data set, ten objects selected and a command menu
+// of eight buttons, in both pixel formats. Beside it, as a floor, a plain
+// copy of the panel's pixels. Target: 0.25 ms a frame (an eighth of the
+// 2 ms frame budget).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "game/game.h"
+#include "game/selection.h"
+#include "game/toolbar.h"
+#include "platform/files.h"
+#include "script/tables.h"
+#include "shell/display.h"
+#include "shell/globals.h"
+#include "support/display.h"
+#include "support/ui_display.h"
+#include "world/objects.h"
+#include "world/objects/game_object.h"
+#include "world/player.h"
+
+namespace qvr {
+
+namespace {
+
+constexpr double kTargetMicroseconds = 250.0;
+
+void EndGame() {
+    g_game.Shutdown();
+    DeleteAllObjects();
+    DeletePlayers();
+}
+
+// Ten of the player's units selected (the panel then shows ten icons with
+// their bars) and a menu of eight buttons shown.
+bool SelectTenAndShowEightButtons() {
+    Selection& sel = ShownSelection();
+    ClearSelection(sel);
+    for (uint32_t id = 1; id < kIdsPerPlayer && sel.count < 10; ++id) {
+        if (g_objects[id] && g_objectFlags[id].typeId() < TYPE_AIRBORNE_FIRST) AddToSelection(sel, id);
+    }
+    for (uint16_t m = 0; m < g_commandMenuCount; ++m) {
+        if (g_commandMenus[m].buttonCount == 8) {
+            g_toolbar.SetMenu(m);
+            return sel.count == 10;
+        }
+    }
+    return false;
+}
+
+// The default game on a display of the format; reopened when the format
+// changes.
+bool OpenScene(bool rgb555) {
+    static int open = -1;
+    if (open == static_cast<int>(rgb555)) return true;
+    if (g_game.started) EndGame();
+    if (open != -1) test::CloseHeadlessDisplay();
+    open = -1;
+    if (!test::OpenHeadlessDisplay(rgb555)) return false;
+    SetDataRoot(QVR_GAME_DIR);
+    g_now = 100000;
+    g_game.ResetForStart();
+    g_game.StartGame();
+    if (!g_game.started || !SelectTenAndShowEightButtons()) return false;
+    open = rgb555;
+    return true;
+}
+
+double Percentile99(std::vector<double>& samples) {
+    if (samples.empty()) return 0;
+    const size_t at = samples.size() * 99 / 100;
+    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+    return samples[at];
+}
+
+void BM_PanelDraw(benchmark::State& state) {
+    if (!OpenScene(state.range(0) != 0)) {
+        state.SkipWithError("the game did not start on the default data");
+        return;
+    }
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        g_now += 16;
+        g_toolbar.Draw();
+        if (g_miniMap) g_miniMap->DrawViewFrame();
+        benchmark::ClobberMemory();
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["p99_us"] = Percentile99(samples);
+    state.counters["target_us"] = kTargetMicroseconds;
+    state.SetLabel(state.range(0) ? "RGB555" : "RGB565");
+}
+BENCHMARK(BM_PanelDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The floor: one copy of the panel's 800 x 228 pixels.
+void BM_PanelCopyFloor(benchmark::State& state) {
+    std::vector<uint16_t> from(800 * 228, 0x1234), to(800 * 228);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
+        benchmark::ClobberMemory();
+    }
+    state.counters["target_us"] = kTargetMicroseconds;
+}
+BENCHMARK(BM_PanelCopyFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+}  // namespace qvr
