@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/game.h"
+#include "game/minimap.h"
 #include "game/selection.h"
 #include "platform/keys.h"
 #include "platform/window.h"

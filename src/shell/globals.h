@@ -32,6 +32,7 @@ enum : int {
     EXIT_CODE_INSTANCE_LOCK = 5,   // the single-instance lock could not be taken
     EXIT_CODE_NO_DATA = 6,         // the data folder is missing or holds no game data
     EXIT_CODE_MISSING_BITMAP = 34, // a picture the program cannot run without is missing
+    EXIT_CODE_MINIMAP = 49,        // the minimap's surfaces could not be made
 };
 
 extern uint32_t g_gameState;

@@ -11,6 +11,7 @@ MapCell map[kMapRows][kMapColumns];
 int32_t g_mapWidth;
 int32_t g_mapHeight;
 PlayArea g_playAreas[kPlayAreaCount];
+int32_t g_playAreaCount = 0;
 
 // Decor ids from 21 on (features 150 and above) are gadgets with a
 // footprint; the lower ones are trees standing in their one cell.

@@ -89,6 +89,8 @@ struct PlayArea {
 };
 constexpr int kPlayAreaCount = 16;
 extern PlayArea g_playAreas[kPlayAreaCount];
+// How many of them the map file gave; the others are not play areas.
+extern int32_t g_playAreaCount;
 
 inline bool InGrid(int col, int row) {
     return col >= 0 && col < kMapColumns && row >= 0 && row < kMapRows;

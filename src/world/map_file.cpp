@@ -89,6 +89,7 @@ bool LoadMapFromMemory(const uint8_t* data, size_t size) {
     g_mapWidth = width - kMapFileExtraWidth;
     g_mapHeight = height - kMapFileExtraHeight;
     for (int32_t i = 0; i < areaCount; ++i) g_playAreas[i] = areas[i];
+    g_playAreaCount = areaCount;
     MergeCells(p + kMapHeaderBytes, width, height);
     return true;
 }
