@@ -80,13 +80,19 @@ MiniMap::MiniMap(int32_t mapWidth_, int32_t mapHeight_, int32_t width_, int32_t 
       screenY(screenY_) {
     std::fill(std::begin(fullColour), std::end(fullColour), kMiniMapBlack);
     std::fill(std::begin(halfColour), std::end(halfColour), kMiniMapBlack);
+    // Without all three surfaces the minimap stays empty and inert.
     terrainSurface = CreatePictureSurface(mapWidth, mapHeight, "MiniMap could not create surfaces", &terrainBits,
                                           &terrainPitchPixels);
-    if (!terrainSurface) return;
-    miniSurface = CreatePictureSurface(width, height, "MiniMap ERROR !!!", &miniBits, &miniPitchPixels);
-    if (!miniSurface) return;
-    spareSurface = CreatePictureSurface(width, kSpareRows, "MiniMap aditional ERROR !!!", nullptr, nullptr);
-    if (!spareSurface) return;
+    if (terrainSurface) {
+        miniSurface = CreatePictureSurface(width, height, "MiniMap ERROR !!!", &miniBits, &miniPitchPixels);
+    }
+    if (miniSurface) {
+        spareSurface = CreatePictureSurface(width, kSpareRows, "MiniMap aditional ERROR !!!", nullptr, nullptr);
+    }
+    if (!spareSurface) {
+        ReleaseSurfaces();
+        return;
+    }
     // The whole map until a play area is chosen.
     SetRegion(0, 0, mapWidth, mapHeight);
     lastBlitTime = g_now;
@@ -293,7 +299,7 @@ void MiniMap::DrawViewFrame() {
 
 uint16_t MiniMap::HandleMouse() {
     const int32_t cx = g_cursorX, cy = g_cursorY;
-    if (cx <= screenX || cx >= screenX + width || cy <= screenY || cy >= screenY + height) {
+    if (!miniBits || cx <= screenX || cx >= screenX + width || cy <= screenY || cy >= screenY + height) {
         mouseOver = 0;
         return 0;
     }

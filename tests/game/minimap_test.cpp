@@ -198,6 +198,37 @@ TEST_P(MiniMap_, RightClickSendsTheSelection) {
     EXPECT_EQ(unit->messages.back().y, 934);
 }
 
+// A surface that cannot be made or locked says which and closes the program
+// with code 49; the minimap then draws and answers nothing.
+TEST_P(MiniMap_, ASurfaceFailureClosesWithItsOwnCode) {
+    struct Case {
+        int locksBefore;  // -1: no lock fails, the map is empty
+        const char* box;
+    };
+    const Case cases[] = {{-1, ": MiniMap could not create surfaces"},
+                          {0, ": MiniMap could not create surfaces"},
+                          {1, ": MiniMap ERROR !!!"},
+                          {2, ": MiniMap aditional ERROR !!!"}};
+    for (const Case& c : cases) {
+        g_exitCode = EXIT_CODE_OK;
+        testing::internal::CaptureStderr();
+        FailLockForTest(c.locksBefore);
+        MiniMap broken(c.locksBefore < 0 ? 0 : 100, 80, 150, 150, 19, 418);
+        FailLockForTest(-1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.box), std::string::npos) << err;
+        EXPECT_EQ(g_exitCode, EXIT_CODE_MINIMAP) << c.box;
+        broken.RedrawTerrain();
+        broken.Reblit();
+        broken.BlitToPanel(1);
+        broken.DrawViewFrame();
+        CursorAt(94, 493);
+        g_input.rightClicked = 1;
+        broken.HandleMouse();
+        g_input.rightClicked = 0;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, MiniMap_, testing::Values(false, true), FormatName);
 
 }  // namespace qvr::test
