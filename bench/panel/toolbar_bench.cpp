@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/minimap.h"
 #include "game/selection.h"
 #include "game/toolbar.h"
 #include "platform/files.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "game/game.h"
-#include "game/panel_seams.h"
+#include "game/minimap.h"
 #include "platform/message_box.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"

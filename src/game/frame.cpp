@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/minimap.h"
 #include "game/selection.h"
 #include "platform/clock.h"
 #include "render/draw.h"

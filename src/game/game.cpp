@@ -1,6 +1,7 @@
 // The game object: construction, the in-game resources, the start of a
 // game, the play area, the players and the release at shutdown.
 #include "game/game.h"
+#include "game/minimap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -211,8 +212,8 @@ void Game::StartGame() {
     }
     // The view starts still.
     scrollVelocityX = scrollVelocityY = 0;
-    // The minimap.
-    g_miniMap = new (std::nothrow) MiniMap(g_mapWidth - 2, g_mapHeight - 2, 150, 150, 19, 418);
+    // The minimap, one terrain pixel per map cell.
+    g_miniMap = new (std::nothrow) MiniMap(g_mapWidth, g_mapHeight, 150, 150, 19, 418);
     if (g_miniMap) {
         g_miniMap->BuildTileColours(&tiles[0][0]);
         g_miniMap->SetMode(0);

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "game/big_map.h"
-#include "game/panel_seams.h"
 #include "game/toolbar.h"
 #include "render/map_view.h"
 #include "render/terrain.h"

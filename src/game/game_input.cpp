@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/game.h"
+#include "game/minimap.h"
 #include "game/screenshot.h"
 #include "game/selection.h"
 #include "platform/keys.h"

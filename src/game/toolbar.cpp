@@ -8,6 +8,7 @@
 
 #include "game/command_menu.h"
 #include "game/game.h"
+#include "game/minimap.h"
 #include "game/selection.h"
 #include "game/selection_parts.h"
 #include "platform/display.h"

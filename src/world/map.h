@@ -89,7 +89,7 @@ struct PlayArea {
 };
 constexpr int kPlayAreaCount = 16;
 extern PlayArea g_playAreas[kPlayAreaCount];
-// How many of them the map file gave; the others are zero.
+// How many of them the map file gave; the others are not play areas.
 extern int32_t g_playAreaCount;
 
 inline bool InGrid(int col, int row) {

@@ -11,7 +11,7 @@
 #include "support/ui_fixture.h"
 #include "support/world.h"
 #include "game/game.h"
-#include "game/panel_seams.h"
+#include "game/minimap.h"
 #include "game/toolbar.h"
 #include "sound/sound_system.h"
 #include "world/objects/effects.h"
@@ -78,7 +78,7 @@ protected:
         g_pendingCommand = 0;
         g_hoverObject = 0;
         g_cursorType = 0;
-        g_miniMap = new MiniMap(98, 78, 150, 150, 19, 418);
+        g_miniMap = new MiniMap(100, 80, 150, 150, 19, 418);
     }
     void TearDown() override {
         DeleteAllObjects();
