@@ -11,7 +11,7 @@
 
 #include "game/screenshot.h"
 #include "shell/screen.h"
-#include "support/temp_folder.h"
+#include "support/own_screen.h"
 
 namespace qvr {
 
@@ -26,34 +26,18 @@ double Percentile99(const std::vector<double>& v) {
     return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
 }
 
-// Runs inside a folder of its own, on a screen of its own.
+// Runs inside a folder of its own, on a screen of its own with a varied
+// picture.
 class ScreenAndFolder {
 public:
-    explicit ScreenAndFolder(bool is555) : pixels_(size_t(kScreenWidth) * kScreenHeight) {
-        for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = uint16_t(i * 2654435761u >> 7);
-        saved_ = {g_primaryBits, g_primaryPitch, g_is555};
-        g_primaryBits = pixels_.data();
-        g_primaryPitch = kScreenWidth * 2;
+    explicit ScreenAndFolder(bool is555) : own_(kScreenWidth) {
+        std::vector<uint16_t>& pixels = own_.Pixels();
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 2654435761u >> 7);
         g_is555 = is555;
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    ~ScreenAndFolder() {
-        std::filesystem::current_path(home_);
-        g_primaryBits = saved_.bits;
-        g_primaryPitch = saved_.pitch;
-        g_is555 = saved_.is555;
     }
 
 private:
-    std::vector<uint16_t> pixels_;
-    TempFolder folder_;
-    std::filesystem::path home_;
-    struct {
-        uint16_t* bits;
-        int32_t pitch;
-        uint8_t is555;
-    } saved_;
+    OwnScreen own_;
 };
 
 void BM_SaveScreenshot(benchmark::State& state) {

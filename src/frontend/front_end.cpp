@@ -65,7 +65,6 @@ constexpr uint32_t kScrollStepMs = 30;   // a scroll step once more than this ha
 constexpr int32_t kCreditsWidth = 320;
 constexpr int32_t kCreditsHeight = 120;  // the visible 100 rows and one line below
 constexpr int32_t kCreditsLineRows = 20;
-constexpr int32_t kCursorSize = 32;
 constexpr int32_t kLogoX = 168, kLogoY = 10;
 constexpr int32_t kCreditsX = 0, kCreditsY = 500;
 

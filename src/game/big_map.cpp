@@ -32,7 +32,6 @@ constexpr const char* kBackFile = "Data\\Interface\\Meniu\\back_mic.bmp";
 constexpr int32_t kBackLeft = 20, kBackTop = 539, kBackRight = 151, kBackBottom = 590;
 // Darkened pixels keep 26/31 of each channel.
 constexpr uint32_t kDarkLevel = 26;
-constexpr int32_t kCursorSize = 32;
 constexpr int32_t kCursorHotX = 3, kCursorHotY = 1;
 
 void MarkWholeScreen() { MarkBox(0, 0, kScreenWidth, kScreenHeight); }
@@ -259,24 +258,8 @@ uint16_t BigMap::MaskAt(int32_t x, int32_t y) const {
 // The arrow with its hot spot at the cursor, cut at the screen's edges.
 void BigMap::DrawCursor() {
     int32_t x = g_cursorX - kCursorHotX, y = g_cursorY - kCursorHotY;
-    RECT src = {0, 0, kCursorSize, kCursorSize};
-    if (x < 0) {
-        src.left = -x;
-        x = 0;
-    }
-    if (y < 0) {
-        src.top = -y;
-        y = 0;
-    }
-    src.right = std::min(kCursorSize, kScreenWidth - x);
-    src.bottom = std::min(kCursorSize, kScreenHeight - y);
-    if (g_cursorSurface && g_backSurface && src.left < src.right && src.top < src.bottom) {
-        g_backSurface->BltFast(x, y, g_cursorSurface, &src, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
-    }
-    MarkBox(g_cursorDrawX, g_cursorDrawY, kCursorSize, kCursorSize);
-    MarkBox(x, y, kCursorSize, kCursorSize);
-    g_cursorDrawX = x;
-    g_cursorDrawY = y;
+    const RECT src = CutCursorAtEdges(&x, &y);
+    BlitCursor(x, y, src);
 }
 
 }  // namespace qvr

@@ -46,7 +46,6 @@ constexpr int kSnapshotRows = kViewRows + 1;
 constexpr int kSnapshotColumns = kViewColumns + 1;
 constexpr int kSnapshotStride = 40;
 // A frame of the cursor strip is square.
-constexpr int32_t kCursorSize = 32;
 
 const int32_t kCursorHotspotX[10] = {3, 12, 12, 2, 24, 2, 25, 2, 25, 2};
 const int32_t kCursorHotspotY[10] = {1, 2, 23, 12, 12, 2, 2, 25, 25, 1};
@@ -237,18 +236,7 @@ void Game::DrawViewRotated() { qvr::DrawViewRotated(view, ThisFramesViewInput())
 void Game::DrawCursor() {
     const uint32_t d = std::min<uint32_t>(scrollDirection, 8);
     int32_t x = g_cursorX - kCursorHotspotX[d], y = g_cursorY - kCursorHotspotY[d];
-    RECT src = {0, 0, kCursorSize, kCursorSize};
-    // The strip's frame cut at the screen's edges.
-    if (x < 0) {
-        src.left = -x;
-        x = 0;
-    }
-    if (y < 0) {
-        src.top = -y;
-        y = 0;
-    }
-    src.right = std::min(kCursorSize, std::max(0, kScreenWidth - x));
-    src.bottom = std::min(kCursorSize, std::max(0, kScreenHeight - y));
+    RECT src = CutCursorAtEdges(&x, &y);
     // Which frame: a scroll arrow, or the shape over what is under it.
     int32_t frame = 0;
     if (view.scrolledThisFrame) {
@@ -274,6 +262,25 @@ void Game::DrawCursor() {
     }
     src.top += kCursorSize * frame;
     src.bottom += kCursorSize * frame;
+    BlitCursor(x, y, src);
+}
+
+RECT CutCursorAtEdges(int32_t* x, int32_t* y) {
+    RECT src = {0, 0, kCursorSize, kCursorSize};
+    if (*x < 0) {
+        src.left = -*x;
+        *x = 0;
+    }
+    if (*y < 0) {
+        src.top = -*y;
+        *y = 0;
+    }
+    src.right = std::min(kCursorSize, std::max(0, kScreenWidth - *x));
+    src.bottom = std::min(kCursorSize, std::max(0, kScreenHeight - *y));
+    return src;
+}
+
+void BlitCursor(int32_t x, int32_t y, const RECT& src) {
     if (g_cursorSurface && g_backSurface && src.left < src.right && src.top < src.bottom) {
         g_backSurface->BltFast(x, y, g_cursorSurface, &src, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
     }

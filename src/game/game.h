@@ -138,6 +138,15 @@ extern uint16_t g_battleMode;
 // Marks the screen box at (x, y) of the size dirty.
 void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height);
 
+// The cursor strip's frames are this many pixels square.
+constexpr int32_t kCursorSize = 32;
+// The part of the cursor strip's first frame that shows with its top left
+// at (*x, *y), cut at the screen's edges; the point moves onto the screen.
+RECT CutCursorAtEdges(int32_t* x, int32_t* y);
+// Draws the strip's part `src` at (x, y) and marks where the cursor was and
+// where it is now.
+void BlitCursor(int32_t x, int32_t y, const RECT& src);
+
 // Whether the key (a DIK_* code) is down in this frame's keyboard state.
 inline bool KeyHeld(uint8_t key) { return g_input.keys[key] != 0; }
 

@@ -17,7 +17,7 @@
 #include "game/screenshot.h"
 #include "shell/log.h"
 #include "shell/screen.h"
-#include "support/temp_folder.h"
+#include "support/own_screen.h"
 
 namespace qvr {
 
@@ -35,22 +35,8 @@ void WriteFile(const std::string& path, const std::string& text) { std::ofstream
 // A screen of our own in a working directory of our own.
 class Screenshot : public testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {g_primaryBits, g_primaryPitch, g_is555};
-        screen_.assign(size_t(kPitchPixels) * kScreenHeight, 0);
-        g_primaryBits = screen_.data();
-        g_primaryPitch = kPitchPixels * 2;
-        ASSERT_FALSE(folder_.path().empty());
-        home_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(home_);
-        g_primaryBits = saved_.bits;
-        g_primaryPitch = saved_.pitch;
-        g_is555 = saved_.is555;
-    }
-    uint16_t& Pixel(int x, int y) { return screen_[size_t(y) * kPitchPixels + size_t(x)]; }
+    void SetUp() override { ASSERT_FALSE(own_.Folder().path().empty()); }
+    uint16_t& Pixel(int x, int y) { return own_.Pixel(x, y); }
     // The file's pixel at (x, row) in file order.
     static uint16_t FilePixel(const std::string& file, int x, int row) {
         size_t at = 18 + (size_t(row) * kScreenWidth + size_t(x)) * 2;
@@ -58,14 +44,7 @@ protected:
     }
     static bool Exists(const char* name) { return std::filesystem::exists(std::filesystem::symlink_status(name)); }
 
-    std::vector<uint16_t> screen_;
-    TempFolder folder_;
-    std::filesystem::path home_;
-    struct {
-        uint16_t* bits;
-        int32_t pitch;
-        uint8_t is555;
-    } saved_;
+    OwnScreen own_{kPitchPixels};
 };
 
 TEST_F(Screenshot, HeaderAndSizeNameTheFormatsRowOrder) {
@@ -97,7 +76,7 @@ TEST_F(Screenshot, PixelsAreRgb555WithBit15ClearInFileRowOrder) {
     };
     for (const Case& c : cases) {
         g_is555 = c.is555;
-        std::fill(screen_.begin(), screen_.end(), 0);
+        std::fill(own_.Pixels().begin(), own_.Pixels().end(), 0);
         // The pair at the top row's start, a marker in the bottom row.
         Pixel(0, 0) = c.first;
         Pixel(1, 0) = c.second;
@@ -137,11 +116,11 @@ TEST_F(Screenshot, TakesTheLowestFreeNumberAndKeepsExistingFiles) {
             WriteFile(name, "old");
         }
         if (c.unreadable) chmod("screen00.tga", 0);
-        if (c.link) std::filesystem::create_symlink(folder_ / "elsewhere.tga", "screen00.tga");
+        if (c.link) std::filesystem::create_symlink(own_.Folder() / "elsewhere.tga", "screen00.tga");
         ASSERT_TRUE(SaveScreenshot()) << c.name;
         EXPECT_EQ(std::filesystem::file_size(c.expected), 960018u) << c.name;
         if (c.present) {
-            EXPECT_EQ(ReadAll(folder_ / "screen00.tga"), "old") << c.name;
+            EXPECT_EQ(ReadAll(own_.Folder() / "screen00.tga"), "old") << c.name;
         }
         EXPECT_FALSE(Exists("elsewhere.tga")) << c.name;
         chmod("screen00.tga", 0600);
@@ -172,13 +151,13 @@ TEST_F(Screenshot, NoScreenOrNoFolderReportsFalseAndWritesNothing) {
     g_primaryBits = nullptr;
     EXPECT_FALSE(SaveScreenshot());
     EXPECT_FALSE(Exists("screen00.tga"));
-    g_primaryBits = screen_.data();
+    g_primaryBits = own_.Pixels().data();
     // A working directory that is gone takes no file.
     std::filesystem::create_directory("gone");
     std::filesystem::current_path("gone");
-    std::filesystem::remove(folder_ / "gone");
+    std::filesystem::remove(own_.Folder() / "gone");
     EXPECT_FALSE(SaveScreenshot());
-    std::filesystem::current_path(folder_.path());
+    std::filesystem::current_path(own_.Folder().path());
     EXPECT_FALSE(Exists("gone"));
 }
 
