@@ -38,6 +38,7 @@ struct State {
     uint32_t fraction = 0;      // between frame and frame + 1, in 2^-32
     uint64_t step = 0;          // source frames per mix frame, 32.32
     int32_t volume = 0, pan = 0;
+    bool locked = false;        // between Lock and Unlock (the device's lock held)
     float gainLeft = 1, gainRight = 1;
     std::vector<DSBPOSITIONNOTIFY> notifications;
 };
@@ -391,6 +392,7 @@ void SoundDevice::Release() {
         d->timer.join();
     }
     for (SoundBuffer* b : d->buffers) {
+        if (b->state_->locked) d->lock.unlock();
         delete b->state_;
         delete b;
     }
@@ -511,11 +513,15 @@ HRESULT SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1, uint3
     std::recursive_mutex& lock = device_->state_->lock;
     lock.lock();
     uint32_t size = state_->frames * state_->format.blockAlign;
-    if (state_->primary || offset >= size || bytes == 0 || bytes > size ||
-        (bytes > size - offset && !region2)) {
+    if (state_->primary || state_->locked) {
         lock.unlock();
-        return state_->primary ? DSERR_INVALIDCALL : DSERR_INVALIDPARAM;
+        return DSERR_INVALIDCALL;
     }
+    if (offset >= size || bytes == 0 || bytes > size || (bytes > size - offset && !region2)) {
+        lock.unlock();
+        return DSERR_INVALIDPARAM;
+    }
+    state_->locked = true;
     uint8_t* base = state_->samples->data();
     uint32_t first = std::min(bytes, size - offset);
     *region1 = base + offset;
@@ -526,7 +532,10 @@ HRESULT SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1, uint3
 }
 
 HRESULT SoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
-    device_->state_->lock.unlock();
+    HOLD();
+    if (!state_->locked) return DSERR_INVALIDCALL;
+    state_->locked = false;
+    device_->state_->lock.unlock();  // the hold Lock left
     return DS_OK;
 }
 
@@ -547,6 +556,7 @@ void SoundBuffer::Release() {
     DeviceState* d = device_->state_;
     std::lock_guard<std::recursive_mutex> hold(d->lock);
     d->buffers.erase(std::find(d->buffers.begin(), d->buffers.end(), this));
+    if (state_->locked) d->lock.unlock();
     delete state_;
     delete this;
 }

@@ -263,6 +263,10 @@ TEST_F(AudioDevice, LockGivesTwoRegionsWhenItWraps) {
     EXPECT_EQ(p2, nullptr);
     EXPECT_EQ(n2, 0u);
     b->Unlock(p1, n1, p2, n2);
+    EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DSERR_INVALIDCALL) << "not locked";
+    ASSERT_EQ(b->Lock(0, 2, &p1, &n1, &p2, &n2), DS_OK);
+    EXPECT_EQ(b->Lock(0, 2, &p1, &n1, &p2, &n2), DSERR_INVALIDCALL) << "locked already";
+    b->Unlock(p1, n1, p2, n2);
     EXPECT_EQ(b->Lock(0, 101, &p1, &n1, &p2, &n2), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->Lock(100, 1, &p1, &n1, &p2, &n2), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->Lock(96, 10, &p1, &n1, nullptr, nullptr), DSERR_INVALIDPARAM);
