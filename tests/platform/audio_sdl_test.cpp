@@ -91,7 +91,11 @@ TEST_F(AudioOutput, AToneArrivesAtTheOutput) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<int16_t> mix(bytes.size() / 2);
     std::memcpy(mix.data(), bytes.data(), mix.size() * 2);
-    ASSERT_GT(mix.size(), 2 * 2205u) << "at least 0.1 s";
+    // The output may begin with silence mixed before the tone started.
+    size_t first = 0;
+    while (first < mix.size() && mix[first] == 0) first++;
+    mix.erase(mix.begin(), mix.begin() + long(first & ~size_t(1)));
+    ASSERT_GT(mix.size(), 2 * 2205u) << "at least 0.1 s of the tone";
     // Both channels carry the tone: 2 crossings of zero a millisecond.
     int crossings = 0, peak = 0;
     size_t frames = mix.size() / 2;
@@ -130,7 +134,7 @@ TEST_F(AudioOutput, BufferCallsInterleaveWithTheCallback) {
     SoundBuffer* tone = Tone(device, DSBCAPS_CTRLPOSITIONNOTIFY);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
     for (int i = 0; std::chrono::steady_clock::now() < until; i++) {
-        tone->Play(i % 2 ? DSBPLAY_LOOPING : 0);
+        tone->Play(i % 2 ? uint32_t(DSBPLAY_LOOPING) : 0u);
         void *p1, *p2;
         uint32_t n1, n2;
         ASSERT_EQ(tone->Lock(44000, 200, &p1, &n1, &p2, &n2), DS_OK);
