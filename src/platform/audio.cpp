@@ -141,7 +141,8 @@ struct Mixer {
                 NotifyStop(s);
                 return;
             }
-            s->frame = uint32_t(frame % s->frames);
+            while (frame >= s->frames) frame -= s->frames;  // at most a few laps
+            s->frame = uint32_t(frame);
         }
         Notify(s, from, advanced * s->format.blockAlign);
     }
