@@ -7,7 +7,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #include "platform/files.h"
 #include "shell/init_order.h"
@@ -117,7 +117,8 @@ HRESULT WaveFile::Rewind() {
 
 // Walks the chunks of the RIFF chunk from its first (after "WAVE"), each
 // padded to an even length, until one has the id. A chunk whose length
-// runs past the RIFF chunk ends the search unfound.
+// runs past the RIFF chunk ends the search unfound, and so does one whose
+// bytes would begin beyond the 32-bit offsets a chunk record holds.
 bool WaveFile::FindChunk(uint32_t id, WaveChunk* chunk) {
     uint64_t end = uint64_t(riffChunk_.dataOffset) + riffChunk_.size;
     uint64_t pos = uint64_t(riffChunk_.dataOffset) + 4;
@@ -125,7 +126,7 @@ bool WaveFile::FindChunk(uint32_t id, WaveChunk* chunk) {
         uint8_t head[8];
         if (!ReadAt(pos, head, sizeof head)) return false;
         uint32_t size = Le32(head + 4);
-        if (pos + 8 + size > end) return false;
+        if (pos + 8 + size > end || pos + 8 > UINT32_MAX) return false;
         if (Le32(head) == id) {
             *chunk = {id, size, 0, uint32_t(pos + 8), 0};
             return true;
