@@ -5,12 +5,14 @@
 #   bmp:        every picture of the data set
 #   sprite, map_loader, units_file: the data set's sprites, map and units
 #   lisp:       the script's top-level forms without the definitions
+#   wav:        the data set's sound effects, and its music tracks cut to
+#               their first two blocks (sizes mended to match)
 # usage: seeds.sh GAME_DIR OUT_DIR
 set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -44,3 +46,18 @@ find "$game" -name '*.spr' | sort | while read -r f; do
 done
 find "$game/maps" -name '*.ktw' -exec cp {} "$out/map_loader/" \;
 find "$game/maps" -name 'units.dat' -exec cp {} "$out/units_file/" \;
+# Four little-endian bytes of a number.
+le32() {
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+find "$game/data/sounds" -name '*.wav' | sort | while read -r f; do
+    cp "$f" "$out/wav/$(basename "$(dirname "$f")")_$(basename "$f")"
+done
+find "$game/data/music" -name '*.wav' | sort | while read -r f; do
+    seed="$out/wav/music_$(basename "$f")"
+    data=$(grep -obUa data "$f" | head -n 1 | cut -d: -f1)
+    keep=$((data + 8 + 4096))
+    head -c "$keep" "$f" > "$seed"
+    le32 $((keep - 8)) | dd of="$seed" bs=1 seek=4 conv=notrunc status=none
+    le32 4096 | dd of="$seed" bs=1 seek=$((data + 4)) conv=notrunc status=none
+done

@@ -15,6 +15,7 @@ namespace qvr {
 enum : int {
     kInitViewDirtyLists = 1000,  // g_viewDirtyLists (shell)
     kInitOverlayDirtyList,       // g_overlayDirtyList (shell)
+    kInitWaveReader,             // g_waveReader (sound)
     kInitAmbientSounds,          // g_ambientSounds (sound)
     kInitInput,                  // g_input (shell)
     kInitGame,                   // g_game (game)
