@@ -5,12 +5,14 @@
 #   bmp:        every picture of the data set
 #   sprite, map_loader, units_file: the data set's sprites, map and units
 #   lisp:       the script's top-level forms without the definitions
+#   adpcm:      each music track's format record (behind its length, two
+#               bytes little-endian) and the first two blocks and a part
 # usage: seeds.sh GAME_DIR OUT_DIR
 set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/adpcm"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -44,3 +46,12 @@ find "$game" -name '*.spr' | sort | while read -r f; do
 done
 find "$game/maps" -name '*.ktw' -exec cp {} "$out/map_loader/" \;
 find "$game/maps" -name 'units.dat' -exec cp {} "$out/units_file/" \;
+find "$game/data/music" -name '*.wav' | sort | while read -r f; do
+    format=$(od -An -tu4 -j16 -N4 "$f" | tr -d ' ')
+    data=$(grep -obUaF data "$f" | head -n 1 | cut -d: -f1)
+    {
+        printf "\\$(printf %03o $((format & 255)))\\$(printf %03o $((format >> 8)))"
+        dd if="$f" bs=1 skip=20 count="$format" 2>/dev/null
+        dd if="$f" bs=1 skip=$((data + 8)) count=4400 2>/dev/null
+    } > "$out/adpcm/$(basename "$f" .wav).bin"
+done

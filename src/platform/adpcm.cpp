@@ -85,13 +85,15 @@ int DecodeAdpcmBlock(const AdpcmFormat& format, const uint8_t* block, size_t byt
         out[c] = static_cast<int16_t>(ch[c].sample2);
         out[n + c] = static_cast<int16_t>(ch[c].sample1);
     }
-    // The codes follow the header; code k belongs to channel k mod n.
+    // The codes follow the header, two a byte, high nibble first: in stereo
+    // the left then the right channel's, in mono two of the one channel.
+    // A block always holds an even number of them.
     const uint8_t* codes = block + AdpcmHeaderBytes(n);
     int16_t* sample = out + 2 * n;
-    const int count = (frames - 2) * n;
-    for (int k = 0; k < count; ++k) {
-        const int code = k & 1 ? codes[k >> 1] & 15 : codes[k >> 1] >> 4;
-        sample[k] = Step(ch[n == 2 ? k & 1 : 0], code);
+    const int count = (frames - 2) * n / 2;
+    for (int k = 0; k < count; ++k, sample += 2) {
+        sample[0] = Step(ch[0], codes[k] >> 4);
+        sample[1] = Step(ch[n - 1], codes[k] & 15);
     }
     return frames;
 }
