@@ -141,7 +141,8 @@ int CodecConvert(CodecStream* stream, CodecHeader* header, uint32_t flags) {
     if (!header || flags & ~(kCodecConvertBlockAlign | kCodecConvertEnd)) return kCodecInvalidParam;
     if (!(header->status & kCodecHeaderPrepared) || header->preparedOn != stream) return kCodecUnprepared;
     if (header->sourceLength > header->preparedSourceLength ||
-        header->destinationLength > header->preparedDestinationLength)
+        header->destinationLength > header->preparedDestinationLength ||
+        (!header->source && header->sourceLength) || (!header->destination && header->destinationLength))
         return kCodecInvalidParam;
     const AdpcmFormat& format = stream->format;
     const uint32_t align = format.blockAlign;
