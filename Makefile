@@ -54,7 +54,7 @@ gc-stress: setup
 
 # libFuzzer targets; they need clang. Their seeds come from the default data
 # set (fuzz/seeds.sh): $(FUZZ)/seeds/<target>/.
-FUZZERS     := script bmp lisp sprite map_loader units_file wav
+FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm
 FUZZ_SECONDS ?= 5
 
 fuzz:

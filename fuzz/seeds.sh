@@ -7,12 +7,14 @@
 #   lisp:       the script's top-level forms without the definitions
 #   wav:        the data set's sound effects, and its music tracks cut to
 #               their first two blocks (sizes mended to match)
+#   adpcm:      each music track's format record (behind its length, two
+#               bytes little-endian) and the first two blocks and a part
 # usage: seeds.sh GAME_DIR OUT_DIR
 set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -60,4 +62,13 @@ find "$game/data/music" -name '*.wav' | sort | while read -r f; do
     head -c "$keep" "$f" > "$seed"
     le32 $((keep - 8)) | dd of="$seed" bs=1 seek=4 conv=notrunc status=none
     le32 4096 | dd of="$seed" bs=1 seek=$((data + 4)) conv=notrunc status=none
+done
+find "$game/data/music" -name '*.wav' | sort | while read -r f; do
+    format=$(od -An -tu4 -j16 -N4 "$f" | tr -d ' ')
+    data=$(grep -obUaF data "$f" | head -n 1 | cut -d: -f1)
+    {
+        printf "\\$(printf %03o $((format & 255)))\\$(printf %03o $((format >> 8)))"
+        dd if="$f" bs=1 skip=20 count="$format" 2>/dev/null
+        dd if="$f" bs=1 skip=$((data + 8)) count=4400 2>/dev/null
+    } > "$out/adpcm/$(basename "$f" .wav).bin"
 done

@@ -92,13 +92,14 @@ std::vector<uint8_t> PcmWav(const std::vector<float>& samples, int rate) {
     return out;
 }
 
-std::vector<uint8_t> EncodeMsAdpcm(const std::vector<int16_t>& interleaved) {
+std::vector<uint8_t> EncodeMsAdpcm(const std::vector<int16_t>& interleaved, std::vector<int16_t>* decoded) {
     const size_t frames = interleaved.size() / 2;
     const size_t blocks = (frames + kAdpcmBlockFrames - 1) / kAdpcmBlockFrames;
     std::vector<int16_t> padded(interleaved);
     padded.resize(blocks * kAdpcmBlockFrames * 2, 0);
     std::vector<uint8_t> out;
     out.reserve(blocks * kAdpcmBlockBytes);
+    if (decoded) decoded->assign(padded.size(), 0);
     for (size_t b = 0; b < blocks; ++b) {
         const int16_t* block = padded.data() + b * kAdpcmBlockFrames * 2;
         ChannelState ch[2] = {BestStart(block, 2, kAdpcmBlockFrames), BestStart(block + 1, 2, kAdpcmBlockFrames)};
@@ -106,11 +107,14 @@ std::vector<uint8_t> EncodeMsAdpcm(const std::vector<int16_t>& interleaved) {
         for (const ChannelState& s : ch) PutLe(out, static_cast<uint16_t>(s.delta), 2);
         for (const ChannelState& s : ch) PutLe(out, static_cast<uint16_t>(s.sample1), 2);
         for (const ChannelState& s : ch) PutLe(out, static_cast<uint16_t>(s.sample2), 2);
+        int16_t* played = decoded ? decoded->data() + b * kAdpcmBlockFrames * 2 : nullptr;
+        if (played) std::copy(block, block + 4, played);
         for (int i = 2; i < kAdpcmBlockFrames; ++i) {
-            int decoded = 0;
-            int high = EncodeSample(ch[0], block[2 * i], &decoded);
-            int low = EncodeSample(ch[1], block[2 * i + 1], &decoded);
+            int left = 0, right = 0;
+            int high = EncodeSample(ch[0], block[2 * i], &left);
+            int low = EncodeSample(ch[1], block[2 * i + 1], &right);
             out.push_back(static_cast<uint8_t>(high << 4 | low));
+            if (played) played[2 * i] = static_cast<int16_t>(left), played[2 * i + 1] = static_cast<int16_t>(right);
         }
     }
     return out;

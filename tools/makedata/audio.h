@@ -20,8 +20,9 @@ constexpr int kAdpcmAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 76
 // A mono 16-bit PCM WAV file of the samples (-1..1, clipped).
 std::vector<uint8_t> PcmWav(const std::vector<float>& samples, int rate);
 // The blocks of interleaved stereo 16-bit samples (left, right, ...); the
-// last block is filled up with silence.
-std::vector<uint8_t> EncodeMsAdpcm(const std::vector<int16_t>& interleaved);
+// last block is filled up with silence. `decoded`, if given, receives what a
+// decoder makes of the blocks, as the encoder tracked it.
+std::vector<uint8_t> EncodeMsAdpcm(const std::vector<int16_t>& interleaved, std::vector<int16_t>* decoded = nullptr);
 // A stereo MS-ADPCM WAV file (fmt with the coefficient table, fact, data).
 std::vector<uint8_t> MsAdpcmWav(const std::vector<int16_t>& interleaved, int rate);
 
