@@ -19,7 +19,7 @@ void Check(bool ok) {
 std::vector<uint8_t> PcmFor(const qvr::AdpcmFormat& f) {
     std::vector<uint8_t> pcm(qvr::kWaveFormatBytes);
     const uint32_t block = 2 * f.channels, rate = f.samplesPerSecond, bytes = block * rate;
-    const uint32_t fields[] = {qvr::kWaveFormatPcm, uint32_t(f.channels)};
+    const uint32_t fields[] = {qvr::WAVE_FORMAT_PCM, uint32_t(f.channels)};
     for (int i = 0; i < 2; ++i) pcm[2 * i] = uint8_t(fields[i]), pcm[2 * i + 1] = uint8_t(fields[i] >> 8);
     for (int i = 0; i < 4; ++i) pcm[4 + i] = uint8_t(rate >> 8 * i), pcm[8 + i] = uint8_t(bytes >> 8 * i);
     pcm[12] = uint8_t(block);

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/codec.h"
+#include "support/bytes.h"
 
 namespace qvr {
 namespace {
 
 const std::string kTrack = std::string(QVR_GAME_DIR) + "/data/music/menu/m1.wav";
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 // The track's format record and data (the generator's layout: "fmt " first).
 struct Track {

@@ -8,9 +8,6 @@ namespace {
 
 constexpr int kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
-
 bool Refuse(std::string* error, const char* reason) {
     if (error) *error = reason;
     return false;
@@ -38,27 +35,27 @@ int16_t Step(Channel& c, int code) {
 
 bool ParseAdpcmFormat(const uint8_t* record, size_t size, AdpcmFormat* out, std::string* error) {
     if (size < kWaveFormatBytes) return Refuse(error, "format record too short");
-    if (Get16(record) != kWaveFormatAdpcm) return Refuse(error, "not MS-ADPCM");
-    const int channels = Get16(record + 2);
-    const int blockAlign = Get16(record + 12);
-    const size_t extra = Get16(record + 16);
+    if (LoadLe16(record) != WAVE_FORMAT_ADPCM) return Refuse(error, "not MS-ADPCM");
+    const int channels = LoadLe16(record + 2);
+    const int blockAlign = LoadLe16(record + 12);
+    const size_t extra = LoadLe16(record + 16);
     if (channels < 1 || channels > 2) return Refuse(error, "channels not 1 or 2");
     if (blockAlign < AdpcmHeaderBytes(channels)) return Refuse(error, "block smaller than its header");
     if (extra < 4 || size < kWaveFormatBytes + extra) return Refuse(error, "format record too short");
     const uint8_t* x = record + kWaveFormatBytes;
-    const int samplesPerBlock = Get16(x);
+    const int samplesPerBlock = LoadLe16(x);
     if (samplesPerBlock != 2 + (blockAlign - AdpcmHeaderBytes(channels)) * 2 / channels)
         return Refuse(error, "samples per block do not match the block");
-    const size_t count = Get16(x + 2);
+    const size_t count = LoadLe16(x + 2);
     if (count == 0) return Refuse(error, "no coefficients");
     if (extra < 4 + 4 * count) return Refuse(error, "format record too short");
     out->channels = channels;
-    out->samplesPerSecond = Get32(record + 4);
+    out->samplesPerSecond = LoadLe32(record + 4);
     out->blockAlign = blockAlign;
     out->samplesPerBlock = samplesPerBlock;
     out->coefficients.resize(count);
     for (size_t i = 0; i < count; ++i)
-        out->coefficients[i] = {static_cast<int16_t>(Get16(x + 4 + 4 * i)), static_cast<int16_t>(Get16(x + 6 + 4 * i))};
+        out->coefficients[i] = {static_cast<int16_t>(LoadLe16(x + 4 + 4 * i)), static_cast<int16_t>(LoadLe16(x + 6 + 4 * i))};
     return true;
 }
 
@@ -79,9 +76,9 @@ int DecodeAdpcmBlock(const AdpcmFormat& format, const uint8_t* block, size_t byt
         if (predictor >= format.coefficients.size()) return 0;
         ch[c].coef1 = format.coefficients[predictor][0];
         ch[c].coef2 = format.coefficients[predictor][1];
-        ch[c].delta = static_cast<int16_t>(Get16(block + n + 2 * c));
-        ch[c].sample1 = static_cast<int16_t>(Get16(block + 3 * n + 2 * c));
-        ch[c].sample2 = static_cast<int16_t>(Get16(block + 5 * n + 2 * c));
+        ch[c].delta = static_cast<int16_t>(LoadLe16(block + n + 2 * c));
+        ch[c].sample1 = static_cast<int16_t>(LoadLe16(block + 3 * n + 2 * c));
+        ch[c].sample2 = static_cast<int16_t>(LoadLe16(block + 5 * n + 2 * c));
         out[c] = static_cast<int16_t>(ch[c].sample2);
         out[n + c] = static_cast<int16_t>(ch[c].sample1);
     }

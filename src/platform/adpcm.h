@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace qvr {
+#include "platform/wave_format.h"
 
-constexpr uint16_t kWaveFormatPcm = 1;
-constexpr uint16_t kWaveFormatAdpcm = 2;
-// The fixed part of a wave format record: tag, channels, rate, bytes per
-// second, block alignment, bits per sample (16 bytes), then the extra size.
-constexpr size_t kWaveFormatBytes = 18;
+namespace qvr {
 
 struct AdpcmFormat {
     int channels = 0;

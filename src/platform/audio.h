@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "platform/wave_format.h"
 #include "platform/window.h"
 
 namespace qvr {
@@ -47,18 +48,6 @@ enum : HRESULT {
     DSERR_PRIOLEVELNEEDED = -3007,
 };
 
-// A wave format: PCM (tag 1) is the only one a buffer takes; `extraBytes`
-// counts bytes that follow the record in a file, none here.
-struct WAVEFORMATEX {
-    uint16_t formatTag;
-    uint16_t channels;
-    uint32_t samplesPerSec;
-    uint32_t avgBytesPerSec;
-    uint16_t blockAlign;
-    uint16_t bitsPerSample;
-    uint16_t extraBytes;
-};
-enum : uint16_t { WAVE_FORMAT_PCM = 1 };
 
 // The mix the device plays.
 constexpr uint32_t kMixRate = 22050;

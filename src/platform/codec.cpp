@@ -11,17 +11,14 @@ namespace {
 constexpr CodecDriverId kAdpcmDriverId = 1;
 constexpr int kPcmBits = 16;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
-
 // The destination must be plain 16-bit PCM of the source's rate and
 // channels, its block and byte rate those of that layout.
 bool IsMatchingPcm(const AdpcmFormat& source, const uint8_t* pcm, size_t bytes) {
-    if (bytes < 16 || Get16(pcm) != kWaveFormatPcm) return false;
+    if (bytes < 16 || LoadLe16(pcm) != WAVE_FORMAT_PCM) return false;
     const uint32_t block = source.channels * kPcmBits / 8;
-    return Get16(pcm + 2) == source.channels && Get32(pcm + 4) == source.samplesPerSecond &&
-           Get32(pcm + 8) == static_cast<uint64_t>(block) * source.samplesPerSecond && Get16(pcm + 12) == block &&
-           Get16(pcm + 14) == kPcmBits;
+    return LoadLe16(pcm + 2) == source.channels && LoadLe32(pcm + 4) == source.samplesPerSecond &&
+           LoadLe32(pcm + 8) == static_cast<uint64_t>(block) * source.samplesPerSecond && LoadLe16(pcm + 12) == block &&
+           LoadLe16(pcm + 14) == kPcmBits;
 }
 
 }  // namespace

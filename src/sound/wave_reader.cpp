@@ -27,13 +27,7 @@ constexpr uint32_t kRiff = FourCc("RIFF");
 constexpr uint32_t kWave = FourCc("WAVE");
 constexpr uint32_t kFmt = FourCc("fmt ");
 constexpr uint32_t kData = FourCc("data");
-constexpr uint16_t kPcm = 1;
 constexpr uint32_t kFormatBytes = 16;  // the fixed part of a "fmt " chunk
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -74,7 +68,7 @@ HRESULT WaveFile::ReadHeader() {
 
     uint8_t head[12];
     if (!ReadAt(0, head, sizeof head)) return E_FAIL;
-    riffChunk_ = {Le32(head), Le32(head + 4), Le32(head + 8), 8, 0};
+    riffChunk_ = {LoadLe32(head), LoadLe32(head + 4), LoadLe32(head + 8), 8, 0};
     if (riffChunk_.id != kRiff || riffChunk_.formType != kWave) return E_FAIL;
     if (riffChunk_.size < 4 || 8 + uint64_t(riffChunk_.size) > fileBytes_) return E_FAIL;
 
@@ -91,15 +85,15 @@ HRESULT WaveFile::ReadFormat(const WaveChunk& chunk) {
     uint32_t head = std::min<uint32_t>(chunk.size, sizeof b);
     if (!ReadAt(chunk.dataOffset, b, head)) return E_FAIL;
     auto format = std::make_unique<WaveFormat>();
-    format->formatTag = Le16(b);
-    format->channels = Le16(b + 2);
-    format->samplesPerSec = Le32(b + 4);
-    format->avgBytesPerSec = Le32(b + 8);
-    format->blockAlign = Le16(b + 12);
-    format->bitsPerSample = Le16(b + 14);
+    format->formatTag = LoadLe16(b);
+    format->channels = LoadLe16(b + 2);
+    format->samplesPerSec = LoadLe32(b + 4);
+    format->avgBytesPerSec = LoadLe32(b + 8);
+    format->blockAlign = LoadLe16(b + 12);
+    format->bitsPerSample = LoadLe16(b + 14);
     format->extraBytes = 0;
-    if (format->formatTag != kPcm && head == sizeof b) {
-        format->extraBytes = Le16(b + kFormatBytes);
+    if (format->formatTag != WAVE_FORMAT_PCM && head == sizeof b) {
+        format->extraBytes = LoadLe16(b + kFormatBytes);
         if (sizeof b + uint32_t(format->extraBytes) > chunk.size) return E_FAIL;
         format->extra.resize(format->extraBytes);
         if (!ReadAt(chunk.dataOffset + uint64_t(sizeof b), format->extra.data(), format->extraBytes))
@@ -125,9 +119,9 @@ bool WaveFile::FindChunk(uint32_t id, WaveChunk* chunk) {
     while (pos + 8 <= end) {
         uint8_t head[8];
         if (!ReadAt(pos, head, sizeof head)) return false;
-        uint32_t size = Le32(head + 4);
+        uint32_t size = LoadLe32(head + 4);
         if (pos + 8 + size > end || pos + 8 > UINT32_MAX) return false;
-        if (Le32(head) == id) {
+        if (LoadLe32(head) == id) {
             *chunk = {id, size, 0, uint32_t(pos + 8), 0};
             return true;
         }

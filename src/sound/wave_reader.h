@@ -14,20 +14,14 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/wave_format.h"
 
 namespace qvr {
 
-// A wave format as the "fmt " chunk holds it: the 16 fixed bytes, then for
-// formats other than PCM the count of the format's own bytes after them
-// (an ADPCM file's block size and coefficients) and those bytes.
-struct WaveFormat {
-    uint16_t formatTag;
-    uint16_t channels;
-    uint32_t samplesPerSec;
-    uint32_t avgBytesPerSec;
-    uint16_t blockAlign;
-    uint16_t bitsPerSample;
-    uint16_t extraBytes;          // 0 for PCM, whatever the chunk's length
+// A wave format as the "fmt " chunk holds it: the fixed fields (for PCM
+// `extraBytes` is 0, whatever the chunk's length), then for other formats
+// their own bytes (an ADPCM file's block size and coefficients).
+struct WaveFormat : WAVEFORMATEX {
     std::vector<uint8_t> extra;   // extraBytes bytes
 };
 

@@ -8,19 +8,16 @@
 #include <vector>
 
 #include "makedata/audio.h"
+#include "support/bytes.h"
 
 namespace qvr {
 namespace {
 
-void Put16(std::vector<uint8_t>* v, size_t at, int x) {
-    (*v)[at] = uint8_t(x);
-    (*v)[at + 1] = uint8_t(x >> 8);
-}
 
 // A format record: 18 bytes, samples per block, the count, the pairs.
 std::vector<uint8_t> Record(int channels, int blockAlign, const std::vector<std::array<int16_t, 2>>& pairs) {
     std::vector<uint8_t> r(kWaveFormatBytes + 4 + 4 * pairs.size());
-    Put16(&r, 0, kWaveFormatAdpcm);
+    Put16(&r, 0, WAVE_FORMAT_ADPCM);
     Put16(&r, 2, channels);
     Put16(&r, 4, 22050);
     Put16(&r, 12, blockAlign);
@@ -95,7 +92,7 @@ TEST(AdpcmFormatRecord, RefusesWhatCannotBeDecoded) {
         std::function<void(std::vector<uint8_t>*)> spoil;
     };
     const Case cases[] = {
-        {"not MS-ADPCM", [](auto* r) { Put16(r, 0, kWaveFormatPcm); }},
+        {"not MS-ADPCM", [](auto* r) { Put16(r, 0, WAVE_FORMAT_PCM); }},
         {"not MS-ADPCM", [](auto* r) { Put16(r, 0, 0x11); }},
         {"channels not 1 or 2", [](auto* r) { Put16(r, 2, 0); }},
         {"channels not 1 or 2", [](auto* r) { Put16(r, 2, 3); }},

@@ -6,17 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace qvr {
 namespace {
 
-void Put16(std::vector<uint8_t>* v, size_t at, uint32_t x) {
-    (*v)[at] = uint8_t(x);
-    (*v)[at + 1] = uint8_t(x >> 8);
-}
-void Put32(std::vector<uint8_t>* v, size_t at, uint32_t x) {
-    Put16(v, at, x & 0xFFFF);
-    Put16(v, at + 2, x >> 16);
-}
 
 // The test picture, 3 x 2, top row first: colours whose channels are 0 or
 // 255, exact at every depth.

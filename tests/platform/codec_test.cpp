@@ -12,18 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace qvr {
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-void Put16(std::vector<uint8_t>* v, size_t at, uint32_t x) {
-    (*v)[at] = uint8_t(x);
-    (*v)[at + 1] = uint8_t(x >> 8);
-}
-void Put32(std::vector<uint8_t>* v, size_t at, uint32_t x) {
-    Put16(v, at, x & 0xFFFF);
-    Put16(v, at + 2, x >> 16);
-}
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,7 +45,7 @@ std::vector<uint8_t> PcmFor(const std::vector<uint8_t>& source) {
     std::vector<uint8_t> pcm(kWaveFormatBytes);
     const int channels = source[2] | source[3] << 8;
     const uint32_t rate = Get32(&source[4]);
-    Put16(&pcm, 0, kWaveFormatPcm);
+    Put16(&pcm, 0, WAVE_FORMAT_PCM);
     Put16(&pcm, 2, channels);
     Put32(&pcm, 4, rate);
     Put32(&pcm, 8, rate * 2 * channels);

@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "shell/display.h"
 #include "shell/screen.h"
+#include "support/bytes.h"
 
 namespace qvr::test {
 
@@ -27,15 +28,6 @@ struct BmpLayout {
     bool bitfields = false;          // BI_BITFIELDS with 565 (16) or 8-8-8 (32) masks
     std::vector<uint32_t> palette;   // 0x00RRGGBB, for 1, 4 and 8 bits
 };
-
-inline void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 // Index of `rgb` in the palette (the picture must use only its colours).
 inline uint32_t IndexOf(const BmpLayout& s, uint32_t rgb) {
