@@ -18,7 +18,7 @@ constexpr double kSeconds = 0.010;
 constexpr uint32_t kEffectBytes = 22050 * 2;    // one second of a mono effect
 constexpr uint32_t kMusicBytes = 44100 * 4;     // one second of the music
 
-SoundBuffer* MakeBuffer(SoundDevice* device, const WAVEFORMATEX& f, uint32_t bytes) {
+SoundBuffer* MakeBuffer(DirectSound* device, const WAVEFORMATEX& f, uint32_t bytes) {
     DSBUFFERDESC desc{DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN, bytes, &f};
     SoundBuffer* b = nullptr;
     device->CreateSoundBuffer(&desc, &b);
@@ -44,7 +44,7 @@ void ReportRealTimeShare(benchmark::State& state) {
 
 void Mix10ms(benchmark::State& state) {
     int count = int(state.range(0));
-    SoundDevice* device = CreateRecordingSoundDevice();
+    DirectSound* device = CreateRecordingSoundDevice();
     WAVEFORMATEX music{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
     WAVEFORMATEX effect{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
     for (int i = 0; i < count; i++) {

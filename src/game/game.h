@@ -133,7 +133,6 @@ enum : uint16_t {
 extern uint16_t g_cursorType;
 extern uint8_t g_insertLatch, g_deleteLatch, g_backLatch;
 extern uint8_t g_musicToggle;
-extern uint16_t g_battleMode;
 
 // Marks the screen box at (x, y) of the size dirty.
 void MarkBox(int32_t x, int32_t y, int32_t width, int32_t height);

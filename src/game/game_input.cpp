@@ -36,7 +36,6 @@ namespace qvr {
 uint16_t g_cursorType = 0;
 uint8_t g_insertLatch = 0, g_deleteLatch = 0, g_backLatch = 0;
 uint8_t g_musicToggle = 1;
-uint16_t g_battleMode = 0;
 
 namespace {
 

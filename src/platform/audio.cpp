@@ -155,7 +155,7 @@ struct Mixer {
     }
 };
 
-void MixSoundDevice(SoundDevice* device, int16_t* out, uint32_t frames) {
+void MixSoundDevice(DirectSound* device, int16_t* out, uint32_t frames) {
     DeviceState* d = device->state_;
     std::lock_guard<std::recursive_mutex> hold(d->lock);
     d->sum.assign(size_t(frames) * 2, 0.0f);
@@ -164,7 +164,7 @@ void MixSoundDevice(SoundDevice* device, int16_t* out, uint32_t frames) {
         out[i] = int16_t(std::clamp(std::lrint(d->sum[i]), -32768L, 32767L));
 }
 
-void AdvanceLostSoundDevice(SoundDevice* device) {
+void AdvanceLostSoundDevice(DirectSound* device) {
     DeviceState* d = device->state_;
     std::lock_guard<std::recursive_mutex> hold(d->lock);
     if (!d->lost) return;
@@ -176,7 +176,7 @@ void AdvanceLostSoundDevice(SoundDevice* device) {
 }
 
 static void OutputCallback(void* context, Uint8* stream, int len) {
-    MixSoundDevice(static_cast<SoundDevice*>(context), reinterpret_cast<int16_t*>(stream),
+    MixSoundDevice(static_cast<DirectSound*>(context), reinterpret_cast<int16_t*>(stream),
                    uint32_t(len) / 4);
 }
 
@@ -191,7 +191,7 @@ static void MarkLost(DeviceState* d) {
 
 // Every 10 ms: an output SDL no longer plays counts as lost, and a lost
 // one's buffers move on by the tick.
-static void TimerLoop(SoundDevice* device, DeviceState* d) {
+static void TimerLoop(DirectSound* device, DeviceState* d) {
     std::unique_lock<std::mutex> wait(d->timerLock);
     while (!d->timerWake.wait_for(wait, std::chrono::milliseconds(10), [d] { return d->timerQuit; })) {
         {
@@ -202,7 +202,7 @@ static void TimerLoop(SoundDevice* device, DeviceState* d) {
     }
 }
 
-static HRESULT OpenOutput(SoundDevice* device, DeviceState* d) {
+static HRESULT OpenOutput(DirectSound* device, DeviceState* d) {
     if (d->recording || d->sdl || d->lost) return DS_OK;
     SDL_AudioSpec want{}, have{};
     want.freq = kMixRate;
@@ -227,7 +227,7 @@ static SDL_AudioDeviceID TakeOutput(DeviceState* d) {
     return id;
 }
 
-void LoseSoundDevice(SoundDevice* device) {
+void LoseSoundDevice(DirectSound* device) {
     DeviceState* d = device->state_;
     SDL_AudioDeviceID id = TakeOutput(d);
     {
@@ -269,8 +269,8 @@ HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
     return DS_OK;
 }
 
-static SoundDevice* NewDevice() {
-    SoundDevice* device = new (std::nothrow) SoundDevice;
+static DirectSound* NewDevice() {
+    DirectSound* device = new (std::nothrow) DirectSound;
     if (!device) return nullptr;
     device->state_ = new (std::nothrow) DeviceState;
     if (!device->state_) {
@@ -280,7 +280,7 @@ static SoundDevice* NewDevice() {
     return device;
 }
 
-HRESULT DirectSoundCreate(const DeviceGuid* guid, SoundDevice** out) {
+HRESULT DirectSoundCreate(const DeviceGuid* guid, DirectSound** out) {
     if (!out) return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (!OpenSdlAudio()) return DSERR_NODRIVER;
@@ -294,7 +294,7 @@ HRESULT DirectSoundCreate(const DeviceGuid* guid, SoundDevice** out) {
         }
         name = found;
     }
-    SoundDevice* device = NewDevice();
+    DirectSound* device = NewDevice();
     if (!device) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return DSERR_OUTOFMEMORY;
@@ -305,17 +305,17 @@ HRESULT DirectSoundCreate(const DeviceGuid* guid, SoundDevice** out) {
     return DS_OK;
 }
 
-SoundDevice* CreateRecordingSoundDevice() {
-    SoundDevice* device = NewDevice();
+DirectSound* CreateRecordingSoundDevice() {
+    DirectSound* device = NewDevice();
     if (device) device->state_->recording = true;
     return device;
 }
 
-HRESULT SoundDevice::SetCooperativeLevel(NativeWindow*, uint32_t level) {
+HRESULT DirectSound::SetCooperativeLevel(NativeWindow*, uint32_t level) {
     return level == DSSCL_NORMAL || level == DSSCL_PRIORITY ? DS_OK : DSERR_INVALIDPARAM;
 }
 
-HRESULT SoundDevice::GetCaps(DSCAPS* caps) const {
+HRESULT DirectSound::GetCaps(DSCAPS* caps) const {
     if (!caps) return DSERR_INVALIDPARAM;
     *caps = DSCAPS{DSCAPS_PRIMARYSTEREO | DSCAPS_PRIMARY16BIT | DSCAPS_SECONDARYMONO |
                        DSCAPS_SECONDARYSTEREO | DSCAPS_SECONDARY8BIT | DSCAPS_SECONDARY16BIT,
@@ -328,7 +328,7 @@ static void Adopt(DeviceState* d, SoundBuffer* b) {
     d->buffers.push_back(b);
 }
 
-HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, SoundBuffer** out) {
+HRESULT DirectSound::CreateSoundBuffer(const DSBUFFERDESC* desc, SoundBuffer** out) {
     if (!desc || !out) return DSERR_INVALIDPARAM;
     *out = nullptr;
     bool primary = desc->flags & DSBCAPS_PRIMARYBUFFER;
@@ -356,7 +356,7 @@ HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, SoundBuffer** o
     return DS_OK;
 }
 
-HRESULT SoundDevice::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** out) {
+HRESULT DirectSound::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** out) {
     if (!original || !out || original->device_ != this) return DSERR_INVALIDPARAM;
     *out = nullptr;
     std::lock_guard<std::recursive_mutex> hold(state_->lock);
@@ -380,7 +380,7 @@ HRESULT SoundDevice::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** o
     return DS_OK;
 }
 
-void SoundDevice::Release() {
+void DirectSound::Release() {
     DeviceState* d = state_;
     SDL_AudioDeviceID id = TakeOutput(d);
     if (id) SDL_CloseAudioDevice(id);

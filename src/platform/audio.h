@@ -124,7 +124,7 @@ struct DSBPOSITIONNOTIFY {
 };
 constexpr uint32_t DSBPN_OFFSETSTOP = 0xFFFFFFFFu;
 
-class SoundDevice;
+class DirectSound;
 
 class SoundBuffer {
 public:
@@ -157,11 +157,11 @@ public:
     void Release();
 
     // The device's own: buffers are made and freed only through it.
-    SoundDevice* device_ = nullptr;
+    DirectSound* device_ = nullptr;
     struct State* state_ = nullptr;
 };
 
-class SoundDevice {
+class DirectSound {
 public:
     HRESULT SetCooperativeLevel(NativeWindow* window, uint32_t level);
     HRESULT GetCaps(DSCAPS* caps) const;
@@ -177,21 +177,21 @@ public:
 
 // Opens the output `guid` names (null: the default one). DSERR_NODRIVER
 // when SDL has no audio or no such output.
-HRESULT DirectSoundCreate(const DeviceGuid* guid, SoundDevice** device);
+HRESULT DirectSoundCreate(const DeviceGuid* guid, DirectSound** device);
 
 // The device that mixes only when asked (never opens an output).
-SoundDevice* CreateRecordingSoundDevice();
+DirectSound* CreateRecordingSoundDevice();
 
 // Mixes the next `frames` frames of the device (stereo 16-bit, 22,050 Hz)
 // into `out`, advancing every playing buffer and firing its notifications.
-void MixSoundDevice(SoundDevice* device, int16_t* out, uint32_t frames);
+void MixSoundDevice(DirectSound* device, int16_t* out, uint32_t frames);
 
 // Moves a lost output's buffers on by the tick since the last call (the
 // device's own timer calls it; nothing for a device whose output plays).
-void AdvanceLostSoundDevice(SoundDevice* device);
+void AdvanceLostSoundDevice(DirectSound* device);
 
 // Closes SDL's output as a removed device would (tests).
-void LoseSoundDevice(SoundDevice* device);
+void LoseSoundDevice(DirectSound* device);
 
 // The gain of a volume: 10^(v / 2000), 0 at -10000 and below.
 float VolumeGain(int32_t volume);

@@ -1,4 +1,5 @@
-// Stand-in until the sound system is built: silent.
+// The ambient sounds and the interface click.
+// (Placeholder of the shared base: silent; to be replaced.)
 #include "sound/ambient_sounds.h"
 
 #include "shell/init_order.h"
@@ -7,6 +8,12 @@ namespace qvr {
 
 AmbientSounds g_ambientSounds QVR_INIT_ORDER(kInitAmbientSounds);
 
+int32_t AmbientSounds::Tick() { return 0; }
+void AmbientSounds::ShortenChannelC() {}
 void AmbientSounds::PlayInterfaceSound() {}
+void RandomTileNear(int32_t x, int32_t y, int32_t, int32_t* rx, int32_t* ry) {
+    *rx = x;
+    *ry = y;
+}
 
 }  // namespace qvr

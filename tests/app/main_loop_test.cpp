@@ -21,11 +21,15 @@ namespace {
 // A sound system whose stream refill fails, counting what it is asked.
 class FailingSoundSystem : public SoundSystem {
 public:
+    FailingSoundSystem() : SoundSystem(nullptr) {}
     int32_t OnStreamNotify() override {
         ++notifies;
         return -1;
     }
-    void OnTrackEnd() override { ++trackEnds; }
+    int32_t OnTrackEnd() override {
+        ++trackEnds;
+        return 0;
+    }
     int notifies = 0, trackEnds = 0;
 };
 
@@ -79,9 +83,9 @@ TEST_F(MainLoop, HeldEscapePostsCloseEachPassAndTheWindowClosesOnce) {
     EXPECT_EQ(posted[1].message, WM_CLOSE);
     PostMessage(g_hWnd, WM_CLOSE, 0, 0);
     PostMessage(g_hWnd, WM_CLOSE, 0, 0);
-    g_soundSystem = new SoundSystem();
-    g_sounds[0] = new Sound("a.wav", 1, 0, 0, 0);
-    g_sounds[2] = new Sound("c.wav", 1, 0, 0, 0);
+    g_soundSystem = new SoundSystem(nullptr);
+    g_sounds[0] = new SilentSound("a.wav", 1, 0, 0, 0);
+    g_sounds[2] = new SilentSound("c.wav", 1, 0, 0, 0);
     g_soundCount = 3;
     EXPECT_EQ(RunMainLoop(), EXIT_CODE_OK);
     EXPECT_FALSE(IsWindow(g_hWnd));

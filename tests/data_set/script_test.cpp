@@ -48,7 +48,7 @@ TEST_F(MainScript, FixedSoundSetsComeFirst) {
     const SoundVariants* click = g_soundSets[SOUND_SET_CLICK].slots[SOUND_SELECTION];
     ASSERT_TRUE(click && +click->count == 1);
     ASSERT_NE(g_sounds[+click->sounds[0]], nullptr);
-    EXPECT_EQ(g_sounds[+click->sounds[0]]->SoundType(), 0u);  // heard wherever the view is
+    EXPECT_EQ(g_sounds[+click->sounds[0]]->soundType, 0u);  // heard wherever the view is
 }
 
 TEST_F(MainScript, FixedTypesHaveTheirClasses) {

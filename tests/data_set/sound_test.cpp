@@ -79,9 +79,9 @@ TEST(Sounds, EveryLoadedSoundIsMonoPcmAt22050) {
     ASSERT_GT(g_soundCount, 20);
     for (int i = 0; i < g_soundCount; ++i) {
         ASSERT_NE(g_sounds[i], nullptr) << i;
-        std::vector<uint8_t> wav = ReadFile(GameFile(g_sounds[i]->FileName()));
+        std::vector<uint8_t> wav = ReadFile(GameFile(g_sounds[i]->fileName));
         Chunk fmt = FindChunk(wav, "fmt "), data = FindChunk(wav, "data");
-        ASSERT_TRUE(fmt.size >= 16 && data.size > 0) << g_sounds[i]->FileName();
+        ASSERT_TRUE(fmt.size >= 16 && data.size > 0) << g_sounds[i]->fileName;
         EXPECT_EQ(U16(wav, fmt.at), 1u);
         EXPECT_EQ(U16(wav, fmt.at + 2), 1u);
         EXPECT_EQ(U32(wav, fmt.at + 4), 22050u);

@@ -20,6 +20,7 @@ namespace {
 // A sound system with a device, counting the music calls.
 class MusicProbe : public SoundSystem {
 public:
+    MusicProbe() : SoundSystem(nullptr) {}
     void SetMusicMode(uint8_t mode) override { modes.push_back(mode); }
     bool IsMusicPlaying() override { return playing; }
     int32_t StartAmbientMusic(int32_t) override {

@@ -91,7 +91,7 @@ TEST_P(Input_, SaveWritesTheUnitsFileAndClosesTheMenu) {
 }
 
 TEST_P(Input_, HeldKeysVolumesAndTheSimulationSpeed) {
-    SoundSystem sound;
+    SoundSystem sound(nullptr);
     g_soundSystem = &sound;
     sound.SetMusicVolume(0);
     Key(DIK_NEXT, true);

@@ -29,12 +29,13 @@ struct Heard {
 
 class VoiceRecorder : public SoundSystem {
 public:
+    VoiceRecorder() : SoundSystem(nullptr) {}
     int32_t PlayVoice(Sound* first, Sound* voice, int32_t x, int32_t y, int32_t z, Sound* alternative) override {
         EXPECT_EQ(z, 0);
         heard.push_back({Name(first), Name(voice), Name(alternative), x, y});
         return 7;  // whatever the sound system answers goes back to the caller
     }
-    static std::string Name(const Sound* sound) { return sound ? sound->FileName() : "-"; }
+    static std::string Name(const Sound* sound) { return sound ? sound->fileName : "-"; }
     std::vector<Heard> heard;
 };
 
@@ -84,7 +85,7 @@ protected:
         auto* variants = static_cast<SoundVariants*>(std::calloc(1, sizeof(SoundVariants)));
         for (int i = 0; i < n; ++i) {
             const std::string name = std::string(SetName(set)) + "/" + g_soundSlotNames[slot] + "/" + std::to_string(i);
-            g_sounds[g_soundCount] = new Sound(name.c_str(), 1, 8, 1, 20);
+            g_sounds[g_soundCount] = new SilentSound(name.c_str(), 1, 8, 1, 20);
             variants->sounds[variants->count++] = g_soundCount++;
         }
         std::free(g_soundSets[set].slots[slot]);

@@ -24,6 +24,7 @@
 #include "world/objects/group.h"
 #include "world/objects/ladder.h"
 #include "world/objects/object_seams.h"
+#include "sound/sound_system.h"
 #include "world/objects/object_sound.h"
 #include "world/objects/orders.h"
 #include "world/objects/soldier.h"

@@ -31,8 +31,8 @@ protected:
     }
 
     // The default output with its primary buffer playing.
-    SoundDevice* Open() {
-        SoundDevice* device = nullptr;
+    DirectSound* Open() {
+        DirectSound* device = nullptr;
         EXPECT_EQ(DirectSoundCreate(nullptr, &device), DS_OK);
         if (!device) return nullptr;
         DSBUFFERDESC desc{DSBCAPS_PRIMARYBUFFER, 0, nullptr};
@@ -43,7 +43,7 @@ protected:
     }
 
     // A looping 1,000 Hz tone at 22,050 Hz, mono, half scale.
-    static SoundBuffer* Tone(SoundDevice* device, uint32_t extraFlags = 0) {
+    static SoundBuffer* Tone(DirectSound* device, uint32_t extraFlags = 0) {
         WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
         std::vector<int16_t> samples(22050);
         for (size_t i = 0; i < samples.size(); i++)
@@ -80,7 +80,7 @@ TEST_F(AudioOutput, TheDefaultOutputIsListedFirst) {
 }
 
 TEST_F(AudioOutput, AToneArrivesAtTheOutput) {
-    SoundDevice* device = Open();
+    DirectSound* device = Open();
     ASSERT_NE(device, nullptr);
     SoundBuffer* tone = Tone(device);
     tone->Play(DSBPLAY_LOOPING);
@@ -110,7 +110,7 @@ TEST_F(AudioOutput, AToneArrivesAtTheOutput) {
 }
 
 TEST_F(AudioOutput, ALostOutputStillSignalsItsNotifications) {
-    SoundDevice* device = Open();
+    DirectSound* device = Open();
     ASSERT_NE(device, nullptr);
     SoundBuffer* tone = Tone(device, DSBCAPS_CTRLPOSITIONNOTIFY);
     HANDLE passed = CreateEvent(nullptr, false, false, nullptr);
@@ -129,7 +129,7 @@ TEST_F(AudioOutput, ALostOutputStillSignalsItsNotifications) {
 // The main thread's calls against the callback's mixing: every call waits
 // for the lock, and a Lock..Unlock stretch is never mixed half written.
 TEST_F(AudioOutput, BufferCallsInterleaveWithTheCallback) {
-    SoundDevice* device = Open();
+    DirectSound* device = Open();
     ASSERT_NE(device, nullptr);
     SoundBuffer* tone = Tone(device, DSBCAPS_CTRLPOSITIONNOTIFY);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);

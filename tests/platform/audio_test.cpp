@@ -68,7 +68,7 @@ protected:
         return status & DSBSTATUS_PLAYING;
     }
 
-    SoundDevice* device = nullptr;
+    DirectSound* device = nullptr;
 };
 
 TEST_F(AudioDevice, VolumeIsHundredthsOfADecibel) {

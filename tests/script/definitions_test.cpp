@@ -384,11 +384,11 @@ TEST_F(Definitions, SoundSetsAndSounds) {
     EXPECT_EQ(run.out, "(work s1)\n0\n1\n1\n");
     EXPECT_EQ(g_soundCount, 3);
     ASSERT_NE(g_sounds[0], nullptr);
-    EXPECT_EQ(g_sounds[0]->FileName(), "a.wav");
-    EXPECT_EQ(g_sounds[0]->InstanceCount(), 3);
-    EXPECT_EQ(g_sounds[0]->OuterDistance(), 40.0f);
-    EXPECT_EQ(g_sounds[1]->SoundType(), 5u);
-    EXPECT_EQ(g_sounds[1]->InstanceCount(), 2);
+    EXPECT_EQ(g_sounds[0]->fileName, "a.wav");
+    EXPECT_EQ(g_sounds[0]->instanceCount, 3);
+    EXPECT_EQ(g_sounds[0]->outerDistance, 40.0f);
+    EXPECT_EQ(g_sounds[1]->soundType, 5u);
+    EXPECT_EQ(g_sounds[1]->instanceCount, 2);
     EXPECT_EQ(g_sounds[2], nullptr);
     const SoundSet& peace = g_soundSets[0];
     ASSERT_NE(peace.slots[SOUND_SELECTION], nullptr);

@@ -2,11 +2,10 @@
 
 #include "script/tables.h"
 #include "shell/random.h"
+#include "sound/sound_system.h"
 #include "world/objects/object_seams.h"
 
 namespace qvr {
-
-uint32_t g_soundRandSeed = 500;
 
 void PlaySetSoundAt(uint16_t soundSet, int slot, int32_t tileX, int32_t tileY) {
     if (soundSet >= kSoundSetCount || slot < 0 || slot >= kSoundSlots) return;

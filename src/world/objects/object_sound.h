@@ -1,18 +1,12 @@
-// The sound side as the game objects see it: the sound system's own random
-// generator, from which object sounds pick their variant, and the one call
-// through which an object asks for a sound at a map cell, played through
-// g_worldHost.playSoundAt (object_seams.h). Until the sound system is built
-// the call is silent.
+// The one call through which an object asks for a sound at a map cell: a
+// variant drawn from the sound system's own generator g_soundRandSeed
+// (sound/sound_system.h), played through g_worldHost.playSoundAt
+// (object_seams.h).
 #pragma once
 
 #include <cstdint>
 
 namespace qvr {
-
-// The sound system's generator state, stepped with NextRandom
-// (shell/random.h); the sound system sets it to 500 when it starts, which
-// is also its value at program start.
-extern uint32_t g_soundRandSeed;
 
 // One variant of slot `slot` of sound set `soundSet`, drawn from
 // g_soundRandSeed and played at (tileX, tileY). A set of kNoIndex, a set or
