@@ -13,7 +13,7 @@ SoundList::~SoundList() { delete[] entries; }
 bool SoundList::Init(int32_t size) {
     delete[] entries;
     entries = new (std::nothrow) Sound*[size > 0 ? size : 0]();
-    capacity = entries ? size : 0;
+    capacity = entries && size > 0 ? size : 0;
     playing = 0;
     return entries != nullptr;
 }

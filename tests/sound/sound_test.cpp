@@ -90,6 +90,43 @@ TEST_F(SoundTest, ASourceIsHeardOnItsSideOfTheScreen) {
     }
 }
 
+// Our device has no hardware 3D, so positioned sounds are panned; the thin
+// kinds still go quiet beyond the outer distance (Sound3D) or play plainly
+// (PositionalSound). The click and the acknowledgements are never
+// positioned.
+TEST_F(SoundTest, TheFlagsAndTheTypeChooseTheKindOfSound) {
+    struct Case {
+        uint8_t panned, hardware3D, positional;
+        int32_t type;
+        const char* kind;
+        HRESULT farAway;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 5, "panned", 1},   {0, 0, 1, 5, "3d", 1},     {0, 1, 1, 5, "positional", 0},
+        {0, 1, 0, 5, "3d", 1},       {1, 0, 1, 0, "plain", 0},  {1, 0, 1, 10, "plain", 0},
+    };
+    const uint8_t saved[] = {g_usePannedSound, g_hardware3D, g_usePositionalSound};
+    for (const Case& c : cases) {
+        g_usePannedSound = c.panned;
+        g_hardware3D = c.hardware3D;
+        g_usePositionalSound = c.positional;
+        Sound* sound = Make(c.type, 1, 100);
+        ASSERT_TRUE(sound);
+        const char* kind = dynamic_cast<PannedSound*>(sound)       ? "panned"
+                           : dynamic_cast<Sound3D*>(sound)         ? "3d"
+                           : dynamic_cast<PositionalSound*>(sound) ? "positional"
+                                                                   : "plain";
+        SCOPED_TRACE(c.kind);
+        EXPECT_STREQ(kind, c.kind);
+        EXPECT_EQ(sound->Play(g_listenerTileX + 40, g_listenerTileY, 0), c.farAway);
+        sound->Stop(-1);
+        EXPECT_EQ(sound->Play(g_listenerTileX + 13, g_listenerTileY, 0), 0);
+    }
+    g_usePannedSound = saved[0];
+    g_hardware3D = saved[1];
+    g_usePositionalSound = saved[2];
+}
+
 TEST_F(SoundTest, TheDefaultDataEffectsHaveTheirLengthsAndMarks) {
     const std::string root = DataRoot();
     SetDataRoot(QVR_GAME_DIR);
