@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
-
 #include "sound/music_stream.h"
 #include "sound/sound_host.h"
 
