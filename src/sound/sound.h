@@ -69,8 +69,8 @@ public:
 };
 
 // The positioned kinds for a device with hardware 3D buffers, which ours
-// never has: they keep the distances and play as plain sounds, silent
-// beyond the outer distance.
+// never has: they keep the distances and play as plain sounds; a Sound3D
+// is silent beyond the outer distance.
 class PositionalSound : public Sound {
 public:
     PositionalSound(int32_t count, uint32_t type, int32_t inner, int32_t outer);

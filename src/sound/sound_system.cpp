@@ -3,7 +3,10 @@
 #include "sound/sound_system.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
+#include "platform/message_box.h"
 #include "sound/music_stream.h"
 #include "sound/sound_host.h"
 
@@ -74,7 +77,15 @@ HRESULT InitSoundSystem(HWND window) {
 HRESULT CheckWaveOutDevice() { return E_FAIL; }
 HRESULT InitDirectSound(SoundSystem*) { return E_FAIL; }
 void ReleaseDirectSound() {}
-HRESULT ErrorBox(HWND, HRESULT code, const char*, ...) { return code; }
+HRESULT ErrorBox(HWND owner, HRESULT code, const char* format, ...) {
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    MessageBox(owner, text, "Kervano 1.0", MB_OK);
+    return code;
+}
 int InfoBox(HWND, const char*, ...) { return 1; }
 int ConfirmBox(HWND, const char*, ...) { return 1; }
 
