@@ -253,7 +253,8 @@ TEST_F(MusicTest, RefillsKeepTwentyConsecutiveSegmentsOfTheTrackInTheBuffer) {
     ASSERT_EQ(system->StartMenuMusic(0), 0);
     ASSERT_EQ(system->ResumeMusic(), 0);
     for (int heard : {0, 7, 25, 177}) {
-        ASSERT_EQ(Segments(heard - int(Stream()->playedBytes / kSegment)), heard - int(Stream()->playedBytes / kSegment));
+        const int more = heard - int(Stream()->playedBytes / kSegment);
+        ASSERT_EQ(Segments(more), more);
         const Bytes buffer = BufferBytes();
         for (uint32_t k = uint32_t(heard); k < uint32_t(heard) + 20; ++k) {
             const uint32_t at = (k % 20) * kSegment, from = k * kSegment;
