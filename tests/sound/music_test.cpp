@@ -208,9 +208,9 @@ protected:
     SoundSystem* system = nullptr;
     int loads = 0;
     TempFolder folder_;
+    std::unique_ptr<test::RecordedSoundSystem> sound_;
 
 private:
-    std::unique_ptr<test::RecordedSoundSystem> sound_;
     Settings savedSettings_;
 };
 
@@ -391,6 +391,23 @@ TEST_F(MusicTest, NothingPlaysWithoutAWholeTrack) {
         EXPECT_EQ(status & DSBSTATUS_PLAYING, 0u);
         PassesFor(300);
     }
+}
+
+// A segment event still set when the track was replaced finds a track
+// being loaded: it converts nothing of its unread bytes.
+TEST_F(MusicTest, ASegmentEventLeftFromTheLastTrackRefillsNothing) {
+    ASSERT_EQ(system->StartMenuMusic(0), 0);
+    ASSERT_EQ(system->ResumeMusic(), 0);
+    ASSERT_EQ(Segments(30), 30);
+    SetEvent(g_musicEvents[0]);   // a segment heard just before the change
+    Stream()->StopAndReset();
+    ASSERT_EQ(Stream()->Open(kBattleTracks[0], 25600), 0);
+    const uint32_t played = Stream()->playedBytes, consumed = Stream()->consumedBytes;
+    const Bytes before = BufferBytes();
+    EXPECT_EQ(Pass(), kSegmentPlayed);
+    EXPECT_EQ(Stream()->playedBytes, played);
+    EXPECT_EQ(Stream()->consumedBytes, consumed);
+    EXPECT_TRUE(BufferBytes() == before);
 }
 
 TEST_F(MusicTest, PlayReportsAVolumeTheBufferRefuses) {
