@@ -290,6 +290,17 @@ TEST_F(MusicTest, CampaignFadesTheMenuMusicOutAndThenEntersTheGame) {
     EXPECT_EQ(Volume(), system->musicAttenuation);
 }
 
+// The game entered while the menu track was not playing (no fade to wait
+// for): the stream still held the menu track, and must now hold the
+// ambient one its name says.
+TEST_F(MusicTest, EnteringTheGameWithoutTheFadeStillReadsTheAmbientTrack) {
+    ASSERT_EQ(system->StartMenuMusic(0), 0);
+    ASSERT_EQ(system->StartAmbientMusic(0), 0);
+    EXPECT_TRUE(Stream()->loaded);
+    EXPECT_NE(Stream()->totalPcmBytes, kM1Pcm);
+    EXPECT_EQ(Stream()->totalPcmBytes, DecodeTrack(kAmbientTracks[0]).size());
+}
+
 // In the game a change of music waits until the track has played 30 s;
 // the battle track is then loaded a piece a pass and played once.
 TEST_F(MusicTest, BattleMusicIsTakenOnlyAfterThirtySecondsAndLoadsPieceByPiece) {
