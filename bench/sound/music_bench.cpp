@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "sound/music_stream.h"
+#include "support/music.h"
 #include "support/sound.h"
 
 namespace qvr {
@@ -22,19 +23,6 @@ constexpr double kTargetMicroseconds = 100;
 constexpr uint32_t kSegmentBytes = 40720;
 constexpr uint32_t kBufferBytes = 20 * kSegmentBytes;
 constexpr uint32_t kTrackSegments = 197;
-
-CodecDriverId MsAdpcmDriver() {
-    CodecDriverId found = 0;
-    CodecEnumDrivers(
-        [](CodecDriverId id, uint32_t, void* context) {
-            CodecDriverDetails details;
-            if (CodecGetDriverDetails(id, &details) == kCodecOk && std::strstr(details.shortName, "MS-ADPCM"))
-                *static_cast<CodecDriverId*>(context) = id;
-            return true;
-        },
-        &found);
-    return found;
-}
 
 // The k-th segment refilled: a stride that visits every segment of the
 // track in turn, out of order.
@@ -67,7 +55,7 @@ void Measure(benchmark::State& state, Body body) {
 void BM_MusicSegmentRefill(benchmark::State& state) {
     SetDataRoot(QVR_GAME_DIR);
     test::RecordedSoundSystem sound;
-    sound.system->adpcmDriverId = MsAdpcmDriver();
+    sound.system->adpcmDriverId = test::FindMsAdpcmDriver();
     sound.system->stream = new MusicStream;
     MusicStream& stream = *sound.system->stream;
     if (stream.Open(kMenuTrack, 0) != 0 || stream.Play(0) != 0 || stream.segmentBytes != kSegmentBytes) {

@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "shell/globals.h"
 #include "support/bytes.h"
+#include "support/music.h"
 #include "support/sound.h"
 #include "support/temp_folder.h"
 
@@ -60,19 +61,6 @@ Bytes AdpcmWav(uint16_t channels, uint32_t rate, uint32_t blocks, uint32_t byteR
     return wav;
 }
 
-CodecDriverId FindMsAdpcm() {
-    CodecDriverId found = 0;
-    CodecEnumDrivers(
-        [](CodecDriverId id, uint32_t, void* context) {
-            CodecDriverDetails details;
-            if (CodecGetDriverDetails(id, &details) == kCodecOk && std::strstr(details.shortName, "MS-ADPCM"))
-                *static_cast<CodecDriverId*>(context) = id;
-            return true;
-        },
-        &found);
-    return found;
-}
-
 // What the stream's refills must write: the track's PCM, decoded here
 // through a conversion of our own.
 Bytes DecodeTrack(const char* gamePath) {
@@ -90,7 +78,7 @@ Bytes DecodeTrack(const char* gamePath) {
     Put16(&pcm, 12, 2 * channels), Put16(&pcm, 14, 16);
     CodecDriver* d = nullptr;
     CodecStream* s = nullptr;
-    CodecOpenDriver(FindMsAdpcm(), &d);
+    CodecOpenDriver(test::FindMsAdpcmDriver(), &d);
     CodecDriverPtr driver(d);
     CodecOpenStream(d, format.data(), format.size(), pcm.data(), pcm.size(), 0, &s);
     CodecStreamPtr stream(s);
@@ -117,7 +105,7 @@ protected:
         SetSteppedTick(kTickOffset);
         sound_ = std::make_unique<test::RecordedSoundSystem>();
         system = sound_->system;
-        system->adpcmDriverId = FindMsAdpcm();
+        system->adpcmDriverId = test::FindMsAdpcmDriver();
         system->adpcmFound = 1;
         ASSERT_NE(system->adpcmDriverId, 0);
     }
