@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -388,7 +389,8 @@ TEST_F(MusicTest, NothingPlaysWithoutAWholeTrack) {
         uint32_t status = 0;
         if (Stream()->buffer) Stream()->buffer->GetStatus(&status);
         EXPECT_EQ(status & DSBSTATUS_PLAYING, 0u);
-        PassesFor(300);
+        const std::vector<int16_t> heard = sound_->Mix(300);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), std::ptrdiff_t(heard.size()));
     }
 }
 
