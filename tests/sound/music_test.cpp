@@ -318,6 +318,17 @@ TEST_F(MusicTest, BattleMusicIsTakenOnlyAfterThirtySecondsAndLoadsPieceByPiece) 
     EXPECT_EQ(loads, 80);   // 2,025,472 bytes, 25,600 a pass
     EXPECT_TRUE(system->IsMusicPlaying());
     EXPECT_EQ(Segments(5, true), 5);
+
+    // Battle asked for again while the battle track is in the stream: after
+    // the fade the same track plays again from its start, nothing reloaded.
+    PassesFor(31000, true);
+    system->SetMusicMode(MUSIC_MODE_BATTLE);
+    EXPECT_EQ(Segments(30, true), 17);
+    EXPECT_FALSE(system->trackOpenPending);
+    EXPECT_TRUE(system->IsMusicPlaying());
+    EXPECT_EQ(Stream()->playedBytes, 0u);
+    EXPECT_EQ(Segments(3, true), 3);
+    EXPECT_EQ(loads, 80);
 }
 
 // A track shorter than the fade plays to its end unfaded, then stops.
