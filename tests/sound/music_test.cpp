@@ -422,6 +422,38 @@ TEST_F(MusicTest, ASegmentEventLeftFromTheLastTrackRefillsNothing) {
     EXPECT_TRUE(BufferBytes() == before);
 }
 
+// Tracks that cannot be played are refused where they are found out, and
+// a refused track never plays.
+TEST_F(MusicTest, BadTracksAreRefused) {
+    const Bytes good = AdpcmWav(2, 44100, 30);
+    Bytes truncated(good.begin(), good.end() - 5000);
+    Bytes pcm = good;
+    Put16(&pcm, 20, WAVE_FORMAT_PCM);
+    Bytes tinyBlocks = good;
+    Put16(&tinyBlocks, 32, 12);   // below the two headers of a stereo block
+    Bytes badPredictor = good;
+    badPredictor[78 + 2048 * 3] = 9;   // the fourth block's left predictor
+    struct Case {
+        const char* name;
+        const Bytes& wav;
+        bool opens;
+    } cases[] = {
+        {"truncated", truncated, false},
+        {"PCM", pcm, false},
+        {"blocks below their header", tinyBlocks, false},
+        {"a predictor beyond the table", badPredictor, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete system->stream;
+        system->stream = new MusicStream;
+        const std::string path = WriteFixture("bad.wav", c.wav);
+        EXPECT_EQ(Stream()->Open(path.c_str(), 0) == 0, c.opens);
+        EXPECT_LT(Stream()->Play(0), 0);
+        EXPECT_FALSE(system->IsMusicPlaying());
+    }
+}
+
 TEST_F(MusicTest, PlayReportsAVolumeTheBufferRefuses) {
     ASSERT_EQ(system->StartMenuMusic(0), 0);
     system->musicAttenuation = -20000;
