@@ -104,6 +104,7 @@ HRESULT MusicStream::OpenFile(const char* file) {
     delete pcmFormat;
     data = srcBlock = dstBlock = nullptr;
     pcmFormat = nullptr;
+    sourceFormat = nullptr;
     loaded = 0;
     loadedBytes = 0;
 
@@ -232,6 +233,7 @@ HRESULT MusicStream::ConvertSegment(void* region1, uint32_t bytes1, void* region
         }
     } else {
         // The codec's end: a last part block, converted with its header.
+        // What it cannot convert ends the track in silence.
         header.sourceLength = std::min(srcBlockBytes, left);
         std::memcpy(srcBlock, data + consumedBytes, header.sourceLength);
         header.destinationUsed = 0;
