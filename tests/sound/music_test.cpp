@@ -34,8 +34,9 @@ constexpr uint32_t kSegment = 40720;
 constexpr uint32_t kStepMs = 10;
 
 // A MS-ADPCM WAV of `blocks` blocks of 2,048 bytes whose samples swing
-// around 0, at `rate` with `channels`; `byteRate` 0 gives the true one.
-Bytes AdpcmWav(uint16_t channels, uint32_t rate, uint32_t blocks, uint32_t byteRate = 0) {
+// around 0, then `tail` bytes of one more, at `rate` with `channels`;
+// `byteRate` 0 gives the true one.
+Bytes AdpcmWav(uint16_t channels, uint32_t rate, uint32_t blocks, uint32_t tail = 0, uint32_t byteRate = 0) {
     const uint16_t align = 2048;
     const uint32_t frames = (align - 7u * channels) * 2 / channels + 2;
     Bytes fmt;
@@ -50,7 +51,7 @@ Bytes AdpcmWav(uint16_t channels, uint32_t rate, uint32_t blocks, uint32_t byteR
     for (int c = 0; c < 2 * channels; ++c) Put16(block, 0); // the first samples
     block.resize(align, 0x1F);                              // +1, -1, ...
     Bytes wav;
-    const uint32_t dataBytes = blocks * align;
+    const uint32_t dataBytes = blocks * align + tail;
     wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
     Put32(wav, uint32_t(4 + 8 + fmt.size() + 8 + dataBytes));
     wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -59,6 +60,7 @@ Bytes AdpcmWav(uint16_t channels, uint32_t rate, uint32_t blocks, uint32_t byteR
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     Put32(wav, dataBytes);
     for (uint32_t b = 0; b < blocks; ++b) wav.insert(wav.end(), block.begin(), block.end());
+    wav.insert(wav.end(), block.begin(), block.begin() + tail);
     return wav;
 }
 
@@ -331,19 +333,32 @@ TEST_F(MusicTest, BattleMusicIsTakenOnlyAfterThirtySecondsAndLoadsPieceByPiece) 
     EXPECT_EQ(loads, 80);
 }
 
-// A track shorter than the fade plays to its end unfaded, then stops.
+// A track shorter than the fade plays to its end unfaded, then stops; a
+// last part block is converted at the end and heard too.
 TEST_F(MusicTest, AShortTrackIsNeverFaded) {
-    MusicStream* stream = OpenFixture(WriteFixture("ten.wav", AdpcmWav(2, 44100, 50)));
-    EXPECT_EQ(stream->totalPcmBytes, 10 * kSegment);
-    system->SetMusicVolume(60);
-    ASSERT_EQ(stream->Play(0), 0);
-    std::vector<int32_t> volumes;
-    Event e = kNoEvent;
-    for (int pass = 0; pass < 1000 && (e = Pass()) != kTrackStopped;)
-        if (e == kSegmentPlayed) volumes.push_back(Volume()), ++pass;
-    EXPECT_EQ(e, kTrackStopped);
-    EXPECT_EQ(volumes, std::vector<int32_t>(10, -3999));
-    EXPECT_EQ(stream->fadeStep, 0);
+    struct Case {
+        uint32_t tail, pcmTail, events;
+    } cases[] = {{0, 0, 10}, {1000, (2 + (1000 - 14)) * 4, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        delete system->stream;   // its stop, heard by no one
+        for (HANDLE event : g_musicEvents) ResetEvent(event);
+        const std::string path = WriteFixture("short.wav", AdpcmWav(2, 44100, 50, c.tail));
+        MusicStream* stream = OpenFixture(path);
+        EXPECT_EQ(stream->totalPcmBytes, 10 * kSegment + c.pcmTail);
+        system->SetMusicVolume(60);
+        ASSERT_EQ(stream->Play(0), 0);
+        const Bytes pcm = DecodeTrack(path.c_str()), buffer = BufferBytes();
+        ASSERT_EQ(pcm.size(), stream->totalPcmBytes);
+        EXPECT_EQ(std::memcmp(buffer.data(), pcm.data(), pcm.size()), 0);
+        std::vector<int32_t> volumes;
+        Event e = kNoEvent;
+        for (int pass = 0; pass < 1000 && (e = Pass()) != kTrackStopped; ++pass)
+            if (e == kSegmentPlayed) volumes.push_back(Volume());
+        EXPECT_EQ(e, kTrackStopped);
+        EXPECT_EQ(volumes, std::vector<int32_t>(c.events, -3999));
+        EXPECT_EQ(stream->fadeStep, 0);
+    }
 }
 
 // A soft music level reaches silence during the fade: the steps go on to
