@@ -111,7 +111,7 @@ void SoundSystem::SetMusicMode(uint8_t mode) {
 HRESULT SoundSystem::ResumeMusic() {
     switch (musicMode) {
     case MUSIC_MODE_MENU:
-        g_soundSystem->SetMusicVolume(100);
+        SetMusicVolume(100);
         break;
     case MUSIC_MODE_PAUSED:
         musicMode = previousMusicMode;
