@@ -22,7 +22,10 @@ struct Channel {
     int64_t sample1, sample2;
 };
 
-int16_t Step(Channel& c, int code) {
+// Inlined into the block loop, so that both channels' states stay in
+// registers: called, every step went through memory and took half again
+// as long (the music converts a quarter second per segment event).
+[[gnu::always_inline]] inline int16_t Step(Channel& c, int code) {
     int64_t predicted = (c.sample1 * c.coef1 + c.sample2 * c.coef2) >> 8;
     int64_t value = std::clamp<int64_t>(predicted + (code >= 8 ? code - 16 : code) * c.delta, INT16_MIN, INT16_MAX);
     c.sample2 = c.sample1;
