@@ -160,9 +160,11 @@ TEST_F(Ambient, TheFirstTickOnlyStartsTheTimers) {
     EXPECT_EQ(ambient.timerB, kStart);
     EXPECT_EQ(ambient.timerC, kStart);
     EXPECT_EQ(ambient.stepA, 0);
-    // A later first game does not start them again.
-    At(40000);
+    // Later Ticks leave a timer alone until its channel sounds.
+    At(15000);
     ambient.Tick();
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_EQ(ambient.timerA, kStart);
     EXPECT_EQ(ambient.timerB, kStart);
 }
 
