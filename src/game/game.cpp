@@ -10,6 +10,7 @@
 #include <new>
 
 #include "game/command_menu.h"
+#include "game/game_sound.h"
 #include "game/selection.h"
 #include "lisp/lisp.h"
 #include "platform/message_box.h"
@@ -224,10 +225,12 @@ void Game::StartGame() {
     ResetGameState();
     // The world's and the shell's hosts, before the units file places
     // objects: a dying unit leaves the shown selection, and the world and
-    // the dirty tiles ask the view where sprites and cell features stand.
-    // The sound system is silent: no sound at a cell yet.
+    // the dirty tiles ask the view where sprites and cell features stand;
+    // the sound system learns where the view is and what the sound sets
+    // hold, and an object's sound plays at its cell.
     g_worldHost.removeFromSelection = [](uint16_t id) { RemoveFromSelection(ShownSelection(), id); };
     ConnectMapViewSeams(&view);
+    ConnectSoundHooks();
     // Map features, players and their objects.
     if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {
         CloseAfterFailure(kExitUnitsRefused);

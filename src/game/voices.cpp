@@ -3,9 +3,8 @@
 // what is heard and when.
 #include "game/voices.h"
 
-#include <algorithm>
-
 #include "game/game.h"
+#include "game/game_sound.h"
 #include "game/selection.h"
 #include "platform/types.h"
 #include "script/tables.h"
@@ -23,34 +22,14 @@ namespace {
 // A building's buildState while it is under construction.
 constexpr uint32_t kUnderConstruction = 1;
 
-// Slot `slot` of sound set `set`; null when the set or the slot is missing
-// or holds no sound.
-const SoundVariants* Slot(uint32_t set, int slot) {
-    if (set >= kSoundSetCount) return nullptr;
-    const SoundVariants* variants = g_soundSets[set].slots[slot];
-    return variants && variants->count ? variants : nullptr;
-}
-
 // The generic phrases: peace or battle.
 const SoundVariants* GenericSlot(int slot) {
-    return Slot(g_battleMode ? SOUND_SET_BATTLE_ACK : SOUND_SET_PEACE_ACK, slot);
-}
-
-uint32_t SoundsIn(const SoundVariants& variants) {
-    return std::min<uint32_t>(variants.count, kSoundsPerSlot);
-}
-
-// Entry `i` of a slot as a loaded sound; null past the slot's sounds or
-// the loaded ones.
-Sound* Entry(const SoundVariants* variants, uint32_t i) {
-    if (!variants || i >= SoundsIn(*variants)) return nullptr;
-    const uint16_t index = variants->sounds[i];
-    return index < g_soundCount && index < kSoundCount ? g_sounds[index] : nullptr;
+    return SoundSlot(g_battleMode ? SOUND_SET_BATTLE_ACK : SOUND_SET_PEACE_ACK, slot);
 }
 
 // The variant a draw r picks.
 Sound* Variant(const SoundVariants* variants, uint32_t r) {
-    return variants ? Entry(variants, r % SoundsIn(*variants)) : nullptr;
+    return variants ? SlotEntry(variants, r % SoundsIn(*variants)) : nullptr;
 }
 
 uint32_t Draw() { return static_cast<uint32_t>(NextRandom(g_soundRandSeed)); }
@@ -85,7 +64,7 @@ int32_t Speak(const Selection& sel, Sound* first, Voice voice) {
 // is being built.
 int32_t BuildingVoice(const Selection& sel, const GameObject& building, uint16_t set) {
     const int slot = building.buildState == kUnderConstruction ? SOUND_WORK : SOUND_SELECTION;
-    return Speak(sel, nullptr, VoiceFor(Slot(set, slot), Draw()));
+    return Speak(sel, nullptr, VoiceFor(SoundSlot(set, slot), Draw()));
 }
 
 // The order voices. With `crowd` the pair takes a draw of its own and ten
@@ -96,14 +75,14 @@ int32_t OrderVoice(Player& player, uint32_t count, int slot, bool crowd) {
     sel.firstSelection = 1;
     const GameObject* leader = Leader(sel);
     if (!leader) return E_FAIL;
-    const SoundVariants* own = Slot(SoundSetOf(*leader), slot);
+    const SoundVariants* own = SoundSlot(SoundSetOf(*leader), slot);
     const SoundVariants* generic = GenericSlot(slot);
     if (!own || !generic) return E_FAIL;
     const uint32_t r1 = Draw();
     Sound* first = Variant(generic, r1);
     if (!crowd) return Speak(sel, first, VoiceFor(own, r1));
     const uint32_t r2 = Draw();
-    return Speak(sel, first, VoiceFor(count >= kCrowdVoiceFrom ? Slot(SOUND_SET_CROWD, slot) : own, r2));
+    return Speak(sel, first, VoiceFor(count >= kCrowdVoiceFrom ? SoundSlot(SOUND_SET_CROWD, slot) : own, r2));
 }
 
 }  // namespace
@@ -118,11 +97,12 @@ int32_t SelectionVoice(Player& player, uint32_t count) {
     if (count >= 3) {
         Sound* first = Variant(GenericSlot(SOUND_GROUP), Draw());
         const uint32_t r2 = Draw();
-        return Speak(sel, first, VoiceFor(Slot(count >= kCrowdVoiceFrom ? SOUND_SET_CROWD : set, SOUND_SELECTION), r2));
+        const uint32_t owner = count >= kCrowdVoiceFrom ? uint32_t(SOUND_SET_CROWD) : set;
+        return Speak(sel, first, VoiceFor(SoundSlot(owner, SOUND_SELECTION), r2));
     }
     if (sel.selectionLeader == sel.voiceLeader) {
         Sound* first = Variant(GenericSlot(SOUND_RESELECTION), Draw());
-        return Speak(sel, first, VoiceFor(Slot(set, SOUND_RESELECTION), Draw()));
+        return Speak(sel, first, VoiceFor(SoundSlot(set, SOUND_RESELECTION), Draw()));
     }
     // A new leader: the first after an order opens with `selection`, the
     // ones after it with `another`.
@@ -130,7 +110,7 @@ int32_t SelectionVoice(Player& player, uint32_t count) {
     const int opening = sel.firstSelection == 1 ? SOUND_SELECTION : SOUND_ANOTHER;
     sel.firstSelection = 0;
     Sound* first = Variant(GenericSlot(opening), Draw());
-    return Speak(sel, first, VoiceFor(Slot(set, SOUND_SELECTION), Draw()));
+    return Speak(sel, first, VoiceFor(SoundSlot(set, SOUND_SELECTION), Draw()));
 }
 
 int32_t GroupVoice(Player& player, uint32_t count, uint32_t group) {
@@ -141,11 +121,11 @@ int32_t GroupVoice(Player& player, uint32_t count, uint32_t group) {
     if (set == kNoIndex) return 0;
     // The spoken group number, then the units; the same group again
     // answers with the re-selection phrases.
-    Sound* first = Entry(GenericSlot(SOUND_GROUP_MAKE), group);
+    Sound* first = SlotEntry(GenericSlot(SOUND_GROUP_MAKE), group);
     const uint32_t r = Draw();
     const int slot = group == sel.lastVoicedGroup ? SOUND_RESELECTION : SOUND_SELECTION;
     sel.lastVoicedGroup = static_cast<uint16_t>(group);
-    const SoundVariants* own = count >= kCrowdVoiceFrom ? Slot(SOUND_SET_CROWD, SOUND_SELECTION) : Slot(set, slot);
+    const SoundVariants* own = count >= kCrowdVoiceFrom ? SoundSlot(SOUND_SET_CROWD, SOUND_SELECTION) : SoundSlot(set, slot);
     return Speak(sel, first, VoiceFor(own, r));
 }
 

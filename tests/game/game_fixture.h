@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/minimap.h"
 #include "game/toolbar.h"
+#include "sound/sound_host.h"
 #include "sound/sound_system.h"
 #include "world/objects/effects.h"
 #include "game/selection.h"
@@ -91,6 +92,9 @@ protected:
         delete g_miniMap;
         g_miniMap = nullptr;
         g_toolbar.Release();
+        // What a game start connected to the sound system.
+        g_soundHost = SoundHost{};
+        g_worldHost.playSoundAt = nullptr;
         ClearGameTables();
         ClearInput();
         g_input.mouseLeft = 0;

@@ -1,9 +1,16 @@
 #include "game_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "game/game_sound.h"
+#include "script/tables.h"
+#include "support/sound_calls.h"
 #include "world/fog.h"
 #include "world/units_file.h"
 
@@ -115,6 +122,75 @@ TEST_P(Input_, HeldKeysVolumesAndTheSimulationSpeed) {
     for (int i = 0; i < 150; ++i) g_game.HandleInput();
     EXPECT_EQ(g_tickInterval, 100u);
     g_soundSystem = nullptr;
+}
+
+namespace {
+
+// What the music keys ask of the sound system, in order.
+class MusicKeysProbe : public SoundSystem {
+public:
+    MusicKeysProbe() : SoundSystem(nullptr) {}
+    void SetMusicMode(uint8_t mode) override { asked.push_back("mode " + std::to_string(mode)); }
+    HRESULT ResumeMusic() override {
+        asked.push_back("resume");
+        return 0;
+    }
+    HRESULT PauseMusic() override {
+        asked.push_back("pause");
+        return 0;
+    }
+    HRESULT PlaySoundAt(Sound* sound, int32_t x, int32_t y, int32_t) override {
+        asked.push_back(SoundCall{sound, x, y, 0}.Name() + " at " + std::to_string(x) + "," + std::to_string(y));
+        return 0;
+    }
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+// Insert asks for the battle music and Delete for the ambient music once
+// per press, and set the battle flag the voices and the ambient sounds
+// read; Backspace clicks, then resumes or pauses the music by turns. An
+// Insert whose release was covered by a volume key is not a new press.
+TEST_P(Input_, TheMusicKeysActOncePerPress) {
+    MusicKeysProbe sound;
+    g_soundSystem = &sound;
+    g_soundEnabled = 1;
+    auto* click = static_cast<SoundVariants*>(std::calloc(1, sizeof(SoundVariants)));
+    g_sounds[g_soundCount] = new SilentSound("click.wav", 1, 0, 14, 40);
+    click->sounds[click->count++] = g_soundCount++;
+    g_soundSets[SOUND_SET_CLICK].slots[SOUND_SELECTION] = click;
+    ConnectSoundHooks();
+    g_insertLatch = g_deleteLatch = g_backLatch = 0;
+    g_musicToggle = 1;
+    g_battleMode = 0;
+    const auto hold = [](std::initializer_list<uint8_t> keys, int frames) {
+        for (uint8_t key : keys) Key(key, true);
+        for (int i = 0; i < frames; ++i) g_game.HandleInput();
+        for (uint8_t key : keys) Key(key, false);
+    };
+    hold({DIK_INSERT}, 3);
+    EXPECT_EQ(g_battleMode, 1);
+    hold({}, 1);
+    hold({DIK_DELETE}, 3);
+    EXPECT_EQ(g_battleMode, 0);
+    hold({}, 1);
+    hold({DIK_BACK}, 2);
+    hold({}, 1);
+    hold({DIK_BACK}, 1);
+    hold({}, 1);
+    EXPECT_EQ(sound.asked, (std::vector<std::string>{"mode 1", "mode 0", "click.wav at 0,0", "resume",
+                                                     "click.wav at 0,0", "pause"}));
+    sound.asked.clear();
+    hold({DIK_INSERT}, 1);
+    hold({DIK_PRIOR}, 1);
+    hold({DIK_INSERT}, 1);
+    EXPECT_EQ(sound.asked, (std::vector<std::string>{"mode 1"}));
+    g_soundEnabled = 0;
+    g_soundSystem = nullptr;
+    g_battleMode = 0;
+    g_insertLatch = g_deleteLatch = g_backLatch = 0;
+    g_musicToggle = 1;
 }
 
 TEST_P(Input_, FogPaintingStaysOnTheGrid) {

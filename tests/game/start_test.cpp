@@ -6,6 +6,7 @@
 #include "shell/globals.h"
 #include "support/front_end_data.h"
 #include "support/map_image.h"
+#include "support/sound_calls.h"
 #include "world/fog.h"
 #include "world/objects/animal.h"
 
@@ -174,6 +175,68 @@ TEST_P(Start_, ADyingObjectLeavesTheShownSelection) {
     EXPECT_EQ(std::vector<uint16_t>(shown.list, shown.list + shown.count), (std::vector<uint16_t>{own[2], own[1]}));
     EXPECT_FALSE(g_objectFlags[own[0]].selected());
     EXPECT_TRUE(g_objectFlags[own[1]].selected());
+    if (g_cursorSurface) g_cursorSurface->Release();
+    g_cursorSurface = nullptr;
+    ReleaseTypeSurfaces();
+    ReleaseScriptPictures();
+}
+
+// The game's start tells the sound layer where the view is, whether it is
+// turned, how large the map is and what the script's sound sets hold, and
+// an object's sound reaches the sound system's PlaySoundAt at its cell.
+TEST_P(Start_, TheGameStartConnectsTheSoundSystem) {
+    auto* recorder = new SoundCallRecorder();
+    g_soundSystem = recorder;
+    StartDefaultGame();
+    ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
+    ASSERT_TRUE(g_soundHost.viewPosition && g_soundHost.viewTurned && g_soundHost.mapSize &&
+                g_soundHost.slotSoundCount && g_soundHost.slotSound && g_worldHost.playSoundAt);
+    int32_t x = -1, y = -1;
+    g_soundHost.viewPosition(&x, &y);
+    EXPECT_EQ(x, g_viewX);
+    EXPECT_EQ(y, g_viewY);
+    EXPECT_NE(x, 0);
+    g_rotatedView = 1;
+    EXPECT_TRUE(g_soundHost.viewTurned());
+    g_rotatedView = 0;
+    EXPECT_FALSE(g_soundHost.viewTurned());
+    g_soundHost.mapSize(&x, &y);
+    EXPECT_EQ(x, g_mapWidth);
+    EXPECT_EQ(y, g_mapHeight);
+    // The ambient set: two birds in `selection`, nothing in `re-selection`;
+    // sets, slots and entries outside the tables hold nothing.
+    EXPECT_EQ(g_soundHost.slotSoundCount(SOUND_SET_AMBIENT, SOUND_SELECTION), 2);
+    ASSERT_NE(g_soundHost.slotSound(SOUND_SET_AMBIENT, SOUND_SELECTION, 1), nullptr);
+    EXPECT_EQ(g_soundHost.slotSound(SOUND_SET_AMBIENT, SOUND_SELECTION, 1)->fileName, "data/sounds/ambient/birds2.wav");
+    EXPECT_EQ(g_soundHost.slotSoundCount(SOUND_SET_AMBIENT, SOUND_RESELECTION), 0);
+    EXPECT_EQ(g_soundHost.slotSoundCount(SOUND_SET_CLICK, SOUND_SELECTION), 1);
+    EXPECT_EQ(g_soundHost.slotSoundCount(kSoundSetCount, SOUND_SELECTION), 0);
+    EXPECT_EQ(g_soundHost.slotSoundCount(SOUND_SET_AMBIENT, kSoundSlots), 0);
+    EXPECT_EQ(g_soundHost.slotSoundCount(SOUND_SET_AMBIENT, -1), 0);
+    EXPECT_EQ(g_soundHost.slotSound(SOUND_SET_AMBIENT, SOUND_SELECTION, 2), nullptr);
+    EXPECT_EQ(g_soundHost.slotSound(SOUND_SET_AMBIENT, SOUND_SELECTION, -1), nullptr);
+    EXPECT_EQ(g_soundHost.slotSound(SOUND_SET_AMBIENT, SOUND_RESELECTION, 0), nullptr);
+    // A unit of the player dies: its type's `die` sound at its cell.
+    uint16_t unit = 0;
+    for (uint32_t id = Local().firstId; id < Local().endId && !unit; ++id) {
+        const uint32_t kind = g_objects[id] ? g_objects[id]->Type().ai_type : 0;
+        if (g_objectPos[id].onMap() && (kind == AI_SOLDIER || kind == AI_WORKER) &&
+            g_soundSets[g_objects[id]->Type().sounds % kSoundSetCount].slots[SOUND_DIE])
+            unit = static_cast<uint16_t>(id);
+    }
+    ASSERT_NE(unit, 0) << "the units file gives the player no unit with a death sound";
+    recorder->calls.clear();
+    g_objects[unit]->HandleMessage(MSG_DIE, 0);
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    const SoundCall& call = recorder->calls[0];
+    EXPECT_EQ(call.Name().rfind("data/sounds/effects/die", 0), 0u) << call.Name();
+    EXPECT_EQ(call.x, int32_t(g_objectPos[unit].cellX()));
+    EXPECT_EQ(call.y, int32_t(g_objectPos[unit].cellY()));
+    EXPECT_EQ(call.z, 0);
+    // Without a sound system the world's sound plays nowhere, harmlessly.
+    g_soundSystem = nullptr;
+    delete recorder;
+    EXPECT_EQ(g_worldHost.playSoundAt(g_sounds[0], 1, 1, 0), 0);
     if (g_cursorSurface) g_cursorSurface->Release();
     g_cursorSurface = nullptr;
     ReleaseTypeSurfaces();

@@ -1,6 +1,7 @@
 // The units' spoken answers: which phrases each voice picks from the sound
 // sets, how many draws of the sound generator it takes, the voice state in
 // the selection, and the voices the selection and the orders start.
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -8,8 +9,11 @@
 #include "game_fixture.h"
 #include "game/voices.h"
 #include "platform/types.h"
+#include "platform/files.h"
 #include "script/tables.h"
 #include "sound/sound.h"
+#include "sound/wave_reader.h"
+#include "support/sound.h"
 #include "world/objects/building.h"
 #include "world/objects/object_sound.h"
 
@@ -388,6 +392,65 @@ TEST_P(Voices_, UnitsAnswerSelectionsAndOrders) {
     EXPECT_EQ(recorder->heard[0].first, "peace/group-make/3");
     EXPECT_EQ(recorder->heard[1].voice.rfind("type/re-selection/", 0), 0u);
     recorder->heard.clear();
+}
+
+// The first `frames` samples of a mono 16-bit game file.
+std::vector<int16_t> MonoSamples(const char* file, size_t frames) {
+    WaveFile wave;
+    std::vector<int16_t> samples(frames);
+    uint32_t got = 0;
+    EXPECT_EQ(wave.Open(file), 0);
+    EXPECT_EQ(wave.Read(uint32_t(frames * 2), reinterpret_cast<uint8_t*>(samples.data()), &got), 0);
+    samples.resize(got / 2);
+    return samples;
+}
+
+// The normalised correlation of channel `channel` of an interleaved stereo
+// mix with a mono signal over the signal's length.
+double Correlation(const std::vector<int16_t>& mix, int channel, const std::vector<int16_t>& mono) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = 0; i < mono.size() && 2 * i + 1 < mix.size(); ++i) {
+        const double x = mix[2 * i + size_t(channel)], y = mono[i];
+        xy += x * y;
+        xx += x * x;
+        yy += y * y;
+    }
+    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+}
+
+// With the sound system itself on a device that mixes on demand, an order
+// is answered aloud: the generic phrase plays at once on both channels,
+// and the unit's own phrase waits for it to end.
+TEST_P(Voices_, DISABLED_AnOrderIsAnsweredAloud) {
+    constexpr const char* kAcknowledgement = "data/sounds/voices/moving_out.wav";
+    SetDataRoot(QVR_GAME_DIR);
+    RecordedSoundSystem sound;
+    const auto load = [](const char* file) {
+        Sound* loaded = CreateSound(file, 1, 10, 14, 40);
+        EXPECT_NE(loaded, nullptr) << file;
+        g_sounds[g_soundCount] = loaded;
+        return g_soundCount++;
+    };
+    const uint16_t first = load(kAcknowledgement);
+    const uint16_t own = load("data/sounds/voices/soldier_go.wav");
+    g_soundSets[0].slots[SOUND_GO]->sounds[0] = first;
+    g_soundSets[0].slots[SOUND_GO]->count = 1;
+    g_soundSets[kTypeSet].slots[SOUND_GO]->sounds[0] = own;
+    g_soundSets[kTypeSet].slots[SOUND_GO]->count = 1;
+    g_listenerTileX = g_listenerTileY = 6;
+    Lead(a);
+    EXPECT_EQ(MoveVoice(Local(), 1), 0);
+    EXPECT_EQ(sound.system->pendingVoice, g_sounds[own]);
+    const std::vector<int16_t> mix = sound.Mix(100);
+    const std::vector<int16_t> expected = MonoSamples(kAcknowledgement, mix.size() / 2);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GE(Correlation(mix, 0, expected), 0.99);
+    EXPECT_GE(Correlation(mix, 1, expected), 0.99);
+    // The sounds go before the device does.
+    for (uint16_t index : {first, own}) {
+        delete g_sounds[index];
+        g_sounds[index] = nullptr;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Voices_, testing::Values(false), FormatName);

@@ -34,8 +34,8 @@ struct WorldHost {
     // Null: there is no selection to leave.
     void (*removeFromSelection)(uint16_t id) = nullptr;
     // Plays `sound` at the cell (tileX, tileY) at height z: 0 played, 1
-    // refused or not played, negative failure. Null plays nothing; the sound
-    // system, still silent, will fill it with its PlaySoundAt.
+    // refused or not played, negative failure. Set by the game start to the
+    // sound system's PlaySoundAt. Null plays nothing.
     int32_t (*playSoundAt)(Sound* sound, int32_t tileX, int32_t tileY, int32_t z) = nullptr;
 };
 extern WorldHost g_worldHost;
