@@ -280,6 +280,25 @@ static int OutputIndex(const DeviceGuid& g) {
     return g.bytes[15] - 1;
 }
 
+// The index of the output the system plays to by default, 0 when SDL
+// cannot say: it is listed first of those with an identity, so a game that
+// opens the first one opens the one the user chose.
+static int DefaultOutputIndex(int count) {
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    int found = 0;
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return 0;
+    for (int i = 0; i < count; i++) {
+        const char* each = SDL_GetAudioDeviceName(i, 0);
+        if (each && std::strcmp(each, name) == 0) {
+            found = i;
+            break;
+        }
+    }
+    SDL_free(name);
+    return found;
+}
+
 HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
     if (!callback) return DSERR_INVALIDPARAM;
     // A recording has the file alone, whatever outputs the machine has.
@@ -289,8 +308,10 @@ HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
     }
     if (!OpenSdlAudio()) return DSERR_NODRIVER;
     int count = std::min(SDL_GetNumAudioDevices(0), kOutputCount);
+    int first = DefaultOutputIndex(count);
     bool more = callback(nullptr, "Primary Sound Driver", "", context);
-    for (int i = 0; more && i < count; i++) {
+    for (int n = 0; more && n < count; n++) {
+        int i = n == 0 ? first : n <= first ? n - 1 : n;
         const char* name = SDL_GetAudioDeviceName(i, 0);
         DeviceGuid g = OutputGuid(i);
         if (name) more = callback(&g, name, "", context);

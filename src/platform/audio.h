@@ -85,7 +85,9 @@ struct DeviceGuid {
 };
 
 // Lists the outputs: first the default one (null identity, "Primary Sound
-// Driver"), then each output SDL names. The callback returns false to stop.
+// Driver"), then each output SDL names, the one SDL says is the default
+// first among them. While recording (--audio-out) only the default one.
+// The callback returns false to stop.
 using DSEnumCallback = bool (*)(const DeviceGuid* guid, const char* description,
                                 const char* module, void* context);
 HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context);
