@@ -201,8 +201,9 @@ bool IsAdpcmCodecName(const char* upperName);
 // formatted into 128 bytes, cut to fit. ErrorBox returns `code` and, with
 // an owner, ends the program: it closes the owner window with the sound
 // exit code. ConfirmBox's Cancel ends it the same way.
-HRESULT ErrorBox(HWND owner, HRESULT code, const char* format, ...);
-int InfoBox(HWND owner, const char* format, ...);
-int ConfirmBox(HWND owner, const char* format, ...);
+// The compiler checks the arguments against the format.
+HRESULT ErrorBox(HWND owner, HRESULT code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int InfoBox(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int ConfirmBox(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace qvr
