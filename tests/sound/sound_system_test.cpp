@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "shell/globals.h"
@@ -27,6 +28,8 @@ protected:
         g_settings = Settings();
         g_settings.headless = true;
         SetSteppedTick(kTickOffset);
+        // The menu music the start plays.
+        SetDataRoot(QVR_GAME_DIR);
     }
     void TearDown() override {
         delete g_soundSystem;
