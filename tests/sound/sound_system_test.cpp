@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -161,6 +162,28 @@ TEST(SoundCodec, NameRule) {
         {"MS-GSM", false},            {"ADPCM", false},         {"", false},
     };
     for (const auto& row : table) EXPECT_EQ(IsAdpcmCodecName(row.name), row.taken) << row.name;
+}
+
+// The capabilities come from a device of their own: one that cannot be
+// made leaves the flags as they were; ours has no hardware 3D.
+TEST_F(SoundStart, CapabilitiesSetThePanFlagOnlyFromADevice) {
+    SoundSystem system(nullptr);
+    EXPECT_TRUE(system.SetPanFlag(false));
+    EXPECT_FALSE(system.SetPanFlag(false));
+    g_hardware3D = 1;
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_LT(system.DetectCaps(), 0);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(g_usePannedSound, 0);
+    EXPECT_EQ(g_hardware3D, 1);
+    g_settings.audioOut = folder / "out.wav";
+    EXPECT_EQ(system.DetectCaps(), 0);
+    EXPECT_EQ(g_usePannedSound, 1);
+    EXPECT_EQ(g_hardware3D, 0);
+    // The probe is released at once and records nothing.
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+    EXPECT_TRUE(system.SetPlainPositionalFlag(false));
+    EXPECT_EQ(g_usePositionalSound, 0);
 }
 
 TEST_F(SoundStart, WithoutADeviceTheSilentSystemAnswersNothing) {
