@@ -10,6 +10,8 @@ GAME     := $(BUILD)/game
 ARGS     ?=
 
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
+# What only the tests need: the codec's tests compare our decoding with sox's.
+TEST_PACKAGES := sox
 
 .PHONY: all setup build data run test bench sanitize gc-stress fuzz fuzz-smoke clean
 
@@ -32,6 +34,7 @@ run: data
 	$(GAME)/qvr $(ARGS)
 
 test: data
+	@sh scripts/setup.sh $(TEST_PACKAGES)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -40,6 +43,7 @@ bench: build
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup
+	@sh scripts/setup.sh $(TEST_PACKAGES)
 	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVR_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cmake --build $(SANITIZE) --target data -j $(JOBS)

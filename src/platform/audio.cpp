@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_out.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "platform/sync.h"
 
 namespace qvr {
@@ -48,6 +50,7 @@ struct DeviceState {
     std::vector<SoundBuffer*> buffers;
     std::vector<float> sum;
     bool recording = false;
+    bool toFile = false;         // records into the --audio-out file
     std::string output;          // SDL's name; empty for the default output
     bool sdlAudio = false;       // SDL's audio subsystem is ours to close
     SDL_AudioDeviceID sdl = 0;   // the open output
@@ -203,6 +206,7 @@ static void TimerLoop(DirectSound* device, DeviceState* d) {
 }
 
 static HRESULT OpenOutput(DirectSound* device, DeviceState* d) {
+    if (d->toFile) return OpenAudioOut(device);
     if (d->recording || d->sdl || d->lost) return DS_OK;
     SDL_AudioSpec want{}, have{};
     want.freq = kMixRate;
@@ -242,6 +246,27 @@ void LoseSoundDevice(DirectSound* device) {
 
 static bool OpenSdlAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
+// SDL's default output counts when it opens for the mix; it is closed again
+// at once.
+static bool DefaultOutputOpens() {
+    if (!OpenSdlAudio()) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kMixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kMixChannels;
+    want.samples = kMixFramesPerCallback;
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id) SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return id != 0;
+}
+
+uint32_t waveOutGetNumDevs() {
+    if (g_settings.noSound) return 0;
+    if (g_settings.headless) return RecordingToFile() ? 1 : 0;
+    return DefaultOutputOpens() ? 1 : 0;
+}
+
 static DeviceGuid OutputGuid(int index) {
     DeviceGuid g{};
     std::memcpy(g.bytes, "qvr-output", 10);
@@ -255,12 +280,38 @@ static int OutputIndex(const DeviceGuid& g) {
     return g.bytes[15] - 1;
 }
 
+// The index of the output the system plays to by default, 0 when SDL
+// cannot say: it is listed first of those with an identity, so a game that
+// opens the first one opens the one the user chose.
+static int DefaultOutputIndex(int count) {
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    int found = 0;
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return 0;
+    for (int i = 0; i < count; i++) {
+        const char* each = SDL_GetAudioDeviceName(i, 0);
+        if (each && std::strcmp(each, name) == 0) {
+            found = i;
+            break;
+        }
+    }
+    SDL_free(name);
+    return found;
+}
+
 HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
     if (!callback) return DSERR_INVALIDPARAM;
+    // A recording has the file alone, whatever outputs the machine has.
+    if (RecordingToFile()) {
+        callback(nullptr, "Primary Sound Driver", "", context);
+        return DS_OK;
+    }
     if (!OpenSdlAudio()) return DSERR_NODRIVER;
     int count = std::min(SDL_GetNumAudioDevices(0), kOutputCount);
+    int first = DefaultOutputIndex(count);
     bool more = callback(nullptr, "Primary Sound Driver", "", context);
-    for (int i = 0; more && i < count; i++) {
+    for (int n = 0; more && n < count; n++) {
+        int i = n == 0 ? first : n <= first ? n - 1 : n;
         const char* name = SDL_GetAudioDeviceName(i, 0);
         DeviceGuid g = OutputGuid(i);
         if (name) more = callback(&g, name, "", context);
@@ -283,6 +334,12 @@ static DirectSound* NewDevice() {
 HRESULT DirectSoundCreate(const DeviceGuid* guid, DirectSound** out) {
     if (!out) return DSERR_INVALIDPARAM;
     *out = nullptr;
+    if (RecordingToFile()) {
+        *out = CreateRecordingSoundDevice();
+        if (!*out) return DSERR_OUTOFMEMORY;
+        (*out)->state_->toFile = true;
+        return DS_OK;
+    }
     if (!OpenSdlAudio()) return DSERR_NODRIVER;
     std::string name;
     if (guid) {
@@ -382,6 +439,7 @@ HRESULT DirectSound::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** o
 
 void DirectSound::Release() {
     DeviceState* d = state_;
+    if (d->toFile) CloseAudioOut(this);
     SDL_AudioDeviceID id = TakeOutput(d);
     if (id) SDL_CloseAudioDevice(id);
     if (d->timer.joinable()) {

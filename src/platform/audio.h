@@ -25,6 +25,13 @@
 //
 // The recording device (CreateRecordingSoundDevice) mixes only on demand,
 // into memory (MixSoundDevice): tests and headless recording use it.
+//
+// Headless with --audio-out FILE (settings.h), DirectSoundCreate gives a
+// recording device whose output is that file: playing its primary buffer
+// creates it, a 22,050 Hz 16-bit stereo WAV file; every main-loop pass
+// (harness.h) then mixes into it exactly the frames the tick advanced, the
+// remainder carried, so its length follows the stepped clock; releasing
+// the device, or the program's exit, finishes its header.
 #pragma once
 
 #include <cstdint>
@@ -59,13 +66,28 @@ constexpr uint32_t kMixFramesPerCallback = 512;
 // = block align x rate.
 bool IsPlayablePcm(const WAVEFORMATEX& format);
 
+// How many outputs the machine has, as the sound system's start asks: 0
+// with --no-sound; headless 1 with --audio-out (the file) and 0 without;
+// with a display 1 when SDL's default output opens, else 0.
+uint32_t waveOutGetNumDevs();
+
+// Mixes the frames the tick advanced since the last call into the
+// --audio-out file (the per-pass hook calls it; nothing without one). A
+// file that cannot be written is said once on stderr and closed; the
+// device goes on mixing.
+void RecordAudioPass();
+// Finishes the --audio-out file's header and closes it (at exit).
+void FinishAudioOut();
+
 // A device's identity as enumeration gives it.
 struct DeviceGuid {
     uint8_t bytes[16];
 };
 
 // Lists the outputs: first the default one (null identity, "Primary Sound
-// Driver"), then each output SDL names. The callback returns false to stop.
+// Driver"), then each output SDL names, the one SDL says is the default
+// first among them. While recording (--audio-out) only the default one.
+// The callback returns false to stop.
 using DSEnumCallback = bool (*)(const DeviceGuid* guid, const char* description,
                                 const char* module, void* context);
 HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -230,6 +231,7 @@ bool PlatformInit(std::string* error) {
 }
 
 void PlatformShutdown() {
+    FinishAudioOut();
     CloseSdlBackend();
     SetFrameRate(&g_pacer, 0);
 }
@@ -291,6 +293,9 @@ void PlatformBeginPass() {
     }
     ++g_passes;
     AdvanceTickOnePass();
+    // The recorded sound follows the tick; its events are set before the
+    // main loop polls them.
+    RecordAudioPass();
     ApplyDueActions();
 }
 

@@ -15,6 +15,8 @@
 //   - once n - 1 reaches `--passes`, posts WM_CLOSE to the main window
 //     (once; the program then closes the normal way);
 //   - advances the stepped clock by one step, if it steps (clock.h);
+//   - with --audio-out, mixes the frames the tick advanced into the file
+//     (audio.h), so the music events are set before they are polled;
 //   - applies the scripted input that is due: every line for a pass up to
 //     n, every line for a virtual time up to the tick's distance from its
 //     value at PlatformInit (with a stepped clock the first pass sees time
@@ -76,7 +78,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptAction>* out,
 // a display, starts SDL's video, events and joystick (false when that
 // fails). The shell calls it once, after ParseSettings.
 bool PlatformInit(std::string* error);
-// Closes SDL (the desktop is as it was) and writes nothing more. Safe to
+// Finishes the --audio-out file, closes SDL (the desktop is as it was) and
+// writes nothing more. Safe to
 // call more than once and without PlatformInit.
 void PlatformShutdown();
 

@@ -71,6 +71,8 @@ static bool ReadEnvironment(std::string* error) {
     g_settings.logToStderr = EnvFlag("QVR_LOG_STDERR");
     g_settings.logVerbose = EnvFlag("QVR_LOG_VERBOSE");
     g_settings.noDisplayMode = EnvFlag("QVR_NO_DISPLAY_MODE");
+    g_settings.noSound = EnvFlag("QVR_NO_SOUND");
+    if (const char* v = std::getenv("QVR_AUDIO_OUT")) g_settings.audioOut = v;
     if (const char* v = std::getenv("QVR_DATA")) g_settings.dataDir = v;
     if (const char* v = std::getenv("QVR_INPUT")) g_settings.inputScript = v;
     if (const char* v = std::getenv("QVR_CLOCK_STEP"); v && *v && !SetClockStep(v, error))
@@ -87,7 +89,8 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
         std::string opt = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool takesValue = opt == "--data" || opt == "--clock-step" || opt == "--input" ||
-                          opt == "--passes" || opt == "--shot" || opt == "--fps";
+                          opt == "--passes" || opt == "--shot" || opt == "--fps" ||
+                          opt == "--audio-out";
         if (takesValue && !value) {
             *error = opt + " needs a value";
             ok = false;
@@ -105,6 +108,10 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
             ok = SetFps(value, error);
         } else if (opt == "--no-display-mode") {
             g_settings.noDisplayMode = true;
+        } else if (opt == "--no-sound") {
+            g_settings.noSound = true;
+        } else if (opt == "--audio-out") {
+            g_settings.audioOut = value;
         } else if (opt == "--data") {
             g_settings.dataDir = value;
         } else if (opt == "--input") {
@@ -120,6 +127,11 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
             ok = false;
         }
         if (takesValue) ++i;
+    }
+    // The recording follows the stepped tick, which only headless runs have.
+    if (ok && !g_settings.audioOut.empty() && !g_settings.headless) {
+        *error = "--audio-out records headless runs only: add --headless";
+        ok = false;
     }
     if (!g_settings.dataDir.empty()) SetDataRoot(g_settings.dataDir);
     return ok;
@@ -138,7 +150,9 @@ const char* SettingsUsage() {
            "  --fps N            frames per second, 0 = unpaced (default 60); QVR_FPS\n"
            "  --log-stderr       mirror the message log to stderr; QVR_LOG_STDERR=1\n"
            "  --log-verbose      the mirror also shows every path search; QVR_LOG_VERBOSE=1\n"
-           "  --no-display-mode  the display lacks 800 x 600 x 16; QVR_NO_DISPLAY_MODE=1\n";
+           "  --no-display-mode  the display lacks 800 x 600 x 16; QVR_NO_DISPLAY_MODE=1\n"
+           "  --no-sound         no sound at all; QVR_NO_SOUND=1\n"
+           "  --audio-out FILE   headless: record the sound into a WAV file; QVR_AUDIO_OUT\n";
 }
 
 uint32_t EffectiveClockStep() {

@@ -35,6 +35,11 @@
 //   --no-display-mode   QVR_NO_DISPLAY_MODE=1
 //                                        the display lists no 800 x 600 x 16
 //                                        mode (tests the resolution message)
+//   --no-sound          QVR_NO_SOUND=1   no sound device: the game is silent
+//   --audio-out FILE    QVR_AUDIO_OUT    headless only: the sound is mixed
+//                                        with the stepped tick into FILE, a
+//                                        22,050 Hz 16-bit stereo WAV file
+//                                        (audio.h); refused with a display
 //
 // Boolean variables count as set when they hold anything but "" or "0".
 #pragma once
@@ -64,6 +69,8 @@ struct Settings {
     bool logToStderr = false;
     bool logVerbose = false;
     bool noDisplayMode = false;
+    bool noSound = false;
+    std::string audioOut;     // empty: no recording
 };
 
 extern Settings g_settings;

@@ -28,5 +28,13 @@ constexpr size_t kWaveFormatBytes = 18;
 // Little-endian numbers, as the record and the chunks around it hold them.
 inline uint16_t LoadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t LoadLe32(const uint8_t* p) { return LoadLe16(p) | uint32_t(LoadLe16(p + 2)) << 16; }
+inline void StoreLe16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void StoreLe32(uint8_t* p, uint32_t v) {
+    StoreLe16(p, v);
+    StoreLe16(p + 2, v >> 16);
+}
 
 }  // namespace qvr

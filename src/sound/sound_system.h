@@ -186,12 +186,24 @@ void ReleaseDirectSound();
 // The attenuation of a level 0..100.
 int32_t LevelAttenuation(int32_t level);
 
+// The enumeration's visitor (context: the sound system): keeps a copy of
+// each output with an identity, at most kSoundDeviceSlots, the description
+// cut to 29 characters; always asks for the next one.
+bool EnumSoundDeviceCallback(const DeviceGuid* guid, const char* description, const char* module,
+                             void* context);
+
+// Whether a codec's short name, in upper case, says MS-ADPCM: it holds
+// "MS-ADPCM" or "MS ADPCM", or both "MS" and "ADPCM", or both "MICROSOFT"
+// and "ADPCM".
+bool IsAdpcmCodecName(const char* upperName);
+
 // The subsystem's message boxes, caption "Kervano 1.0". The text is
 // formatted into 128 bytes, cut to fit. ErrorBox returns `code` and, with
 // an owner, ends the program: it closes the owner window with the sound
 // exit code. ConfirmBox's Cancel ends it the same way.
-HRESULT ErrorBox(HWND owner, HRESULT code, const char* format, ...);
-int InfoBox(HWND owner, const char* format, ...);
-int ConfirmBox(HWND owner, const char* format, ...);
+// The compiler checks the arguments against the format.
+HRESULT ErrorBox(HWND owner, HRESULT code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int InfoBox(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int ConfirmBox(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace qvr

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/audio.h"
 #include "platform/keys.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
@@ -33,11 +34,16 @@ public:
     int notifies = 0, trackEnds = 0;
 };
 
-// The program's window, headless, with the shell's globals reset.
+// The program's window, headless, with the shell's globals reset, and a
+// sound device that mixes only when asked with the music events, as the
+// sound system's Init leaves them.
 class MainLoop : public testing::Test {
 protected:
     void SetUp() override {
         g_settings.headless = true;
+        g_soundEnabled = 1;
+        g_directSound = CreateRecordingSoundDevice();
+        for (HANDLE& event : g_musicEvents) event = CreateEvent(nullptr, false, false, nullptr);
         ResetWindowsForTest();
         RegisterWindowClass(nullptr);
         ASSERT_TRUE(CreateMainWindow(nullptr, SW_SHOWNORMAL));
@@ -52,6 +58,13 @@ protected:
     void TearDown() override {
         delete g_soundSystem;
         g_soundSystem = nullptr;
+        // What no sound system released.
+        ReleaseDirectSound();
+        for (HANDLE& event : g_musicEvents) {
+            if (event) CloseHandle(event);
+            event = nullptr;
+        }
+        g_soundEnabled = 0;
         ResetWindowsForTest();
         g_hWnd = nullptr;
         g_exitCode = EXIT_CODE_OK;
@@ -89,11 +102,14 @@ TEST_F(MainLoop, HeldEscapePostsCloseEachPassAndTheWindowClosesOnce) {
     g_soundCount = 3;
     EXPECT_EQ(RunMainLoop(), EXIT_CODE_OK);
     EXPECT_FALSE(IsWindow(g_hWnd));
-    // The final destruction deletes the loaded sounds, then the sound system.
+    // The final destruction deletes the loaded sounds, then the sound system
+    // with its device and events.
     EXPECT_EQ(g_sounds[0], nullptr);
     EXPECT_EQ(g_sounds[2], nullptr);
     EXPECT_EQ(g_soundSystem, nullptr);
+    EXPECT_EQ(g_directSound, nullptr);
     EXPECT_EQ(g_musicEvents[0], nullptr);
+    EXPECT_EQ(g_musicEvents[1], nullptr);
     g_soundCount = 0;
 }
 

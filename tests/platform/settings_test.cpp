@@ -18,7 +18,8 @@ TEST(Settings, ReadsEveryOption) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--window", "--rgb555", "--data", "/tmp/qvr-data",
                        "--clock-step", "20", "--input", "in.txt", "--passes", "50", "--shot",
-                       "10:a.png", "--shot", "0:b:c.png", "--log-stderr", "--no-display-mode"},
+                       "10:a.png", "--shot", "0:b:c.png", "--log-stderr", "--no-display-mode",
+                       "--no-sound", "--audio-out", "out.wav"},
                       &error))
         << error;
     EXPECT_TRUE(g_settings.headless);
@@ -35,6 +36,8 @@ TEST(Settings, ReadsEveryOption) {
     EXPECT_EQ(g_settings.shots[1].file, "b:c.png");
     EXPECT_TRUE(g_settings.logToStderr);
     EXPECT_TRUE(g_settings.noDisplayMode);
+    EXPECT_TRUE(g_settings.noSound);
+    EXPECT_EQ(g_settings.audioOut, "out.wav");
     g_settings = Settings();
 }
 
@@ -110,6 +113,7 @@ TEST(Settings, RefusesBadOptionsWithAReason) {
         {"--fullscreen"}, {"--data"}, {"--passes", "-1"}, {"--passes", "3x"},
         {"--clock-step", "60001"}, {"--shot", "5"}, {"--shot", "x:a.png"}, {"--shot", "5:"},
         {"--fps"}, {"--fps", "1001"}, {"--fps", "-5"}, {"--fps", "sixty"},
+        {"--audio-out"}, {"--audio-out", "out.wav"},  // a recording follows the stepped tick: headless only
     };
     for (const auto& args : bad) {
         std::string error;
@@ -117,6 +121,19 @@ TEST(Settings, RefusesBadOptionsWithAReason) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_NE(std::string(SettingsUsage()).find("--headless"), std::string::npos);
+    // From the environment too.
+    setenv("QVR_AUDIO_OUT", "out.wav", 1);
+    std::string error;
+    EXPECT_FALSE(Parse({}, &error));
+    EXPECT_EQ(error, "--audio-out records headless runs only: add --headless");
+    setenv("QVR_HEADLESS", "1", 1);
+    setenv("QVR_NO_SOUND", "1", 1);
+    EXPECT_TRUE(Parse({}, &error)) << error;
+    EXPECT_EQ(g_settings.audioOut, "out.wav");
+    EXPECT_TRUE(g_settings.noSound);
+    unsetenv("QVR_AUDIO_OUT");
+    unsetenv("QVR_HEADLESS");
+    unsetenv("QVR_NO_SOUND");
     g_settings = Settings();
 }
 
