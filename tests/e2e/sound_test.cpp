@@ -72,7 +72,7 @@ TEST(SoundRun, TheRecordingHoldsTheFramesOfTheTicksTheProgramRan) {
 }
 
 // The music plays from the first pass: the first 0.2 s are not silent.
-TEST(SoundRun, DISABLED_TheMenuMusicIsHeardFromTheStart) {
+TEST(SoundRun, TheMenuMusicIsHeardFromTheStart) {
     std::string dir = MakeFolder("menu_music_wav");
     std::string wav = dir + "/out.wav";
     SoundOutcome run = RunOnTheDataSet("menu_music_run", {"--audio-out", wav, "--passes", "20"});

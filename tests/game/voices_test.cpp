@@ -421,7 +421,7 @@ double Correlation(const std::vector<int16_t>& mix, int channel, const std::vect
 // With the sound system itself on a device that mixes on demand, an order
 // is answered aloud: the generic phrase plays at once on both channels,
 // and the unit's own phrase waits for it to end.
-TEST_P(Voices_, DISABLED_AnOrderIsAnsweredAloud) {
+TEST_P(Voices_, AnOrderIsAnsweredAloud) {
     constexpr const char* kAcknowledgement = "data/sounds/voices/moving_out.wav";
     SetDataRoot(QVR_GAME_DIR);
     RecordedSoundSystem sound;

@@ -66,37 +66,7 @@ Bytes AdpcmWav(uint16_t channels, uint32_t rate, uint32_t blocks, uint32_t tail 
 
 // What the stream's refills must write: the track's PCM, decoded here
 // through a conversion of our own.
-Bytes DecodeTrack(const char* gamePath) {
-    std::ifstream in(ResolvePath(gamePath), std::ios::binary);
-    const Bytes file{std::istreambuf_iterator<char>(in), {}};
-    Bytes format, data;
-    for (size_t at = 12; at + 8 <= file.size(); at += 8 + ((Get32(&file[at + 4]) + 1) & ~1u)) {
-        const size_t size = std::min<size_t>(Get32(&file[at + 4]), file.size() - at - 8);
-        if (!std::memcmp(&file[at], "fmt ", 4)) format.assign(&file[at + 8], &file[at + 8] + size);
-        if (!std::memcmp(&file[at], "data", 4)) data.assign(&file[at + 8], &file[at + 8] + size);
-    }
-    Bytes pcm(18, 0);
-    const uint32_t channels = format[2], rate = Get32(&format[4]);
-    Put16(&pcm, 0, 1), Put16(&pcm, 2, channels), Put32(&pcm, 4, rate), Put32(&pcm, 8, rate * 2 * channels);
-    Put16(&pcm, 12, 2 * channels), Put16(&pcm, 14, 16);
-    CodecDriver* d = nullptr;
-    CodecStream* s = nullptr;
-    CodecOpenDriver(test::FindMsAdpcmDriver(), &d);
-    CodecDriverPtr driver(d);
-    CodecOpenStream(d, format.data(), format.size(), pcm.data(), pcm.size(), 0, &s);
-    CodecStreamPtr stream(s);
-    uint32_t total = 0;
-    CodecStreamSize(s, uint32_t(data.size()), &total, kCodecSizeSource);
-    Bytes out(total);
-    CodecHeader h;
-    h.source = data.data(), h.sourceLength = uint32_t(data.size());
-    h.destination = out.data(), h.destinationLength = total;
-    CodecPrepareHeader(s, &h);
-    CodecConvert(s, &h, kCodecConvertBlockAlign | kCodecConvertEnd);
-    CodecUnprepareHeader(s, &h);
-    out.resize(h.destinationUsed);
-    return out;
-}
+Bytes DecodeTrack(const char* gamePath) { return test::DecodeWaveFile(ResolvePath(gamePath)); }
 
 class MusicTest : public testing::Test {
 protected:
