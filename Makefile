@@ -5,6 +5,7 @@ BUILD    ?= build
 SANITIZE ?= build-sanitize
 FUZZ     ?= build-fuzz
 STRESS   ?= build-gc-stress
+TSAN     ?= build-tsan
 JOBS     ?= $(shell nproc)
 GAME     := $(BUILD)/game
 ARGS     ?=
@@ -13,7 +14,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 # What only the tests need: the codec's tests compare our decoding with sox's.
 TEST_PACKAGES := sox
 
-.PHONY: all setup build data run test bench sanitize gc-stress fuzz fuzz-smoke clean
+.PHONY: all setup build data run test bench sanitize tsan gc-stress fuzz fuzz-smoke clean
 
 all: build
 
@@ -48,6 +49,13 @@ sanitize: setup
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cmake --build $(SANITIZE) --target data -j $(JOBS)
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+# The sound device's tests under ThreadSanitizer: SDL's callback thread
+# mixes while the main thread plays, stops and locks buffers.
+tsan: setup
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVR_TSAN=ON
+	cmake --build $(TSAN) --target test_platform -j $(JOBS)
+	$(TSAN)/tests/test_platform --gtest_filter='AudioOutput.*:AudioDevice.*'
 
 # Every test again with the interpreter collecting on every allocation.
 gc-stress: setup

@@ -521,13 +521,17 @@ HRESULT SoundBuffer::GetPan(int32_t* pan) const {
 }
 
 HRESULT SoundBuffer::Play(uint32_t flags) {
-    HOLD();
     if (state_->primary) {
         if (!(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
+        // Opened outside the device's lock: SDL takes its own lock here, and
+        // its callback holds that one while it waits for ours. Only the main
+        // thread opens the output, before any other thread looks at it.
         HRESULT r = OpenOutput(device_, device_->state_);
+        HOLD();
         if (r == DS_OK) state_->playing = true;
         return r;
     }
+    HOLD();
     state_->playing = true;
     state_->looping = flags & DSBPLAY_LOOPING;
     return DS_OK;

@@ -262,6 +262,23 @@ TEST_F(SoundStart, AFailingDeviceGivesBothTextsAndClosesWithTheSoundCode) {
     EXPECT_EQ(posted[0].hwnd, g_hWnd);
 }
 
+// A data folder without the menu track: the device starts, the music does
+// not, and the start-up says so and closes the program.
+TEST_F(SoundStart, AMissingMenuTrackIsSaidAndClosesWithTheSoundCode) {
+    g_hWnd = OpenHeadlessWindow(DefWindowProc);
+    g_settings.audioOut = folder / "out.wav";
+    SetDataRoot(folder.path());
+    Drain();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitSoundSystem(g_hWnd), E_FAIL);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(BoxLines(err), (std::vector<std::string>{"Load Devadazidadi fail ..."})) << err;
+    EXPECT_EQ(g_exitCode, EXIT_CODE_SOUND);
+    std::vector<MSG> posted = Drain();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted[0].message, WM_CLOSE);
+}
+
 TEST_F(SoundStart, BoxTextsAreCutTo127CharactersAndOnlyAnOwnedErrorCloses) {
     const std::string name(300, 'n');
     testing::internal::CaptureStderr();
