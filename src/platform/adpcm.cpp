@@ -34,6 +34,25 @@ struct Channel {
     return static_cast<int16_t>(value);
 }
 
+// Each code byte holds two samples, high nibble first: for stereo one of
+// each channel, for mono two of the one. Each channel's state is a local
+// of its own so that it stays in registers across the loop.
+void DecodeStereo(Channel* ch, const uint8_t* codes, int count, int16_t* sample) {
+    Channel left = ch[0], right = ch[1];
+    for (int k = 0; k < count; ++k, sample += 2) {
+        sample[0] = Step(left, codes[k] >> 4);
+        sample[1] = Step(right, codes[k] & 15);
+    }
+}
+
+void DecodeMono(Channel* ch, const uint8_t* codes, int count, int16_t* sample) {
+    Channel mono = ch[0];
+    for (int k = 0; k < count; ++k, sample += 2) {
+        sample[0] = Step(mono, codes[k] >> 4);
+        sample[1] = Step(mono, codes[k] & 15);
+    }
+}
+
 }  // namespace
 
 bool ParseAdpcmFormat(const uint8_t* record, size_t size, AdpcmFormat* out, std::string* error) {
@@ -89,12 +108,9 @@ int DecodeAdpcmBlock(const AdpcmFormat& format, const uint8_t* block, size_t byt
     // the left then the right channel's, in mono two of the one channel.
     // A block always holds an even number of them.
     const uint8_t* codes = block + AdpcmHeaderBytes(n);
-    int16_t* sample = out + 2 * n;
     const int count = (frames - 2) * n / 2;
-    for (int k = 0; k < count; ++k, sample += 2) {
-        sample[0] = Step(ch[0], codes[k] >> 4);
-        sample[1] = Step(ch[n - 1], codes[k] & 15);
-    }
+    if (n == 2) DecodeStereo(ch, codes, count, out + 4);
+    else DecodeMono(ch, codes, count, out + 2);
     return frames;
 }
 
