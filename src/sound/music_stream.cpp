@@ -54,6 +54,17 @@ void CopyToRegions(const uint8_t* from, uint32_t bytes, void* region1, uint32_t 
     if (region2 && bytes > first) std::memcpy(region2, from + first, std::min(bytes - first, bytes2));
 }
 
+// Converts the next segment of the track into the buffer at writePos.
+HRESULT WriteSegment(MusicStream& s) {
+    void *region1, *region2;
+    uint32_t bytes1, bytes2;
+    HRESULT r = s.buffer->Lock(s.writePos, s.segmentBytes, &region1, &bytes1, &region2, &bytes2);
+    if (FAILED(r)) return r;
+    r = s.ConvertSegment(region1, bytes1, region2, bytes2);
+    s.buffer->Unlock(region1, bytes1, region2, bytes2);
+    return r;
+}
+
 }  // namespace
 
 MusicStream::MusicStream() : reader(new (std::nothrow) WaveFile) {}
@@ -194,12 +205,7 @@ HRESULT MusicStream::Prefill() {
     consumedBytes = 0;
     buffer->SetCurrentPosition(0);
     for (uint32_t k = 0; k < kMusicSegments; ++k) {
-        void *region1, *region2;
-        uint32_t bytes1, bytes2;
-        HRESULT r = buffer->Lock(writePos, segmentBytes, &region1, &bytes1, &region2, &bytes2);
-        if (FAILED(r)) return r;
-        r = ConvertSegment(region1, bytes1, region2, bytes2);
-        buffer->Unlock(region1, bytes1, region2, bytes2);
+        HRESULT r = WriteSegment(*this);
         if (FAILED(r)) return r;
     }
     return 0;
@@ -269,12 +275,7 @@ HRESULT MusicStream::OnNotify() {
                                             DSBVOLUME_MIN));
     }
     if (playedBytes <= totalPcmBytes) {
-        void *region1, *region2;
-        uint32_t bytes1, bytes2;
-        HRESULT r = buffer->Lock(writePos, segmentBytes, &region1, &bytes1, &region2, &bytes2);
-        if (FAILED(r)) return r;
-        r = ConvertSegment(region1, bytes1, region2, bytes2);
-        buffer->Unlock(region1, bytes1, region2, bytes2);
+        HRESULT r = WriteSegment(*this);
         if (FAILED(r)) return r;
     }
     if (silence && playedBytes >= totalPcmBytes) buffer->Stop();

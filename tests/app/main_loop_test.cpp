@@ -14,6 +14,7 @@
 #include "shell/input.h"
 #include "sound/sound.h"
 #include "sound/sound_system.h"
+#include "support/sound.h"
 
 namespace qvr {
 
@@ -56,15 +57,7 @@ protected:
         ClearDirtyTiles();
     }
     void TearDown() override {
-        delete g_soundSystem;
-        g_soundSystem = nullptr;
-        // What no sound system released.
-        ReleaseDirectSound();
-        for (HANDLE& event : g_musicEvents) {
-            if (event) CloseHandle(event);
-            event = nullptr;
-        }
-        g_soundEnabled = 0;
+        test::ReleaseSoundForTest();
         ResetWindowsForTest();
         g_hWnd = nullptr;
         g_exitCode = EXIT_CODE_OK;

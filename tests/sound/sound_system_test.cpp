@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "shell/globals.h"
+#include "support/sound.h"
 #include "support/temp_folder.h"
 #include "support/window.h"
 
@@ -33,14 +34,7 @@ protected:
         SetDataRoot(QVR_GAME_DIR);
     }
     void TearDown() override {
-        delete g_soundSystem;
-        g_soundSystem = nullptr;
-        ReleaseDirectSound();
-        for (HANDLE& event : g_musicEvents) {
-            if (event) CloseHandle(event);
-            event = nullptr;
-        }
-        g_soundEnabled = 0;
+        test::ReleaseSoundForTest();
         g_hardware3D = 0;
         g_usePannedSound = 1;
         g_usePositionalSound = 1;

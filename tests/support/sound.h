@@ -13,6 +13,24 @@
 
 namespace qvr::test {
 
+// Whatever a sound system's release left behind: the device and the music
+// events; then no device counts as found.
+inline void ReleaseSoundDeviceForTest() {
+    ReleaseDirectSound();
+    for (HANDLE& event : g_musicEvents) {
+        if (event) CloseHandle(event);
+        event = nullptr;
+    }
+    g_soundEnabled = 0;
+}
+
+// Deletes g_soundSystem, then releases what it left.
+inline void ReleaseSoundForTest() {
+    delete g_soundSystem;
+    g_soundSystem = nullptr;
+    ReleaseSoundDeviceForTest();
+}
+
 class RecordedSoundSystem {
 public:
     RecordedSoundSystem() {
@@ -26,15 +44,8 @@ public:
     }
     ~RecordedSoundSystem() {
         delete system;
-        g_soundSystem = nullptr;
-        // Whatever the sound system's release left behind.
-        if (g_directSound) g_directSound->Release();
-        g_directSound = nullptr;
-        for (HANDLE& event : g_musicEvents) {
-            if (event) CloseHandle(event);
-            event = nullptr;
-        }
-        g_soundEnabled = 0;
+        if (g_soundSystem == system) g_soundSystem = nullptr;
+        ReleaseSoundDeviceForTest();
         g_listenerTileX = g_listenerTileY = 0;
         g_battleMode = 0;
     }
