@@ -168,15 +168,17 @@ TEST_P(Lists, StringListHoldsAtMost512AndRefusesBadPlaces) {
     StringList list;
     list.Append(DupString("a"));
     list.Append(DupString("b"));
+    // Refused strings are freed (the sanitizer build sees any leak).
+    list.InsertAt(-1, DupString("before"));
+    list.InsertAt(3, DupString("past"));
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"a", "b"}));
     list.InsertAt(0, DupString("s"));
     EXPECT_EQ(Items(list), (std::vector<std::string>{"s", "a", "b"}));
     list.InsertAt(3, DupString("end"));
     EXPECT_EQ(Items(list), (std::vector<std::string>{"s", "a", "b", "end"}));
-    // Refused strings are freed (the sanitizer build sees any leak).
-    list.InsertAt(-1, DupString("before"));
-    list.InsertAt(5, DupString("past"));
     list.RemoveAt(1);
     list.RemoveAt(3);
+    list.RemoveAt(-1);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"s", "b", "end"}));
     EXPECT_EQ(list.ItemAt(3), nullptr);
     EXPECT_EQ(list.ItemAt(-1), nullptr);
