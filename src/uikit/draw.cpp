@@ -51,6 +51,15 @@ void OutText(int32_t x, int32_t y, const char* text) {
     if (g_drawDc && text) TextOut(g_drawDc, x, y - 6, text, static_cast<int>(std::strlen(text)));
 }
 
+void BlitToDrawSurface(const RECT* dst, Surface* src, const RECT* srcRect, uint32_t bltFlags) {
+    if (!g_drawSurface) return;
+    // The copy needs the drawing context released.
+    bool hadContext = g_drawDc != nullptr;
+    if (hadContext) EndDraw();
+    g_drawSurface->Blt(dst, src, srcRect, bltFlags, nullptr);
+    if (hadContext) BeginDraw();
+}
+
 void SetWriteMode(uint16_t mode) {
     if (g_drawDc) SetROP2(g_drawDc, mode);
 }

@@ -44,6 +44,10 @@ constexpr uint16_t TEXT_CENTRED = 6;
 void SetTextJustify(uint16_t horizontal, uint16_t vertical);
 // The text at (x, y - 6), placed by the alignment.
 void OutText(int32_t x, int32_t y, const char* text);
+// Copies `srcRect` of `src` (all of it when null) onto `dst` of the draw
+// surface, with the drawing context released around the copy and taken
+// back when it was held.
+void BlitToDrawSurface(const RECT* dst, Surface* src, const RECT* srcRect, uint32_t bltFlags);
 // The context's mix mode (R2_XORPEN, R2_COPYPEN).
 void SetWriteMode(uint16_t mode);
 // Each back-buffer pixel of the bar x1..x2-1 by y1..y2-1 becomes the average

@@ -73,15 +73,9 @@ void View::HandleEvent(UiEvent* e) {
 }
 
 void View::BlitBitmap(const RECT* src, uint32_t bltFlags) {
-    if (!g_drawSurface) return;
     int32_t ax = AbsoluteX(), ay = AbsoluteY();
     RECT dst = {ax, ay, ax + width, ay + height};
-    // The copy needs the drawing context released; a caller that holds it
-    // gets it back.
-    bool hadContext = g_drawDc != nullptr;
-    if (hadContext) EndDraw();
-    g_drawSurface->Blt(&dst, bitmap, src, bltFlags, nullptr);
-    if (hadContext) BeginDraw();
+    BlitToDrawSurface(&dst, bitmap, src, bltFlags);
 }
 
 // The blended face and the two-pixel bevel every plain view is drawn with;
