@@ -174,9 +174,9 @@ void MenuView::MakeCurrent(MenuItem* item) {
 }
 
 void MenuView::Step(bool forward) {
-    DrawSelection();
+    WithContext([this] { DrawSelection(); });
     MakeCurrent(forward ? NextNamed(menu, current) : PreviousNamed(menu, current));
-    DrawSelection();
+    WithContext([this] { DrawSelection(); });
 }
 
 void MenuView::SetResult(UiEvent* e) {
@@ -292,9 +292,9 @@ uint16_t MenuView::RunModal() {
     UiEvent e = {};
     ClearEvent(&e);
     if (g_pendingEvent) ClearEvent(g_pendingEvent);
-    if (current) DrawSelection();
+    if (current) WithContext([this] { DrawSelection(); });
     RunModalPasses(this, &e, &result, [this](UiEvent* left) { SetResult(left); });
-    if (current) DrawSelection();
+    if (current) WithContext([this] { DrawSelection(); });
     ClearEvent(&e);
     if (g_pendingEvent) ClearEvent(g_pendingEvent);
     return result;

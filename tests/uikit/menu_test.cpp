@@ -121,9 +121,10 @@ TEST(MenuSizes, WidthAndCountFollowTheLongestTexts) {
     } cases[] = {
         {"no menu", nullptr, 0, 0},
         {"no items", NewMenu(nullptr), 1, 0},
-        {"names, empty params", NewMenu(NewMenuItem("Romans", "", 0, 1, 0, NewMenuItem("Macedons", "", 0, 2, 0, nullptr))),
-         9, 2},
-        {"params add the longest", NewMenu(NewMenuItem("Open", "Ctrl O", 'O', 1, 0, NewMenuLine(NewMenuItem("Quit", "Q", 'Q', 2, 0, nullptr)))),
+        {"names, empty params",
+         NewMenu(NewMenuItem("Romans", "", 0, 1, 0, NewMenuItem("Macedons", "", 0, 2, 0, nullptr))), 9, 2},
+        {"params add the longest",
+         NewMenu(NewMenuItem("Open", "Ctrl O", 'O', 1, 0, NewMenuLine(NewMenuItem("Quit", "Q", 'Q', 2, 0, nullptr)))),
          11, 3},
         {"a submenu's mark counts one",
          NewMenu(NewSubMenuItem("Recent", 0, NewMenu(NewMenuItem("Alpha", "", 0, 3, 0, nullptr)),
@@ -268,6 +269,14 @@ TEST_P(Menus, SubmenuRunsModalAndHandsItsChoiceUp) {
     EXPECT_EQ(e.kind, EVENT_NOTHING);
     EXPECT_EQ(opening->lastSub.passes, 3);
     EXPECT_EQ(TakeCommand(), 0);
+    // The submenu box the menus make themselves holds all its rows.
+    Rect anchor = {112, 108, 196, 120};
+    MenuView* sub = opening->MenuBox::CreateSubMenu(&anchor, file, opening);
+    sub->GetItemRect(file->first->next, &r);
+    EXPECT_EQ(sub->y, 121);
+    EXPECT_LE(r.bottom, sub->y + sub->height - 4);
+    EXPECT_EQ(sub->parentMenu, opening);
+    delete sub;
 }
 
 TEST_P(Menus, BoxDrawsItsRowsAndMarksTheCurrentOne) {
@@ -289,9 +298,9 @@ TEST_P(Menus, BoxDrawsItsRowsAndMarksTheCurrentOne) {
 }
 
 TEST_P(Menus, BarItemsSitSideBySide) {
-    Rect r;  // the bar owns its menu
-    MenuBar* bar = new MenuBar(MakeRect(&r, 0, 0, 300, 20),
-                               NewMenu(NewMenuItem("File", "", 'F', 1, 0, NewMenuItem("Edit", "", 'E', 2, 0, nullptr))));
+    Rect r;
+    Menu* barMenu = NewMenu(NewMenuItem("File", "", 'F', 1, 0, NewMenuItem("Edit", "", 'E', 2, 0, nullptr)));
+    MenuBar* bar = new MenuBar(MakeRect(&r, 0, 0, 300, 20), barMenu);  // the bar owns its menu
     box = bar;
     bar->GetItemRect(bar->menu->first->next, &r);
     EXPECT_EQ(r.left, 48);
