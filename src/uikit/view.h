@@ -155,8 +155,8 @@ protected:
     }
 };
 
-// Turns `e` into a command from `v`, leaves it in the pending slot and
-// marks `e` handled by `v`.
+// Turns `e` into that command, leaves a copy in the pending slot and marks
+// `e` handled by `v`.
 void PostCommand(View* v, UiEvent* e, uint16_t command);
 
 // The passes of a modal loop, shared by every view that runs one: each
