@@ -61,10 +61,11 @@ public:
     Seen* sink;
 };
 
-// A box whose submenus are scripted boxes, fed `subScript`.
-class OpeningBox : public MenuBox {
+// A menu view whose submenus are scripted boxes, fed `subScript`.
+template <class Base>
+class Opening : public Base {
 public:
-    using MenuBox::MenuBox;
+    using Base::Base;
     MenuView* CreateSubMenu(Rect* anchor, Menu* submenu, MenuView* parent) override {
         PlaceMenuBelow(anchor, submenu, 8);
         opened = *anchor;
@@ -74,6 +75,8 @@ public:
     Seen lastSub;
     Rect opened = {};
 };
+using OpeningBox = Opening<MenuBox>;
+using OpeningBar = Opening<MenuBar>;
 
 class Menus : public test::UiTest {
 protected:
@@ -317,6 +320,41 @@ TEST_P(Menus, BarItemsSitSideBySide) {
     EXPECT_EQ(g_pendingEvent->keyChar, 13);
     Press('M');
     EXPECT_STREQ(bar->current->name, "File");
+}
+
+// Sideways keys in a bar's submenu close it and open the neighbour's: the
+// submenu cancels and flags the move, the bar steps and sends itself Enter.
+TEST_P(Menus, BarTravelsBetweenItsSubmenus) {
+    Rect r;
+    Menu* file = NewMenu(NewMenuItem("Open", "", 'O', 7, 0, nullptr));
+    Menu* edit = NewMenu(NewMenuItem("Copy", "", 'C', 8, 0, nullptr));
+    Menu* barMenu = NewMenu(NewSubMenuItem("File", 0, file, NewSubMenuItem("Edit", 0, edit, nullptr)));
+    OpeningBar* bar = new OpeningBar(MakeRect(&r, 0, 0, 300, 20), barMenu);
+    box = bar;
+    auto handPending = [&] {
+        UiEvent e = *g_pendingEvent;
+        g_pendingEvent->kind = EVENT_NOTHING;
+        bar->HandleEvent(&e);
+        return e;
+    };
+    bar->subScript = {Key('M')};
+    Press(13);
+    EXPECT_EQ(bar->opened.top, 21);  // below the bar
+    EXPECT_EQ(bar->lastSub.passes, 2);
+    EXPECT_EQ(g_menuMovedRight, 1);
+    ASSERT_EQ(g_pendingEvent->kind, EVENT_KEY);
+    EXPECT_EQ(g_pendingEvent->keyChar, 'M');
+    handPending();
+    EXPECT_STREQ(bar->current->name, "Edit");
+    ASSERT_EQ(g_pendingEvent->kind, EVENT_KEY);
+    EXPECT_EQ(g_pendingEvent->keyChar, 13);
+    // Esc in the neighbour's submenu ends the travel.
+    bar->subScript = {Key(27)};
+    handPending();
+    EXPECT_EQ(bar->opened.left, 48);
+    EXPECT_EQ(g_menuAutoOpen, 0);
+    EXPECT_EQ(g_pendingEvent->kind, EVENT_NOTHING);
+    EXPECT_EQ(g_menuDepth, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Menus, testing::Values(false, true), test::FormatName);
