@@ -171,8 +171,7 @@ void ContainerView::Broadcast(uint16_t code, View* about) {
     ForEachChild([&](View* child) { SendEvent(child, EVENT_BROADCAST, code, about); });
 }
 
-// Turns `e` into a command and leaves it in the pending slot.
-static void PostCommand(View* v, UiEvent* e, uint16_t command) {
+void PostCommand(View* v, UiEvent* e, uint16_t command) {
     e->kind = EVENT_COMMAND;
     e->command = command;
     v->SetPendingEvent(e);
@@ -257,7 +256,7 @@ static void PollForModalLoop() {
     g_input.Poll();
 }
 
-static void PresentModalFrame(ContainerView* v) {
+static void PresentModalFrame(View* v) {
     BeginDraw();
     v->Draw();
     EndDraw();
@@ -267,21 +266,25 @@ static void PresentModalFrame(ContainerView* v) {
     ClearDirtyTiles();
 }
 
+void RunModalPasses(View* view, UiEvent* e, uint16_t* state, const std::function<void(UiEvent*)>& leftOver) {
+    do {
+        *state = 0;
+        do {
+            PollForModalLoop();
+            view->GetEvent(e);
+            view->HandleEvent(e);
+            if (e->kind != EVENT_NOTHING) leftOver(e);
+            PresentModalFrame(view);
+        } while (*state == 0);
+    } while (!view->CanClose(*state));
+}
+
 uint16_t ContainerView::RunModal() {
     UiEvent e = {};
     ClearEvent(&e);
     if (g_pendingEvent) ClearEvent(g_pendingEvent);
     Broadcast(BROADCAST_FOCUS_GAINED, current);
-    do {
-        endState = 0;
-        do {
-            PollForModalLoop();
-            GetEvent(&e);
-            HandleEvent(&e);
-            if (e.kind != EVENT_NOTHING) OnUnhandledEvent(&e);
-            PresentModalFrame(this);
-        } while (endState == 0);
-    } while (!CanClose(endState));
+    RunModalPasses(this, &e, &endState, [this](UiEvent* left) { OnUnhandledEvent(left); });
     ClearEvent(&e);
     if (g_pendingEvent) ClearEvent(g_pendingEvent);
     return endState;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/display.h"
 #include "shell/rect.h"
@@ -153,6 +154,16 @@ protected:
         } while (child != first);
     }
 };
+
+// Turns `e` into that command, leaves a copy in the pending slot and marks
+// `e` handled by `v`.
+void PostCommand(View* v, UiEvent* e, uint16_t command);
+
+// The passes of a modal loop, shared by every view that runs one: each
+// reads the devices as the main loop does, has `view` fetch and handle this
+// pass's event, hands an event left over to `leftOver`, and shows what the
+// view drew. They end once *state is not 0 and the view accepts it.
+void RunModalPasses(View* view, UiEvent* e, uint16_t* state, const std::function<void(UiEvent*)>& leftOver);
 
 // Draws the view and runs its modal loop.
 uint16_t ExecuteView(View* view);
