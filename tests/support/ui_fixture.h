@@ -16,6 +16,7 @@
 #include "ui_display.h"
 #include "uikit/draw.h"
 #include "uikit/events.h"
+#include "uikit/view.h"
 
 namespace qvr::test {
 
@@ -41,6 +42,18 @@ protected:
         std::memset(g_input.keys, 0, sizeof g_input.keys);
         g_input.leftClicked = g_input.rightClicked = 0;
         g_input.mouseDX = g_input.mouseDY = 0;
+    }
+    // One poll of `view` with the cursor at (x, y) on the screen, a left
+    // press edge when `click`: the event after the view handled it.
+    static UiEvent PollView(View* view, int32_t x, int32_t y, bool click) {
+        g_cursorX = x;
+        g_cursorY = y;
+        g_input.leftClicked = click;
+        UiEvent e = {};
+        view->GetEvent(&e);
+        view->HandleEvent(&e);
+        g_input.leftClicked = 0;
+        return e;
     }
     static uint16_t BackPixel(int x, int y) { return g_backBufferBits[y * g_backBufferPitchPixels + x]; }
     static uint16_t& BackPixelRef(int x, int y) { return g_backBufferBits[y * g_backBufferPitchPixels + x]; }

@@ -29,14 +29,7 @@ protected:
     // One poll with the cursor at (x, y) on the screen; a left press edge
     // when `click`.
     UiEvent Poll(int32_t x, int32_t y, bool click = false) {
-        g_cursorX = x;
-        g_cursorY = y;
-        g_input.leftClicked = click;
-        UiEvent e = {};
-        window->GetEvent(&e);
-        window->HandleEvent(&e);
-        g_input.leftClicked = 0;
-        return e;
+        return PollView(window, x, y, click);
     }
     // The command waiting in the pending slot, or 0; taken out.
     uint16_t TakeCommand() {

@@ -90,14 +90,7 @@ protected:
     // One poll with the cursor at (x, y), a left press edge when `click`;
     // the event after the box handled it.
     UiEvent Poll(int32_t x, int32_t y, bool click = true) {
-        g_cursorX = x;
-        g_cursorY = y;
-        g_input.leftClicked = click;
-        UiEvent e = {};
-        box->GetEvent(&e);
-        box->HandleEvent(&e);
-        g_input.leftClicked = 0;
-        return e;
+        return PollView(box, x, y, click);
     }
     UiEvent Press(uint8_t c) {
         UiEvent e = Key(c);
