@@ -37,9 +37,12 @@ static Button* InsertButton(Window* w, int32_t left, int32_t top, int32_t right,
 NetworkOptionsWindow::NetworkOptionsWindow(const Rect* bounds) : Window(bounds, "NETWORK OPTIONS", 0, 0) {
     x = kSmallScreenX;
     y = kSmallScreenY;
-    InsertButton(this, 89, 10, 311, 61, "Master", COMMAND_MASTER, BUTTON_NORMAL, "data\\interface\\meniu\\master.bmp");
-    InsertButton(this, 103, 70, 296, 121, "Client", COMMAND_CLIENT, BUTTON_NORMAL, "data\\interface\\meniu\\client.bmp");
-    InsertButton(this, 123, 180, 277, 231, "Back", COMMAND_BACK, BUTTON_NORMAL, "data\\interface\\meniu\\back.bmp");
+    InsertButton(this, 89, 10, 311, 61, "Master", COMMAND_MASTER, BUTTON_NORMAL,
+                 "data\\interface\\meniu\\master.bmp");
+    InsertButton(this, 103, 70, 296, 121, "Client", COMMAND_CLIENT, BUTTON_NORMAL,
+                 "data\\interface\\meniu\\client.bmp");
+    InsertButton(this, 123, 180, 277, 231, "Back", COMMAND_BACK, BUTTON_NORMAL,
+                 "data\\interface\\meniu\\back.bmp");
 }
 
 void NetworkOptionsWindow::HandleEvent(UiEvent* e) {

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "frontend/front_end.h"
 #include "platform/gdi.h"
 #include "platform/harness.h"
-#include "shell/font.h"
 #include "platform/settings.h"
+#include "shell/font.h"
 #include "support/front_end_data.h"
 #include "support/ui_fixture.h"
 #include "uikit/button.h"
@@ -71,7 +70,7 @@ protected:
 constexpr int32_t kClientX = 400, kClientY = 355, kMasterY = 295, kOptionsBackY = 465;
 constexpr int32_t kTypeX = 400, kTcpY = 305, kIpxY = 335, kModemY = 365, kSerialY = 395, kTypeBackY = 425;
 constexpr int32_t kJoinBackX = 406, kJoinBackY = 367, kJoinX = 546, kRefrashY = 307;
-constexpr int32_t kCivButtonX = 369, kCivButtonY = 236, kNameX = 269;
+constexpr int32_t kCivButtonX = 369, kCivButtonY = 236;
 constexpr int32_t kCreateBackX = 461, kStartX = 571, kCreateButtonsY = 383;
 // The middle of the drop-down's row of an item: rows of 12 from the box's
 // top + 8, the box at (359, 247).
