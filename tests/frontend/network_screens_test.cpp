@@ -218,7 +218,9 @@ TEST_P(NetworkScreens, ScriptedRoundTripThroughTheJoinScreen) {
     g_settings.headless = true;
     std::string error;
     ASSERT_TRUE(PlatformInit(&error)) << error;
-    if (!g_input.directInput) ASSERT_EQ(g_input.Init(nullptr, nullptr), 1);
+    if (!g_input.directInput) {
+        ASSERT_EQ(g_input.Init(nullptr, nullptr), 1);
+    }
     const char* script = R"(
 pass 1 home
 pass 2 move 400 355      # over "Client"
@@ -264,8 +266,12 @@ pass 41 up left
             boxOverPlate = g_joinGame->openMenu != nullptr &&
                            (ScreenRgb(kMenuSeenX, MenuRowY(kDacs)) & 0xF8F8F8) != (test::kPlateColour & 0xF8F8F8);
         }
-        if (pass == 16) EXPECT_EQ(NameOf(g_joinGame->nameField), "DAN");
-        if (pass == 27) EXPECT_STREQ(g_joinGame->civMenu->current->name, "Celts");
+        if (pass == 16) {
+            EXPECT_EQ(NameOf(g_joinGame->nameField), "DAN");
+        }
+        if (pass == 27) {
+            EXPECT_STREQ(g_joinGame->civMenu->current->name, "Celts");
+        }
     }
     EXPECT_TRUE(boxOverPlate);
     EXPECT_EQ(NameOf(g_joinGame->nameField), "DAN");
