@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/network_screens.h"
 #include "game/game.h"
 #include "platform/message_box.h"
 #include "shell/bitmap.h"
@@ -29,6 +30,10 @@ Rect g_creditsSrc = {0, 0, 320, 100};
 int g_creditsLineIndex = 0;
 uint32_t g_lastScrollTick = 0;
 MainMenuWindow* g_mainMenu = nullptr;
+NetworkOptionsWindow* g_networkOptions = nullptr;
+NetworkTypeWindow* g_networkType = nullptr;
+CreateGameWindow* g_createGame = nullptr;
+JoinGameWindow* g_joinGame = nullptr;
 Window* g_currentScreen = nullptr;
 uint8_t g_menuStartGame = 0;
 uint8_t g_menuQuit = 0;
@@ -111,9 +116,9 @@ void MainMenuWindow::HandleEvent(UiEvent* e) {
             g_menuQuit = 1;
             break;
         case COMMAND_MULTIPLAYER:
-            // The network screens are not part of this front end; the
-            // button is disabled, so the command does not come.
+            // The button is disabled, so no player gets here.
             MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
+            g_currentScreen = g_networkOptions;
             ClearEvent(e);
             break;
         case 2981:  // no button sends it
@@ -261,6 +266,10 @@ void InitFrontEnd() {
     // The screens.
     Rect bounds;
     g_mainMenu = new MainMenuWindow(MakeRect(&bounds, 0, 0, 500, 400));
+    g_networkOptions = new NetworkOptionsWindow(MakeRect(&bounds, 0, 0, 400, 240));
+    g_networkType = new NetworkTypeWindow(MakeRect(&bounds, 0, 0, 400, 240));
+    g_createGame = new CreateGameWindow(MakeRect(&bounds, 0, 0, 482, 227));
+    g_joinGame = new JoinGameWindow(MakeRect(&bounds, 0, 0, 482, 227));
     // The main menu shows first, the cursor over "Campaign".
     g_menuStartGame = g_menuQuit = 0;
     g_gameState = GAME_STATE_FRONT_END;
@@ -331,6 +340,20 @@ void DrawFrontEnd() {
     PresentBackBuffer();
 }
 
+static void DeleteScreens() {
+    delete g_mainMenu;
+    delete g_networkOptions;
+    delete g_networkType;
+    delete g_createGame;
+    delete g_joinGame;
+    g_mainMenu = nullptr;
+    g_networkOptions = nullptr;
+    g_networkType = nullptr;
+    g_createGame = nullptr;
+    g_joinGame = nullptr;
+    g_currentScreen = nullptr;
+}
+
 void CloseFrontEnd() {
     // One more background step.
     StepBackground();
@@ -345,9 +368,7 @@ void CloseFrontEnd() {
     ReleaseSurface(g_frontLogo);
     ReleaseSurface(g_frontCursor);
     g_font.ReleaseFonts();
-    delete g_mainMenu;
-    g_mainMenu = nullptr;
-    g_currentScreen = nullptr;
+    DeleteScreens();
 }
 
 void EnterGame() {

@@ -17,6 +17,11 @@
 
 namespace qvr {
 
+class NetworkOptionsWindow;
+class NetworkTypeWindow;
+class CreateGameWindow;
+class JoinGameWindow;
+
 // The main menu: five bitmap buttons, of which "Campaign" and "QUIT" lead
 // anywhere.
 class MainMenuWindow : public Window {
@@ -41,11 +46,17 @@ extern const char* g_creditsLines[kCreditsLines];
 extern int g_creditsLineIndex;  // the next line to print
 extern uint32_t g_lastScrollTick;
 extern MainMenuWindow* g_mainMenu;
+// The network screens: built with the main menu, reached by no button.
+extern NetworkOptionsWindow* g_networkOptions;
+extern NetworkTypeWindow* g_networkType;
+extern CreateGameWindow* g_createGame;
+extern JoinGameWindow* g_joinGame;
 // The screen that gets the frame's event and is drawn.
 extern Window* g_currentScreen;
 extern uint8_t g_menuStartGame;
 extern uint8_t g_menuQuit;
-// 0 after "Campaign"; nothing acts on it.
+// 0 after "Campaign", 1 after "Start" of the create-game screen; nothing
+// acts on it.
 extern uint8_t g_menuMultiplayer;
 
 // Loads the pictures, builds the screens and moves to GAME_STATE_FRONT_END.

@@ -27,6 +27,9 @@ inline int BackgroundColumn(uint32_t rgb) { return int((rgb >> 19) & 31) * 32 + 
 inline bool IsBackground(uint32_t rgb) { return (rgb & 0xF8) == 0x40; }
 
 inline uint32_t CursorPixel(int, int) { return 0x00FF00; }
+// The plate behind the join-game and create-game screens.
+constexpr uint32_t kPlateColour = 0x306090;
+inline uint32_t PlatePixel(int, int) { return kPlateColour; }
 inline uint32_t LogoPixel(int, int) { return 0xFF00FF; }
 
 // Frame f of button b: red 0x20 + b * 0x20, green 0x20 + f * 0x40, blue 0x80.
@@ -72,6 +75,14 @@ inline void WriteFrontEndData(const std::string& dir, const std::string& leaveOu
         {"data/interface/meniu/quit.bmp", 340, 204, ButtonPixel<4>},
         {"data/interface/font/font0.bmp", 8, 208 * kFixtureGlyphHeight, FontPixel},
         {"data/interface/font/font2.bmp", 8, 208 * kFixtureGlyphHeight, FontPixel},
+        // The network screens' pictures; their buttons all look like button 6.
+        {"data/interface/meniu/placa.bmp", 482, 227, PlatePixel},
+        {"data/interface/meniu/master.bmp", 222, 204, ButtonPixel<6>},
+        {"data/interface/meniu/client.bmp", 193, 204, ButtonPixel<6>},
+        {"data/interface/meniu/back.bmp", 154, 204, ButtonPixel<6>},
+        {"data/interface/meniu/back_mic.bmp", 131, 204, ButtonPixel<6>},
+        {"data/interface/meniu/start.bmp", 131, 204, ButtonPixel<6>},
+        {"data/interface/exit.bmp", 200, 80, ButtonPixel<6>},
     };
     for (const File& f : files)
         if (leaveOut != f.path) WriteBmp(dir + "/" + f.path, f.width, f.height, f.pixel);
