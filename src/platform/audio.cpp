@@ -171,11 +171,14 @@ void AdvanceLostSoundDevice(DirectSound* device) {
     DeviceState* d = device->state_;
     std::lock_guard<std::recursive_mutex> hold(d->lock);
     if (!d->lost) return;
-    uint32_t now = GetTickCount();
-    uint64_t units = uint64_t(now - d->lostTick) * kMixRate + d->lostCarry;
-    d->lostTick = now;
-    d->lostCarry = uint32_t(units % 1000);
-    Mixer::Mix(d, nullptr, uint32_t(units / 1000));
+    Mixer::Mix(d, nullptr, MixFramesSince(GetTickCount(), &d->lostTick, &d->lostCarry));
+}
+
+uint32_t MixFramesSince(uint32_t now, uint32_t* lastTick, uint32_t* carry) {
+    const uint64_t units = uint64_t(now - *lastTick) * kMixRate + *carry;
+    *lastTick = now;
+    *carry = uint32_t(units % 1000);
+    return uint32_t(units / 1000);
 }
 
 static void OutputCallback(void* context, Uint8* stream, int len) {

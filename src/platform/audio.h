@@ -215,6 +215,10 @@ void AdvanceLostSoundDevice(DirectSound* device);
 // Closes SDL's output as a removed device would (tests).
 void LoseSoundDevice(DirectSound* device);
 
+// The mix frames the tick advanced since `*lastTick`, carrying the part
+// frame left over in `*carry` (thousandths of a frame); both move on.
+uint32_t MixFramesSince(uint32_t now, uint32_t* lastTick, uint32_t* carry);
+
 // The gain of a volume: 10^(v / 2000), 0 at -10000 and below.
 float VolumeGain(int32_t volume);
 

@@ -125,11 +125,7 @@ void FinishAudioOut() { CloseAudioOut(g_out.device); }
 
 void RecordAudioPass() {
     if (!g_out.device) return;
-    uint32_t now = GetTickCount();
-    uint64_t units = uint64_t(now - g_out.lastTick) * kMixRate + g_out.carry;
-    g_out.lastTick = now;
-    g_out.carry = uint32_t(units % 1000);
-    uint32_t frames = uint32_t(units / 1000);
+    const uint32_t frames = MixFramesSince(GetTickCount(), &g_out.lastTick, &g_out.carry);
     if (frames == 0) return;
     g_out.mix.resize(size_t(frames) * kMixChannels);
     MixSoundDevice(g_out.device, g_out.mix.data(), frames);

@@ -37,4 +37,15 @@ inline void StoreLe32(uint8_t* p, uint32_t v) {
     StoreLe16(p + 2, v >> 16);
 }
 
+// Writes the record's kWaveFormatBytes bytes as a file holds them.
+inline void StoreWaveFormat(uint8_t* p, const WAVEFORMATEX& f) {
+    StoreLe16(p, f.formatTag);
+    StoreLe16(p + 2, f.channels);
+    StoreLe32(p + 4, f.samplesPerSec);
+    StoreLe32(p + 8, f.avgBytesPerSec);
+    StoreLe16(p + 12, f.blockAlign);
+    StoreLe16(p + 14, f.bitsPerSample);
+    StoreLe16(p + 16, f.extraBytes);
+}
+
 }  // namespace qvr

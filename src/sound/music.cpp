@@ -19,6 +19,14 @@ void SetTrackName(char (&name)[kTrackNameBytes], const char* path) {
     std::snprintf(name, sizeof name, "%s", path);
 }
 
+// Another track: the stream forgets the one it holds, and Update loads the
+// new one a piece a pass, then plays it.
+void QueueTrack(SoundSystem* system, const char* path) {
+    system->stream->StopAndReset();
+    system->trackOpenPending = 1;
+    SetTrackName(system->trackName, path);
+}
+
 }  // namespace
 
 HRESULT SoundSystem::StartMenuMusic(int32_t) {
@@ -52,9 +60,7 @@ HRESULT SoundSystem::OnTrackEnd() {
         SetMusicVolume(GetMusicVolume());
         const char* pick = kAmbientTracks[NextRandom(g_soundRandSeed) % 3];
         if (std::strcmp(pick, trackName) != 0) {
-            stream->StopAndReset();
-            trackOpenPending = 1;
-            SetTrackName(trackName, pick);
+            QueueTrack(this, pick);
             return 0;
         }
         break;
@@ -65,10 +71,8 @@ HRESULT SoundSystem::OnTrackEnd() {
         const char* pick = kBattleTracks[NextRandom(g_soundRandSeed) % 2];
         if (std::strcmp(pick, trackName) != 0) {
             // Played once: the music then goes back to the ambient tracks.
-            stream->StopAndReset();
-            trackOpenPending = 1;
+            QueueTrack(this, pick);
             musicMode = MUSIC_MODE_AMBIENT;
-            SetTrackName(trackName, pick);
             return 0;
         }
         g_ambientSounds.ShortenChannelC();
@@ -92,10 +96,15 @@ HRESULT SoundSystem::OnTrackEnd() {
     default:
         return 0;
     }
+    return PlayTrackFromStart();
+}
+
+HRESULT SoundSystem::PlayTrackFromStart() {
     const HRESULT r = stream->Play(0);
-    if (FAILED(r)) return r;
-    trackChangeAllowed = 0;
-    trackStartTick = GetTickCount();
+    if (SUCCEEDED(r)) {
+        trackChangeAllowed = 0;
+        trackStartTick = GetTickCount();
+    }
     return r;
 }
 
@@ -128,12 +137,7 @@ HRESULT SoundSystem::ResumeMusic() {
         break;
     }
     if (!stream) return E_FAIL;
-    const HRESULT r = stream->Play(0);
-    if (SUCCEEDED(r)) {
-        trackChangeAllowed = 0;
-        trackStartTick = GetTickCount();
-    }
-    return r;
+    return PlayTrackFromStart();
 }
 
 HRESULT SoundSystem::PauseMusic() {

@@ -21,26 +21,12 @@ namespace {
 
 constexpr uint32_t kBufferFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME;
 
-void StoreLe16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-void StoreLe32(uint8_t* p, uint32_t v) {
-    StoreLe16(p, v);
-    StoreLe16(p + 2, v >> 16);
-}
-
 // A format as the codec takes it: the record's bytes, then the extra ones.
 std::vector<uint8_t> FormatBytes(const WAVEFORMATEX& f, const std::vector<uint8_t>& extra) {
     std::vector<uint8_t> b(kWaveFormatBytes + extra.size());
-    StoreLe16(&b[0], f.formatTag);
-    StoreLe16(&b[2], f.channels);
-    StoreLe32(&b[4], f.samplesPerSec);
-    StoreLe32(&b[8], f.avgBytesPerSec);
-    StoreLe16(&b[12], f.blockAlign);
-    StoreLe16(&b[14], f.bitsPerSample);
-    StoreLe16(&b[16], uint32_t(extra.size()));
+    WAVEFORMATEX record = f;
+    record.extraBytes = uint16_t(extra.size());
+    StoreWaveFormat(b.data(), record);
     std::copy(extra.begin(), extra.end(), b.begin() + kWaveFormatBytes);
     return b;
 }

@@ -131,11 +131,7 @@ static HRESULT LoadPendingTrack(SoundSystem* system) {
     if (!stream->loaded) return 0;
     system->trackOpenPending = 0;
     if (system->battleTrack) g_ambientSounds.ShortenChannelC();
-    const HRESULT r = stream->Play(0);
-    if (FAILED(r)) return r;
-    system->trackChangeAllowed = 0;
-    system->trackStartTick = GetTickCount();
-    return r;
+    return system->PlayTrackFromStart();
 }
 
 HRESULT SoundSystem::Update() {

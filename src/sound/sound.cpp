@@ -213,8 +213,7 @@ static bool RightOfListener(int32_t x) {
 
 PannedSound::PannedSound(int32_t count, uint32_t type, int32_t inner, int32_t outer) : Sound(count, type) {
     if (!g_soundEnabled) return;
-    innerDistance = static_cast<float>(inner);
-    outerDistance = static_cast<float>(outer);
+    SetDistances(inner, outer);
 }
 
 // Inside the inner distance a sound is centred at the effects volume; from
@@ -249,17 +248,20 @@ bool PannedSound::ApplyPosition(int32_t i, int32_t x, int32_t y, int32_t) {
     return SUCCEEDED(buffers[i]->SetVolume(static_cast<int32_t>(volume)));
 }
 
-PositionalSound::PositionalSound(int32_t count, uint32_t type, int32_t inner, int32_t outer)
-    : Sound(count, type) {
-    if (!g_soundEnabled) return;
+void Sound::SetDistances(int32_t inner, int32_t outer) {
     innerDistance = static_cast<float>(inner);
     outerDistance = static_cast<float>(outer);
 }
 
+PositionalSound::PositionalSound(int32_t count, uint32_t type, int32_t inner, int32_t outer)
+    : Sound(count, type) {
+    if (!g_soundEnabled) return;
+    SetDistances(inner, outer);
+}
+
 Sound3D::Sound3D(int32_t count, uint32_t type, int32_t inner, int32_t outer) : Sound(count, type) {
     if (!g_soundEnabled) return;
-    innerDistance = static_cast<float>(inner);
-    outerDistance = static_cast<float>(outer);
+    SetDistances(inner, outer);
 }
 
 // Without 3D buffers: silent beyond the outer distance, else a plain sound
@@ -277,8 +279,7 @@ SilentSound::SilentSound(const char* file, int32_t count, uint32_t type, int32_t
     fileName = file;
     instanceCount = count;
     soundType = type;
-    innerDistance = static_cast<float>(inner);
-    outerDistance = static_cast<float>(outer);
+    SetDistances(inner, outer);
 }
 
 // The class a sound of `type` is made as: the interface click and the

@@ -54,6 +54,8 @@ public:
     uint32_t* startTicks = nullptr;    // tick an instance started; 0 idle
 
 protected:
+    // The positioned kinds' distances, in tiles.
+    void SetDistances(int32_t inner, int32_t outer);
     // The flags of the buffer CreateBuffer makes.
     HRESULT CreateBufferWithFlags(const char* file, uint32_t flags);
     struct SilentTag {};

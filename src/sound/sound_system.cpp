@@ -166,23 +166,12 @@ namespace {
 constexpr size_t kAdpcmFormatBytes = 50;
 constexpr size_t kPcmFormatBytes = 18;
 
-void PutFormat(uint8_t* p, uint16_t tag, uint16_t channels, uint32_t rate, uint32_t byteRate, uint16_t align,
-               uint16_t bits, uint16_t extra) {
-    StoreLe16(p, tag);
-    StoreLe16(p + 2, channels);
-    StoreLe32(p + 4, rate);
-    StoreLe32(p + 8, byteRate);
-    StoreLe16(p + 12, align);
-    StoreLe16(p + 14, bits);
-    StoreLe16(p + 16, extra);
-}
-
 // What the music tracks hold: stereo MS-ADPCM at 44,100 Hz in 2,048-byte
 // blocks, with the seven standard coefficient pairs.
 void MakeReferenceAdpcmFormat(uint8_t* p) {
     static const int16_t kCoefficients[7][2] = {{256, 0},  {512, -256}, {0, 0},     {192, 64},
                                                 {240, 0},  {460, -208}, {392, -232}};
-    PutFormat(p, WAVE_FORMAT_ADPCM, 2, 44100, 44359, 2048, 4, 32);
+    StoreWaveFormat(p, {WAVE_FORMAT_ADPCM, 2, 44100, 44359, 2048, 4, 32});
     StoreLe16(p + 18, 2036);
     StoreLe16(p + 20, 7);
     for (int i = 0; i < 7; ++i) {
@@ -191,7 +180,7 @@ void MakeReferenceAdpcmFormat(uint8_t* p) {
     }
 }
 
-void MakeTargetPcmFormat(uint8_t* p) { PutFormat(p, WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0); }
+void MakeTargetPcmFormat(uint8_t* p) { StoreWaveFormat(p, {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0}); }
 
 struct CodecSearch {
     SoundSystem* system;

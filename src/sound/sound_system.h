@@ -97,6 +97,9 @@ public:
     // softer. The levels stay as they are.
     void UseBattleMusicVolume();
     void UseQuietEffectsVolume();
+    // Plays the stream's track from its start; on success the 30-second
+    // wait before a track change starts again (music.cpp).
+    HRESULT PlayTrackFromStart();
 
     int32_t musicAttenuation = 0;
     int32_t effectsAttenuation = 0;

@@ -17,6 +17,7 @@
 #include "shell/random.h"
 #include "sound/sound_host.h"
 #include "support/sound_calls.h"
+#include "support/stepped_clock.h"
 
 namespace qvr::test {
 namespace {
@@ -57,10 +58,6 @@ std::vector<uint32_t> Waits(const std::vector<uint32_t>& times) {
 class Ambient : public testing::Test {
 protected:
     void SetUp() override {
-        saved = g_settings;
-        g_settings.clockStepSet = true;
-        g_settings.clockStep = 1;
-        SetSteppedTick(kStart);
         recorder = new SoundCallRecorder();
         g_soundSystem = recorder;
         slots = &slotTable;
@@ -93,7 +90,6 @@ protected:
         g_soundSystem = nullptr;
         delete recorder;
         g_soundHost = SoundHost{};
-        g_settings = saved;
         g_battleMode = 0;
         g_listenerTileX = g_listenerTileY = 0;
         slots = nullptr;
@@ -145,7 +141,7 @@ protected:
     static inline std::map<std::pair<int32_t, int32_t>, std::vector<std::unique_ptr<Sound>>>* slots = nullptr;
     std::map<std::pair<int32_t, int32_t>, std::vector<std::unique_ptr<Sound>>> slotTable;
     SoundCallRecorder* recorder = nullptr;
-    Settings saved;
+    SteppedClock clock{1, kStart};
 };
 
 // Timers that were never started would make every channel due at once; the

@@ -15,21 +15,15 @@
 #include "sound/sound_host.h"
 #include "support/pcm_wave.h"
 #include "support/sound.h"
+#include "support/stepped_clock.h"
 #include "support/temp_folder.h"
 
 namespace qvr::test {
 
 class EffectTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = g_settings;
-        g_settings.clockStepSet = true;
-        g_settings.clockStep = 10;
-        SetSteppedTick(kTickOffset);
-    }
     void TearDown() override {
         sounds_.clear();
-        g_settings = saved_;
         g_soundHost = SoundHost{};
     }
 
@@ -46,7 +40,7 @@ protected:
     // Moves the tick on, without mixing: what plays stays playing.
     static void Wait(uint32_t ms) { SetSteppedTick(GetTickCount() + ms); }
 
-    Settings saved_;
+    SteppedClock clock_{10, kTickOffset};
     RecordedSoundSystem recorded_;
     SoundSystem* system_ = recorded_.system;
     TempFolder folder_;

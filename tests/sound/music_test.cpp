@@ -22,6 +22,7 @@
 #include "support/bytes.h"
 #include "support/music.h"
 #include "support/sound.h"
+#include "support/stepped_clock.h"
 #include "support/temp_folder.h"
 
 namespace qvr {
@@ -72,10 +73,6 @@ class MusicTest : public testing::Test {
 protected:
     void SetUp() override {
         SetDataRoot(QVR_GAME_DIR);
-        savedSettings_ = g_settings;
-        g_settings.clockStepSet = true;
-        g_settings.clockStep = kStepMs;
-        SetSteppedTick(kTickOffset);
         sound_ = std::make_unique<test::RecordedSoundSystem>();
         system = sound_->system;
         system->adpcmDriverId = test::FindMsAdpcmDriver();
@@ -83,10 +80,7 @@ protected:
         ASSERT_NE(system->adpcmDriverId, 0);
     }
     void TearDown() override {
-        delete system->stream;
-        system->stream = nullptr;
         sound_.reset();
-        g_settings = savedSettings_;
         g_gameState = 0;
     }
 
@@ -172,7 +166,7 @@ protected:
     std::unique_ptr<test::RecordedSoundSystem> sound_;
 
 private:
-    Settings savedSettings_;
+    test::SteppedClock clock_{kStepMs, kTickOffset};
 };
 
 TEST_F(MusicTest, TheMenuTrackFadesOverItsLastSixteenSegmentsAndRestartsAtFullVolume) {
