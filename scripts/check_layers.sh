@@ -2,7 +2,7 @@
 # Each layer's sources include only headers of their own layer and of the
 # layers below it. The layers, lowest first, are the folders of src/.
 set -u
-layers="platform shell lisp sound script world render uikit game frontend app"
+layers="platform shell net lisp sound script world render uikit game frontend app"
 src="$(dirname "$0")/../src"
 status=0
 below=""

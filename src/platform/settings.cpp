@@ -51,6 +51,14 @@ static bool SetPasses(const char* text, std::string* error) {
     return true;
 }
 
+static bool SetNetPort(const char* text, std::string* error) {
+    if (!ParseCount(text, 65535, &g_settings.netPort) || g_settings.netPort == 0) {
+        *error = std::string("bad network port \"") + (text ? text : "") + "\" (1..65535)";
+        return false;
+    }
+    return true;
+}
+
 static bool AddShot(const char* text, std::string* error) {
     const char* colon = std::strchr(text, ':');
     ScreenShot shot;
@@ -72,13 +80,17 @@ static bool ReadEnvironment(std::string* error) {
     g_settings.logVerbose = EnvFlag("QVR_LOG_VERBOSE");
     g_settings.noDisplayMode = EnvFlag("QVR_NO_DISPLAY_MODE");
     g_settings.noSound = EnvFlag("QVR_NO_SOUND");
+    g_settings.noSingleInstance = EnvFlag("QVR_NO_SINGLE_INSTANCE");
     if (const char* v = std::getenv("QVR_AUDIO_OUT")) g_settings.audioOut = v;
+    if (const char* v = std::getenv("QVR_NET_SCRIPT")) g_settings.netScript = v;
+    if (const char* v = std::getenv("QVR_NET_LISTEN")) g_settings.netListen = v;
     if (const char* v = std::getenv("QVR_DATA")) g_settings.dataDir = v;
     if (const char* v = std::getenv("QVR_INPUT")) g_settings.inputScript = v;
     if (const char* v = std::getenv("QVR_CLOCK_STEP"); v && *v && !SetClockStep(v, error))
         return false;
     if (const char* v = std::getenv("QVR_PASSES"); v && *v && !SetPasses(v, error)) return false;
     if (const char* v = std::getenv("QVR_FPS"); v && *v && !SetFps(v, error)) return false;
+    if (const char* v = std::getenv("QVR_NET_PORT"); v && *v && !SetNetPort(v, error)) return false;
     return true;
 }
 
@@ -90,7 +102,8 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool takesValue = opt == "--data" || opt == "--clock-step" || opt == "--input" ||
                           opt == "--passes" || opt == "--shot" || opt == "--fps" ||
-                          opt == "--audio-out";
+                          opt == "--audio-out" || opt == "--net-script" || opt == "--net-port" ||
+                          opt == "--net-listen";
         if (takesValue && !value) {
             *error = opt + " needs a value";
             ok = false;
@@ -112,6 +125,14 @@ bool ParseSettings(int argc, const char* const* argv, std::string* error) {
             g_settings.noSound = true;
         } else if (opt == "--audio-out") {
             g_settings.audioOut = value;
+        } else if (opt == "--no-single-instance") {
+            g_settings.noSingleInstance = true;
+        } else if (opt == "--net-script") {
+            g_settings.netScript = value;
+        } else if (opt == "--net-port") {
+            ok = SetNetPort(value, error);
+        } else if (opt == "--net-listen") {
+            g_settings.netListen = value;
         } else if (opt == "--data") {
             g_settings.dataDir = value;
         } else if (opt == "--input") {
@@ -152,7 +173,11 @@ const char* SettingsUsage() {
            "  --log-verbose      the mirror also shows every path search; QVR_LOG_VERBOSE=1\n"
            "  --no-display-mode  the display lacks 800 x 600 x 16; QVR_NO_DISPLAY_MODE=1\n"
            "  --no-sound         no sound at all; QVR_NO_SOUND=1\n"
-           "  --audio-out FILE   headless: record the sound into a WAV file; QVR_AUDIO_OUT\n";
+           "  --audio-out FILE   headless: record the sound into a WAV file; QVR_AUDIO_OUT\n"
+           "  --no-single-instance  run beside another copy; QVR_NO_SINGLE_INSTANCE=1\n"
+           "  --net-script FILE  network session commands run before each pass; QVR_NET_SCRIPT\n"
+           "  --net-port N       the session service's port (default 28700); QVR_NET_PORT\n"
+           "  --net-listen ADDR  the address a host listens on (default all); QVR_NET_LISTEN\n";
 }
 
 uint32_t EffectiveClockStep() {

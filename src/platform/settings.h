@@ -40,6 +40,16 @@
 //                                        with the stepped tick into FILE, a
 //                                        22,050 Hz 16-bit stereo WAV file
 //                                        (audio.h); refused with a display
+//   --no-single-instance QVR_NO_SINGLE_INSTANCE=1
+//                                        take no single-instance lock and
+//                                        serve no show requests (two copies
+//                                        on one desktop, for network play)
+//   --net-script FILE   QVR_NET_SCRIPT   network session commands, run
+//                                        before each main-loop pass
+//   --net-port N        QVR_NET_PORT     the TCP port of the session
+//                                        service, 1..65535 (default 28700)
+//   --net-listen ADDR   QVR_NET_LISTEN   the IPv4 address a host listens
+//                                        on (default: every interface)
 //
 // Boolean variables count as set when they hold anything but "" or "0".
 #pragma once
@@ -71,6 +81,10 @@ struct Settings {
     bool noDisplayMode = false;
     bool noSound = false;
     std::string audioOut;     // empty: no recording
+    bool noSingleInstance = false;
+    std::string netScript;    // empty: no network commands
+    uint32_t netPort = 28700;
+    std::string netListen;    // empty: every interface
 };
 
 extern Settings g_settings;

@@ -14,7 +14,7 @@ inline bool FAILED(HRESULT r) { return r < 0; }
 
 enum : HRESULT {
     S_OK = 0,
-    E_FAIL = -1,  // the generic failure
+    E_FAIL = static_cast<HRESULT>(0x80004005u),  // the generic failure
 };
 
 // A rectangle in pixels; right and bottom lie just past the area. Plain, so
