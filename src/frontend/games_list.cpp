@@ -59,7 +59,10 @@ void NetGamesListView::Fill(const NetGameRecord* first) {
     if (!names) return;
     StringList* lists[4] = {new StringList, new StringList, new StringList, new StringList};
     char text[32];
-    for (const NetGameRecord* g = first; g; g = g->next) {
+    // The records come from the network: a chain that leads back into itself
+    // would never end, so the walk stops where the lists are full.
+    uint32_t shown = 0;
+    for (const NetGameRecord* g = first; g && shown < StringList::kCapacity; g = g->next, ++shown) {
         lists[0]->Append(CopyField(g->name));
         std::snprintf(text, sizeof text, "%d / %d", g->players, g->maxPlayers);
         lists[1]->Append(DupString(text));

@@ -120,6 +120,19 @@ TEST_P(GamesList, AListHoldsAtMost512Games) {
     }
 }
 
+// A chain that points back into itself ends where the lists are full.
+TEST_P(GamesList, AChainThatLoopsBackFillsTheListsOnce) {
+    view->BuildColumns();
+    NetGameRecord second = Record("Beta", 4, 1, "Delta", 7);
+    NetGameRecord first = Record("Alpha", 8, 3, "Hills", 42);
+    first.next = &second;
+    second.next = &first;
+    view->Fill(&first);
+    EXPECT_EQ(view->names->count, 512);
+    EXPECT_EQ(Row(view->names, 0), "Alpha");
+    EXPECT_EQ(Row(view->names, 511), "Beta");
+}
+
 TEST_P(GamesList, NothingHappensBeforeTheColumnsOrWithoutAnOwner) {
     NetGameRecord g = Record("Alpha", 8, 3, "Hills", 42);
     view->Fill(&g);
