@@ -281,6 +281,23 @@ TEST(NetRelay, TenSecondsOfSilenceByTheTickDropAPeerWhileKeptAlivePeersStay) {
     EXPECT_EQ(s.host.Next()->Kind(), 100u);
 }
 
+TEST(NetRelay, ASecondOfRoundTripsOnTheRealClockKeepsItsConnection) {
+    HostAndBob s(29126);
+    const uint64_t end = MonotonicMicros() + 1000000;
+    uint32_t trips = 0;
+    while (MonotonicMicros() < end) {
+        ASSERT_EQ(s.bob.SendTo(1, U32s({100, trips})), S_OK);
+        auto there = s.host.Next();
+        ASSERT_TRUE(there);
+        ASSERT_EQ(there->bytes, U32s({100, trips}));
+        ASSERT_EQ(s.host.SendTo(s.bob.id, U32s({101, trips})), S_OK);
+        auto back = s.bob.Next();
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->bytes, U32s({101, trips})) << "trip " << trips;
+        ++trips;
+    }
+}
+
 TEST(NetRelay, AJoinThatGetsNoAnswerTimesOut) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
