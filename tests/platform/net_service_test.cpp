@@ -132,8 +132,9 @@ TEST(NetEnumeration, AvailableListsOnlyJoinableSessionsAsTheHostDescribesThem) {
     EXPECT_TRUE(Enumerate(asker, 29103, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
     EXPECT_EQ(Enumerate(asker, 29103, kTestApp, 0).sessions.size(), 1u);
 
-    d.maxPlayers = 1;  // below the players there are
-    EXPECT_EQ(host.service->SetSessionDesc(&d, 0), NET_ERR_INVALIDPARAMS);
+    d.maxPlayers = 1;  // below the players there are: theirs
+    ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
+    EXPECT_EQ(host.Desc().maxPlayers, 2u);
     d.maxPlayers = 10;
     d.flags |= DPSESSION_JOINDISABLED;
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
