@@ -142,15 +142,12 @@ void LinkRead(Link* link) {
     }
 }
 
-bool LinkKeepAlive(Link* link) {
-    if (!LinkOpen(*link)) return false;
+void LinkKeepAlive(Link* link) {
+    if (!LinkOpen(*link)) return;
     // Taken after the link was read and written: a tick taken before would
     // be behind what they stamped.
     const uint32_t now = GetTickCount();
-    if (now - link->heardTick >= kLinkSilenceMs) {
-        Fail(link, "silent for 10 s");
-        return false;
-    }
+    if (now - link->heardTick >= kLinkSilenceMs) return Fail(link, "silent for 10 s");
     if (link->pongOwed) {
         link->pongOwed = false;
         Frame pong;
@@ -162,7 +159,6 @@ bool LinkKeepAlive(Link* link) {
         LinkSend(link, ping);
         link->spokeTick = now;
     }
-    return LinkOpen(*link);
 }
 
 short LinkEvents(const Link& link) {

@@ -58,8 +58,8 @@ void LinkFlush(Link* link);
 // closed it or it failed (`problem` says how, unless the peer closed it).
 // The frames read are taken by the caller before the link is dropped.
 void LinkRead(Link* link);
-// The keep-alive and the silence limit; false when the link is dropped.
-bool LinkKeepAlive(Link* link);
+// The keep-alive and the silence limit (past it the link has `ended`).
+void LinkKeepAlive(Link* link);
 // The poll events the link waits for.
 short LinkEvents(const Link& link);
 
