@@ -172,6 +172,11 @@ public:
     int32_t openSlots, usedSlots, ownSlot;
     uint8_t ownReady;
     uint8_t joinAllowed;
+
+private:
+    // g_netEvent is the first session's (the program has one); another
+    // session, a test's, shares it.
+    bool ownsEvent_ = false;
 };
 
 // What the session tells the rest of the program. OnGameStart reaches the
