@@ -82,6 +82,8 @@ bool NetPeer::AwaitGo(uint32_t ms, bool receive) {
         ms, receive);
 }
 
+NetPeers::NetPeers() : savedPipeHandler_(signal(SIGPIPE, SIG_IGN)) {}
+
 NetPeers::~NetPeers() {
     for (Child& c : children_) {
         if (!c.reaped) {
@@ -91,6 +93,7 @@ NetPeers::~NetPeers() {
         close(c.reportFd);
         close(c.goFd);
     }
+    signal(SIGPIPE, savedPipeHandler_);
 }
 
 int NetPeers::Spawn(const std::function<int(NetPeer&)>& role) {

@@ -40,7 +40,9 @@ private:
 // The test's side.
 class NetPeers {
 public:
-    NetPeers() = default;
+    // A word to a participant that has ended is lost, not a signal that
+    // ends the test.
+    NetPeers();
     ~NetPeers();
     NetPeers(const NetPeers&) = delete;
     NetPeers& operator=(const NetPeers&) = delete;
@@ -62,6 +64,7 @@ private:
         bool reaped;
     };
     std::vector<Child> children_;
+    void (*savedPipeHandler_)(int);
 };
 
 // Joins g_netSession to the session at 127.0.0.1:`port` as `name`, asking
