@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -140,6 +141,26 @@ TEST_F(SessionOverService, TheSessionTimerStopsOnceTheListChanges) {
     EXPECT_TRUE(PumpUntil([] { return g_netSession.sessionTimer == 0; }));
     ASSERT_EQ(g_netSession.sessionCount, 1);
     EXPECT_STREQ(g_netSession.sessions[0].name, "S");
+}
+
+// A new name marks the list changed; the same list listed again does not.
+TEST_F(SessionOverService, ARenamedSessionMarksTheListChanged) {
+    Host(29224, 10, nullptr);
+    Connect(29224);
+    NetSession& s = g_netSession;
+    ASSERT_EQ(s.EnumerateSessions(1000, false), 0);
+    EXPECT_EQ(s.sessionsChanged, 1);
+    ASSERT_EQ(s.EnumerateSessions(1000, false), 0);
+    EXPECT_EQ(s.sessionsChanged, 0);
+    NetSessionDesc desc{};
+    uint32_t size = sizeof desc;
+    ASSERT_EQ(host.service->GetSessionDesc(&desc, &size), 0);
+    std::snprintf(desc.name, sizeof desc.name, "T");
+    ASSERT_EQ(host.service->SetSessionDesc(&desc, 0), 0);
+    ASSERT_EQ(s.EnumerateSessions(1000, false), 0);
+    EXPECT_EQ(s.sessionsChanged, 1);
+    ASSERT_EQ(s.sessionCount, 1);
+    EXPECT_STREQ(s.sessions[0].name, "T");
 }
 
 }  // namespace
