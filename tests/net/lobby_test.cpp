@@ -98,8 +98,10 @@ TEST(Lobby, TwoPlayersShareOneTableReadyValueAndChat) {
         p.Report(TableOf());
         if (S().SendChat("hi") < 0) return 15;
         p.Report(ChatOf());
-        if (!p.PumpUntil([] { return S().chatCount == 5 && !std::strcmp(S().chatLines[4], "<alice> 5"); }))
-            return 16;
+        auto heardAlice = [] {
+            return S().chatCount == 5 && !std::strcmp(S().chatLines[4], "<alice> 5");
+        };
+        if (!p.PumpUntil(heardAlice)) return 16;
         p.Report(ChatOf());
         return p.AwaitGo() ? 0 : 17;
     });
