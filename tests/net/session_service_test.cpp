@@ -87,7 +87,7 @@ TEST_F(SessionOverService, HostingChecksItsMaximumAndClosesTheSlotsAboveIt) {
     EXPECT_EQ(host.openSlots, 4);
     EXPECT_EQ(host.usedSlots, 1);
     for (int i = 0; i < kLobbySlots; ++i)
-        EXPECT_EQ(host.slots[i].flags, i == 0 ? SLOT_TAKEN : i < 4 ? SLOT_OPEN : SLOT_CLOSED);
+        EXPECT_EQ(uint32_t(host.slots[i].flags), i == 0 ? SLOT_TAKEN : i < 4 ? SLOT_OPEN : SLOT_CLOSED);
     // The first change of the description keeps the maximum asked for.
     ASSERT_EQ(host.SetJoinDisabled(false), 0);
     Connect(29221);
