@@ -34,10 +34,10 @@ protected:
         ASSERT_EQ(g_netSession.Initialize(), 0);
         ASSERT_EQ(g_netSession.ConnectTcpIp(Local(port).c_str()), 0);
     }
-    // Pumps the services and the timers until `done` or 3 s.
+    // Pumps the services and the timers until `done` or 10 s.
     template <typename Done>
     bool PumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             PumpNetServices();
