@@ -16,7 +16,9 @@
 // Both objects live from start-up to exit. No screen or game step calls the
 // session: the network command script (app/net_script.h) does. Everything
 // runs on the main thread, the session and player timers included
-// (platform/timers.h).
+// (platform/timers.h). An operation that needs the service answers E_FAIL
+// before Initialize and after Shutdown, and so does an index outside the
+// connection or session list.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +82,11 @@ public:
     void StopPlayerTimer();
     HRESULT EnumeratePlayers();
     HRESULT ReceiveMessages();
+    // Hands one received message, from fromId, to the handler of its kind:
+    // what ReceiveMessages does with each message it takes. A message under
+    // 4 bytes, of a kind without an entry or (a game message) of another
+    // size than its kind's is ignored (0).
+    HRESULT DispatchReceived(const uint8_t* message, uint32_t size);
     HRESULT SendTo(uint32_t to, const void* data, uint32_t size);
     HRESULT SendKindTo(uint32_t to, uint32_t kind);
     HRESULT SendAsync(uint32_t to, const void* data, uint32_t size, uint32_t priority,
@@ -167,6 +174,11 @@ public:
     int32_t openSlots, usedSlots, ownSlot;
     uint8_t ownReady;
     uint8_t joinAllowed;
+
+private:
+    // g_netEvent is the first session's (the program has one); another
+    // session, a test's, shares it.
+    bool ownsEvent_ = false;
 };
 
 // What the session tells the rest of the program. OnGameStart reaches the
