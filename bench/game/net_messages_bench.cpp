@@ -1,7 +1,8 @@
 // Applying the in-game network messages on the default data set, on the
 // host, as the session hands them to their receivers: bob's object states
 // (kind 102), each moving its replica to the next cell, and his position
-// blocks (kind 104) moving all 898 replicas to another cell at once.
+// blocks (kind 104) moving all 898 replicas to another cell at once, each
+// through the session's dispatch to its receiver.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -24,8 +25,6 @@ namespace {
 constexpr uint32_t kBob = 2;
 constexpr uint32_t kOwnIds = kIdsPerPlayer - 2;  // 1..898
 
-LobbySlot g_slots[kLobbySlots];
-
 // The default game started, in session state 4, with bob in slot 1 linked
 // to his block.
 bool OpenNetGame() {
@@ -38,11 +37,11 @@ bool OpenNetGame() {
     g_game.StartGame();
     if (!g_game.started) return false;
     g_gameState = GAME_STATE_IN_GAME;
-    g_slots[0] = {SLOT_TAKEN, "alice", 1, 0};
-    g_slots[1] = {SLOT_TAKEN, "bob", kBob, 0};
-    g_netSession.slots = g_slots;
+    g_netSession.slots[0] = {SLOT_TAKEN, "alice", 1, 0};
+    g_netSession.slots[1] = {SLOT_TAKEN, "bob", kBob, 0};
     g_netSession.ownSlot = 0;
     g_netSession.state = 4;
+    RegisterNetGameMessages();
     UpdateNetGame();
     g_netSession.fromId = kBob;
     open = NetBlockOf(kBob) > 0;
@@ -78,7 +77,7 @@ void BM_ApplyUnitState(benchmark::State& state) {
     g_netSession.receivedSize = kNetUnitStateSize;
     size_t next = 0;
     for (auto _ : state) {
-        OnNetUnitState(messages[next].data(), 0, 0);
+        g_netSession.DispatchReceived(messages[next].data(), kNetUnitStateSize);
         if (++next == messages.size()) next = 0;
     }
     state.SetItemsProcessed(state.iterations());
@@ -111,7 +110,7 @@ void BM_ApplyUnitBlock(benchmark::State& state) {
     g_netSession.receivedSize = kNetUnitBlockSize;
     uint32_t next = 0;
     for (auto _ : state) {
-        OnNetUnitBlock(blocks[next].data(), 0, 0);
+        g_netSession.DispatchReceived(blocks[next].data(), kNetUnitBlockSize);
         next ^= 1;
     }
     state.SetItemsProcessed(state.iterations());

@@ -142,19 +142,21 @@ protected:
         ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
         savedState = g_gameState;
         g_gameState = GAME_STATE_IN_GAME;
+        slots = g_netSession.slots;
+        std::memcpy(savedSlots, slots, kSlotTableSize);
         Take(0, 1, "alice");
         Take(1, kBob, "bob");
-        g_netSession.slots = slots;
         g_netSession.ownSlot = 0;
         g_netSession.state = 4;
+        RegisterNetGameMessages();
         UpdateNetGame();
         g_netSession.fromId = kBob;
     }
     void TearDown() override {
         g_netSession.state = 0;
         UpdateNetGame();
-        g_netSession.slots = nullptr;
-        g_netSession.ownSlot = 0;
+        std::memcpy(slots, savedSlots, kSlotTableSize);
+        g_netSession.ownSlot = -1;
         g_netSession.fromId = 0;
         g_netSession.receivedSize = 0;
         g_gameState = savedState;
@@ -171,13 +173,11 @@ protected:
         slots[slot].player = player;
         std::snprintf(slots[slot].name, sizeof slots[slot].name, "%s", name);
     }
-    // Hands the message to its kind's receiver as the session would.
+    // Hands the message to the session's dispatch, as its receive loop
+    // does.
     static HRESULT Receive(const Bytes& m) {
-        using Handler = HRESULT (*)(const uint8_t*, uint32_t, uint32_t);
-        static const Handler handlers[] = {OnNetKind100,   OnNetKind101,   OnNetUnitState,
-                                           OnNetUnitRemoved, OnNetUnitBlock, OnNetProjectileLaunch};
         g_netSession.receivedSize = static_cast<uint32_t>(m.size());
-        return handlers[LoadLe32(m.data()) - NET_KIND_100](m.data(), 0, 0);
+        return g_netSession.DispatchReceived(m.data(), g_netSession.receivedSize);
     }
     // The network players beyond the default data's two local ones go, and
     // the blocks are given again from the slots as they are now.
@@ -201,7 +201,9 @@ protected:
         return found;
     }
 
-    LobbySlot slots[kLobbySlots] = {};
+    // The session's own table, and what it held before the test.
+    LobbySlot* slots = nullptr;
+    LobbySlot savedSlots[kLobbySlots] = {};
     uint32_t savedState = 0;
 };
 
@@ -225,7 +227,7 @@ TEST_P(NetGame, EveryOtherTakenSlotGetsTheLowestFreeBlockInSlotOrder) {
         {0, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}}, {{2, 2}, {6, 6}, {7, 7}, {9, -1}}},
     };
     for (const Case& c : cases) {
-        std::memset(slots, 0, sizeof slots);
+        std::memset(slots, 0, kSlotTableSize);
         Take(c.ownSlot, 99, "me");
         for (auto [slot, player] : c.taken) Take(slot, player, "other");
         slots[8].flags = SLOT_CLOSED;
@@ -430,11 +432,12 @@ TEST_P(NetGame, MessagesOutsideTheSendersRangeOrTheGameAreIgnored) {
         g_game.started = 1;
     }
     delete local;
-    // A message of another size than its kind's is not read.
+    // A message of another size than its kind's is not read, even when it
+    // reaches the receiver.
     Bytes shortState = State(51, 640, 320);
     shortState.pop_back();
     const WorldCopy before;
-    g_netSession.receivedSize = static_cast<uint32_t>(shortState.size());
+    EXPECT_EQ(Receive(shortState), 0);
     EXPECT_EQ(OnNetUnitState(shortState.data(), 0, 0), 0);
     EXPECT_TRUE(WorldCopy() == before);
 }
