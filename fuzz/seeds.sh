@@ -9,6 +9,8 @@
 #               their first two blocks (sizes mended to match)
 #   adpcm:      each music track's format record (behind its length, two
 #               bytes little-endian) and the first two blocks and a part
+#   net_frames: a piece size, then what a client sends: a join, its
+#               player, a message, a chat line and a ping
 #   net_messages: message streams in the target's record form: bob's object
 #               states, removal, launch and block on the host; the lobby's
 #               and the service's messages and the host's states on a client
@@ -17,7 +19,7 @@ set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_messages"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_frames" "$out/net_messages"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -74,6 +76,17 @@ find "$game/data/music" -name '*.wav' | sort | while read -r f; do
         dd if="$f" bs=1 skip=20 count="$format" 2>/dev/null
         dd if="$f" bs=1 skip=$((data + 8)) count=4400 2>/dev/null
     } > "$out/adpcm/$(basename "$f" .wav).bin"
+done
+for piece in 1 7 63; do
+    {
+        printf "\\$(printf %03o "$piece")"
+        printf '\042\000\000\000\003'
+        head -c 33 /dev/zero
+        printf '\005\000\000\000\006bob\000'
+        printf '\015\000\000\000\011\000\000\000\000\001\000\000\000\144\000\000\000'
+        printf '\014\000\000\000\012\000\000\000\000\000\000\000\000hi\000'
+        printf '\001\000\000\000\016'
+    } > "$out/net_frames/client_$piece.bin"
 done
 
 # The bytes of the decimal numbers given.

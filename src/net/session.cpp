@@ -33,7 +33,10 @@ NetSession::NetSession(const NetGuid* applicationGuid, int extraSystemHandlers,
     std::memset(static_cast<void*>(&service), 0,
                 reinterpret_cast<char*>(&joinAllowed + 1) - reinterpret_cast<char*>(&service));
     this->applicationGuid = applicationGuid;
-    g_netEvent = CreateEvent(nullptr, false, false, nullptr);
+    if (!g_netEvent) {
+        g_netEvent = CreateEvent(nullptr, false, false, nullptr);
+        ownsEvent_ = true;
+    }
     systemCapacity = kOwnSystemHandlers + extraSystemHandlers;
     systemKinds = new uint32_t[systemCapacity];
     systemHandlers = new NetReceiveHandler[systemCapacity];
@@ -56,8 +59,10 @@ NetSession::~NetSession() {
     delete[] appSendHandlers;
     delete[] appReceiveHandlers;
     delete[] appSizes;
-    CloseHandle(g_netEvent);
-    g_netEvent = nullptr;
+    if (ownsEvent_) {
+        CloseHandle(g_netEvent);
+        g_netEvent = nullptr;
+    }
 }
 
 static void RegisterLobbyHandlers(NetSession* s) {
@@ -315,6 +320,9 @@ void NetSession::Shutdown() {
     if (service) service->Release();
     service = nullptr;
     addressConnected = 0;
+    isHost = 0;
+    inSession = 0;
+    ownPlayerId = 0;
     state = 0;
 }
 
