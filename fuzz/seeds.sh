@@ -14,7 +14,7 @@ set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_script"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -72,3 +72,44 @@ find "$game/data/music" -name '*.wav' | sort | while read -r f; do
         dd if="$f" bs=1 skip=$((data + 8)) count=4400 2>/dev/null
     } > "$out/adpcm/$(basename "$f" .wav).bin"
 done
+
+printf 'init\nconnect 127.0.0.1\nhost S alice 10 secret\nwait slot 1 taken\nstart\n' > "$out/net_script/host.txt"
+printf 'init\nconnect 127.0.0.1:28700\nenumerate 500\njoin 0 bob secret\nchat hi\nwait ingame\n' > "$out/net_script/join.txt"
+cat > "$out/net_script/every.txt" <<'EOF'
+# one line of each other command
+select 0
+connect ipx
+connect modem 555-0100
+connect serial 1 57600
+enumerate 0 async
+players
+ready 1
+value 7
+toggle 5
+joindisable 1
+serverdata map one
+fetch
+close
+stepback 0
+shutdown
+guaranteed 1
+send 100
+send 101
+send 102 1 50 640 320 0 100 1
+send 103 50
+send 104 0
+send 105 7 10 20 0 40 50
+raw 0 0700000000
+dump
+wait slot 2 open 100
+wait state 4
+wait chat "<bob> hi" 5000
+wait players 2
+wait lost
+sleep 10
+soak 1000 2000 20
+check
+rss
+quiet 1
+quit
+EOF

@@ -3,6 +3,7 @@
 // paces the passes to the frame rate (platform/pacer.h) and wakes for the
 // window system's events.
 #include "app/app.h"
+#include "app/net_script.h"
 #include "frontend/front_end.h"
 #include "game/game.h"
 #include "platform/clock.h"
@@ -63,6 +64,8 @@ int RunMainLoop() {
     MSG msg = {};
     for (;;) {
         PlatformBeginPass();
+        // The network script's commands, and the session's messages.
+        RunNetScript();
         // First the music events.
         PollMusicEvents();
         // Then a waiting message; a pass that handles one runs no step.
