@@ -15,9 +15,11 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keys.h"
+#include "platform/net/service.h"
 #include "platform/pacer.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
+#include "platform/timers.h"
 #include "platform/window.h"
 
 namespace qvr {
@@ -293,6 +295,9 @@ void PlatformBeginPass() {
     }
     ++g_passes;
     AdvanceTickOnePass();
+    // The session service's sockets, then the timers, by the new tick.
+    PumpNetServices();
+    RunTimers();
     // The recorded sound follows the tick; its events are set before the
     // main loop polls them.
     RecordAudioPass();
