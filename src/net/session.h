@@ -80,6 +80,11 @@ public:
     void StopPlayerTimer();
     HRESULT EnumeratePlayers();
     HRESULT ReceiveMessages();
+    // Hands one received message, from fromId, to the handler of its kind:
+    // what ReceiveMessages does with each message it takes. A message under
+    // 4 bytes, of a kind without an entry or (a game message) of another
+    // size than its kind's is ignored (0).
+    HRESULT DispatchReceived(const uint8_t* message, uint32_t size);
     HRESULT SendTo(uint32_t to, const void* data, uint32_t size);
     HRESULT SendKindTo(uint32_t to, uint32_t kind);
     HRESULT SendAsync(uint32_t to, const void* data, uint32_t size, uint32_t priority,
@@ -167,6 +172,11 @@ public:
     int32_t openSlots, usedSlots, ownSlot;
     uint8_t ownReady;
     uint8_t joinAllowed;
+
+private:
+    // g_netEvent is the first session's (the program has one); another
+    // session, a test's, shares it.
+    bool ownsEvent_ = false;
 };
 
 // What the session tells the rest of the program. OnGameStart reaches the
