@@ -210,6 +210,11 @@ void CheckChains() {
     Say("chains valid, %d ids in cells", ids);
 }
 
+void SayApplied() {
+    for (uint32_t i = NET_UNIT_STATE - NET_KIND_100; i < 6; ++i)
+        Say("applied kind %" PRIu32 ": %" PRIu64, NET_KIND_100 + i, g_netGameApplied[i]);
+}
+
 void SayRss() {
     long pages = 0, resident = 0;
     std::ifstream statm("/proc/self/statm");
@@ -338,7 +343,10 @@ bool Run(const NetCommand& c) {
         Say("%s: ok", c.echo.c_str());
         return true;
     case NetOp::Soak: return Soak(c);
-    case NetOp::Check: CheckChains(); return true;
+    case NetOp::Check:
+        CheckChains();
+        SayApplied();
+        return true;
     case NetOp::Rss: SayRss(); return true;
     case NetOp::Quiet: g_run.quiet = c.num[0] != 0; return true;
     case NetOp::Quit:
