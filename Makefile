@@ -66,7 +66,7 @@ gc-stress: setup
 
 # libFuzzer targets; they need clang. Their seeds come from the default data
 # set (fuzz/seeds.sh): $(FUZZ)/seeds/<target>/.
-FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm net_script
+FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm net_script net_frames
 FUZZ_SECONDS ?= 5
 
 fuzz:

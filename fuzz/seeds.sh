@@ -9,12 +9,16 @@
 #               their first two blocks (sizes mended to match)
 #   adpcm:      each music track's format record (behind its length, two
 #               bytes little-endian) and the first two blocks and a part
+#   net_frames: a piece size, then what a client sends: a join, its
+#               player, a message, a chat line and a ping
+#   net_script: a host's and a joiner's network scripts, and one line of
+#               every other command
 # usage: seeds.sh GAME_DIR OUT_DIR
 set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_script"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_script" "$out/net_frames"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -113,3 +117,14 @@ rss
 quiet 1
 quit
 EOF
+for piece in 1 7 63; do
+    {
+        printf "\\$(printf %03o "$piece")"
+        printf '\042\000\000\000\003'
+        head -c 33 /dev/zero
+        printf '\005\000\000\000\006bob\000'
+        printf '\015\000\000\000\011\000\000\000\000\001\000\000\000\144\000\000\000'
+        printf '\014\000\000\000\012\000\000\000\000\000\000\000\000hi\000'
+        printf '\001\000\000\000\016'
+    } > "$out/net_frames/client_$piece.bin"
+done

@@ -281,6 +281,48 @@ TEST(NetRelay, TenSecondsOfSilenceByTheTickDropAPeerWhileKeptAlivePeersStay) {
     EXPECT_EQ(s.host.Next()->Kind(), 100u);
 }
 
+TEST(NetRelay, ASecondOfRoundTripsOnTheRealClockKeepsItsConnection) {
+    HostAndBob s(29126);
+    const uint64_t end = MonotonicMicros() + 1000000;
+    uint32_t trips = 0;
+    while (MonotonicMicros() < end) {
+        ASSERT_EQ(s.bob.SendTo(1, U32s({100, trips})), S_OK);
+        auto there = s.host.Next();
+        ASSERT_TRUE(there);
+        ASSERT_EQ(there->bytes, U32s({100, trips}));
+        ASSERT_EQ(s.host.SendTo(s.bob.id, U32s({101, trips})), S_OK);
+        auto back = s.bob.Next();
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->bytes, U32s({101, trips})) << "trip " << trips;
+        ++trips;
+    }
+}
+
+TEST(NetRelay, APeerThatLeavesOverAMebibyteUnreadIsDropped) {
+    HostAndBob s(29127);
+    RawPeer reader(29127);
+    const int small = 4096;
+    setsockopt(reader.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const uint32_t id = reader.Join(s.instance, "reader");
+    ASSERT_EQ(s.host.Next()->Kind(), uint32_t(DPSYS_CREATEPLAYERORGROUP));
+    const std::vector<uint8_t> block(kNetMaxMessage, 1);
+    // Far more than the sockets hold: the rest waits unread in the host.
+    std::optional<Received> gone;
+    for (int sent = 0; sent < 1000 && !gone; ++sent) {
+        ASSERT_EQ(s.host.SendTo(id, block), S_OK);
+        gone = s.host.Next(0);
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->bytes, U32s({DPSYS_DESTROYPLAYERORGROUP, id, 0}));
+    EXPECT_EQ(s.host.SendTo(id, block), NET_ERR_INVALIDPLAYER);
+    // bob, who reads, stays: he saw the reader come and go, then the block.
+    ASSERT_EQ(s.host.SendTo(s.bob.id, block), S_OK);
+    auto got = s.bob.Settle(100);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].bytes, U32s({DPSYS_DESTROYPLAYERORGROUP, id, 0}));
+    EXPECT_EQ(got[2].bytes, block);
+}
+
 TEST(NetRelay, AJoinThatGetsNoAnswerTimesOut) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

@@ -2,7 +2,6 @@
 // and keeps its picture of the players from what the host relays.
 #include <cstring>
 
-#include "platform/clock.h"
 #include "platform/net/service_state.h"
 
 namespace qvr {
@@ -105,7 +104,7 @@ void ClientPump(ServiceState* s) {
         }
     if (!link->closing && status == FRAME_ERROR) link->problem = "malformed or oversized frame", link->ended = true;
     LinkFlush(link);
-    LinkKeepAlive(link, GetTickCount());
+    LinkKeepAlive(link);
     if (link->closing && link->written == link->out.size()) link->ended = true;
     if (!link->ended) return;
     if (s->joining) {

@@ -229,7 +229,7 @@ static void Accept(ServiceState* s) {
     }
 }
 
-static void ServeLink(ServiceState* s, Link* link, short events, uint32_t now) {
+static void ServeLink(ServiceState* s, Link* link, short events) {
     if (events & (POLLIN | POLLERR | POLLHUP)) LinkRead(link);
     Frame f;
     FrameStatus status = FRAME_NONE;
@@ -241,7 +241,7 @@ static void ServeLink(ServiceState* s, Link* link, short events, uint32_t now) {
         }
     if (!link->closing && status == FRAME_ERROR) link->problem = "malformed or oversized frame", link->ended = true;
     LinkFlush(link);
-    LinkKeepAlive(link, now);
+    LinkKeepAlive(link);
     if (link->closing && link->written == link->out.size()) link->ended = true;
 }
 
@@ -250,12 +250,11 @@ void HostPump(ServiceState* s) {
     fds.push_back(pollfd{s->listenFd, POLLIN, 0});
     for (auto& link : s->links) fds.push_back(pollfd{link->fd, LinkEvents(*link), 0});
     poll(fds.data(), fds.size(), 0);
-    const uint32_t now = GetTickCount();
     // Links accepted now are served on the next pump; dropping one may send
     // to the others, so they are removed only after every link was served.
     const size_t served = s->links.size();
     if (fds[0].revents & POLLIN) Accept(s);
-    for (size_t i = 0; i < served; ++i) ServeLink(s, s->links[i].get(), fds[i + 1].revents, now);
+    for (size_t i = 0; i < served; ++i) ServeLink(s, s->links[i].get(), fds[i + 1].revents);
     for (size_t i = 0; i < s->links.size(); ++i)
         if (s->links[i]->ended) {
             Drop(s, s->links[i].get());

@@ -142,8 +142,11 @@ void LinkRead(Link* link) {
     }
 }
 
-bool LinkKeepAlive(Link* link, uint32_t now) {
+bool LinkKeepAlive(Link* link) {
     if (!LinkOpen(*link)) return false;
+    // Taken after the link was read and written: a tick taken before would
+    // be behind what they stamped.
+    const uint32_t now = GetTickCount();
     if (now - link->heardTick >= kLinkSilenceMs) {
         Fail(link, "silent for 10 s");
         return false;

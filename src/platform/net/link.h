@@ -59,7 +59,7 @@ void LinkFlush(Link* link);
 // The frames read are taken by the caller before the link is dropped.
 void LinkRead(Link* link);
 // The keep-alive and the silence limit; false when the link is dropped.
-bool LinkKeepAlive(Link* link, uint32_t now);
+bool LinkKeepAlive(Link* link);
 // The poll events the link waits for.
 short LinkEvents(const Link& link);
 
