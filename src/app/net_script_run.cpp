@@ -190,24 +190,46 @@ void Dump() {
         Say("in game, last simulation step at tick %" PRIu32, g_game.lastSimTick);
 }
 
-// Every occupant chain ends, and no id is in two of them.
+bool IsReplica(uint32_t id) {
+    for (int32_t i = 0; i < g_netGameLink.count; ++i)
+        if (g_netGameLink.peers[i].block == id / kIdsPerPlayer) return true;
+    return false;
+}
+
+// Every occupant chain ends, and every replica in a chain is in the chain
+// of the cell it stands in. (A building's id heads the chain of each of
+// its cells, so the chains may join: an id may be reached from several.)
 void CheckChains() {
-    static uint8_t seen[kMaxObjects];
-    std::memset(seen, 0, sizeof seen);
-    int ids = 0;
+    static uint32_t walked[kMaxObjects];  // the walk that last reached the id
+    static uint8_t replica[kMaxObjects];
+    std::memset(walked, 0, sizeof walked);
+    std::memset(replica, 0, sizeof replica);
+    uint32_t walk = 0;
     for (int row = 0; row < kMapRows; ++row) {
         for (int col = 0; col < kMapColumns; ++col) {
+            ++walk;
             for (uint32_t id = map[row][col].id_unit_1(); id != 0; id = g_cellNext[id]) {
-                if (id >= uint32_t(kMaxObjects) || seen[id]) {
-                    Say("chains broken at cell (%d, %d), id %" PRIu32, col, row, id);
+                if (id >= uint32_t(kMaxObjects) || walked[id] == walk) {
+                    Say("chains broken: the chain of cell (%d, %d) does not end (id %" PRIu32 ")", col, row, id);
                     return;
                 }
-                seen[id] = 1;
-                ++ids;
+                walked[id] = walk;
+                replica[id] = IsReplica(id);
             }
         }
     }
-    Say("chains valid, %d ids in cells", ids);
+    int replicas = 0;
+    for (uint32_t id = 0; id < uint32_t(kMaxObjects); ++id) {
+        if (!replica[id]) continue;
+        const ObjectPos& pos = g_objectPos[id];
+        if (!CellContainsObject(int(pos.cellX()), int(pos.cellY()), uint16_t(id))) {
+            Say("chains broken: replica %" PRIu32 " is not in the chain of its cell (%" PRIu32 ", %" PRIu32 ")", id,
+                pos.cellX(), pos.cellY());
+            return;
+        }
+        ++replicas;
+    }
+    Say("chains valid, %d replicas in them", replicas);
 }
 
 void SayApplied() {

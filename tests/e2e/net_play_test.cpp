@@ -24,7 +24,7 @@ std::string Connect(int port) { return "init\nconnect 127.0.0.1:" + std::to_stri
 // A copy on the default data set, its game messages on stderr.
 Child StartGame(const std::string& dir, const std::string& script, const std::string& tag, int port) {
     return Start(dir, {"--data", QVR_GAME_DIR, "--log-stderr", "--no-single-instance", "--net-port",
-                       std::to_string(port), "--net-script", script},
+                       std::to_string(port), "--net-listen", "127.0.0.1", "--net-script", script},
                  tag);
 }
 
@@ -79,7 +79,7 @@ TEST(NetPlay, AWaitNotMetEndsTheProgramWithItsOwnCode) {
     std::string dir = MakeFolder("net_wait");
     qvr::test::WriteFrontEndData(dir);
     std::string script = WriteNetScript(dir, "host.txt", HostScript(29501) + "wait slot 1 taken 300\nchat never\n");
-    Child alice = Start(dir, {"--log-stderr", "--net-script", script}, "alice");
+    Child alice = Start(dir, {"--log-stderr", "--net-listen", "127.0.0.1", "--net-script", script}, "alice");
     Reaper reaper{alice.pid};
     EXPECT_EQ(WaitExit(alice, 30), 9);
     std::string err = ReadFile(alice.stderrPath);
@@ -110,7 +110,8 @@ TEST(NetPlay, APasswordIsAskedForAndNeverShown) {
     std::string join = WriteNetScript(dir, "join.txt",
                                       Connect(port) + "join 0 bob Wrong99\njoin 0 bob\njoin 0 bob Sesame42\nchat bye\nquit\n");
     auto start = [&](const std::string& script, const std::string& tag) {
-        return Start(dir, {"--log-stderr", "--no-single-instance", "--net-script", script}, tag);
+        return Start(dir, {"--log-stderr", "--no-single-instance", "--net-listen", "127.0.0.1", "--net-script", script},
+                     tag);
     };
     Child alice = start(host, "alice");
     Reaper aliceReaper{alice.pid};

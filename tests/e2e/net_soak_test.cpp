@@ -27,7 +27,7 @@ int SoakSeconds() {
 
 Child StartSoaker(const std::string& dir, const std::string& script, const std::string& tag) {
     return Start(dir, {"--data", QVR_GAME_DIR, "--clock-step", "0", "--fps", "0", "--no-single-instance",
-                       "--net-script", script},
+                       "--net-listen", "127.0.0.1", "--net-script", script},
                  tag);
 }
 
