@@ -89,8 +89,15 @@ void SayResult(const NetCommand& c, HRESULT r) {
         Say("%s: %s (%" PRId32 ")", c.echo.c_str(), ResultName(r), r);
 }
 
-// A text of at most `size` bytes that may lack its terminating zero.
-std::string Bounded(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+// A text of at most `size` bytes that may lack its terminating zero, as
+// shown: a control character another player sent could drive the terminal,
+// so each becomes '?'.
+std::string Shown(const char* text, size_t size) {
+    std::string shown(text, strnlen(text, size));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return shown;
+}
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -110,12 +117,12 @@ void OnReceived(uint32_t from, const uint8_t* message, uint32_t size) {
     } else if (kind == DPSYS_CREATEPLAYERORGROUP && size >= sizeof(NetMsgCreatePlayer)) {
         const auto* m = reinterpret_cast<const NetMsgCreatePlayer*>(message);
         Say("received player %" PRIu32 " \"%s\" joined", ReadU32(message + 4),
-            Bounded(m->name, sizeof m->name).c_str());
+            Shown(m->name, sizeof m->name).c_str());
     } else if (kind == DPSYS_DESTROYPLAYERORGROUP && size >= 8) {
         Say("received player %" PRIu32 " left", ReadU32(message + 4));
     } else if (kind == DPSYS_CHAT && size >= sizeof(NetMsgChat)) {
         Say("received chat from %" PRIu32 ": %s", ReadU32(message + 4),
-            Bounded(reinterpret_cast<const char*>(message) + sizeof(NetMsgChat), size - sizeof(NetMsgChat)).c_str());
+            Shown(reinterpret_cast<const char*>(message) + sizeof(NetMsgChat), size - sizeof(NetMsgChat)).c_str());
     } else if (kind == DPSYS_SESSIONLOST) {
         Say("received session lost");
     } else {
@@ -154,13 +161,13 @@ uint64_t PausedMs() { return (MonotonicMicros() - g_run.pauseStart) / 1000; }
 
 void SayConnections() {
     for (int i = 0; i < g_netSession.connectionCount; ++i)
-        Say("connection %d \"%s\"", i, Bounded(g_netSession.connections[i].name, 256).c_str());
+        Say("connection %d \"%s\"", i, Shown(g_netSession.connections[i].name, 256).c_str());
 }
 
 void SaySessions() {
     for (int i = 0; i < g_netSession.sessionCount; ++i) {
         const NetSessionEntry& e = g_netSession.sessions[i];
-        Say("session %d \"%s\" %" PRIu32 "/%" PRIu32 " players", i, Bounded(e.name, sizeof e.name).c_str(),
+        Say("session %d \"%s\" %" PRIu32 "/%" PRIu32 " players", i, Shown(e.name, sizeof e.name).c_str(),
             e.currentPlayers, e.maxPlayers);
     }
 }
@@ -168,24 +175,24 @@ void SaySessions() {
 void SayPlayers() {
     for (int i = 0; i < g_netSession.playerCount; ++i) {
         const NetPlayerEntry& p = g_netSession.players[i];
-        Say("player %" PRIu32 " \"%s\"", p.id, Bounded(p.name, sizeof p.name).c_str());
+        Say("player %" PRIu32 " \"%s\"", p.id, Shown(p.name, sizeof p.name).c_str());
     }
 }
 
 void Dump() {
     const NetSession& s = g_netSession;
     Say("state %u, host %u, own slot %" PRId32 ", own player %" PRIu32 " \"%s\", ready %u", s.state, s.isHost, s.ownSlot,
-        s.ownPlayerId, Bounded(s.playerName, sizeof s.playerName).c_str(), s.ownReady);
+        s.ownPlayerId, Shown(s.playerName, sizeof s.playerName).c_str(), s.ownReady);
     static const char* const states[] = {"open", "closed", "taken"};
     for (int i = 0; s.state >= 3 && s.slots && i < kLobbySlots; ++i) {
         const LobbySlot& slot = s.slots[i];
         uint32_t state = slot.flags & SLOT_STATE_MASK;
         Say("slot %d %s%s \"%s\" player %" PRId32 " value %" PRIu32, i, state <= 2 ? states[state] : "?",
-            slot.flags & SLOT_READY ? " ready" : "", Bounded(slot.name, sizeof slot.name).c_str(),
+            slot.flags & SLOT_READY ? " ready" : "", Shown(slot.name, sizeof slot.name).c_str(),
             int32_t(slot.player), slot.value);
     }
     for (int i = 0; i < s.chatCount && i < kChatLines; ++i)
-        if (s.chatLines[i]) Say("chat %d: %s", i, s.chatLines[i]);
+        if (s.chatLines[i]) Say("chat %d: %s", i, Shown(s.chatLines[i], SIZE_MAX).c_str());
     if (g_gameState == GAME_STATE_IN_GAME)
         Say("in game, last simulation step at tick %" PRIu32, g_game.lastSimTick);
 }
@@ -340,7 +347,7 @@ bool Run(const NetCommand& c) {
     case NetOp::Fetch:
         r = s.FetchServerData();
         SayResult(c, r);
-        if (r >= 0) Say("server data \"%s\"", Bounded(s.serverData, sizeof s.serverData).c_str());
+        if (r >= 0) Say("server data \"%s\"", Shown(s.serverData, sizeof s.serverData).c_str());
         return true;
     case NetOp::Chat: r = s.SendChat(c.text.c_str()); break;
     case NetOp::Start: r = s.StartGame(); break;

@@ -35,12 +35,17 @@ TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
     std::string dir = MakeFolder("net_play");
     std::string host = WriteNetScript(dir, "host.txt",
                                       HostScript(port) +
-                                          "wait slot 1 taken 20000\nstart\nwait ingame 20000\n"
-                                          "wait chat hi 20000\nsleep 300\ndump\nquit\n");
+                                          "wait slot 1 taken 20000\nstart\nwait ingame 20000\nchat go\n"
+                                          "wait chat hi 20000\nwait chat sent 20000\nsleep 300\ndump\ncheck\nquit\n");
+    // In the game bob sends an object state of his id 50, the same kind cut
+    // a byte short, and whole for his id 51.
     std::string join = WriteNetScript(dir, "join.txt",
                                       Connect(port) +
-                                          "join 0 bob\nchat hi\nwait ingame 20000\nsleep 300\ndump\n"
-                                          "wait lost 20000\nquit\n");
+                                          "join 0 bob\nchat hi\nwait ingame 20000\nwait chat go 20000\n"
+                                          "send 102 1 50 640 320 0 100 1\n"
+                                          "raw 0 66000000 0100 3300 80020000 40010000 0000 6400\n"
+                                          "raw 1 66000000 0100 3300 80020000 40010000 0000 6400 01\n"
+                                          "chat sent\nsleep 300\ndump\nwait lost 20000\nquit\n");
     Child alice = StartGame(dir, host, "alice", port);
     Reaper aliceReaper{alice.pid};
     ASSERT_TRUE(WaitForOutput(alice, "net: host S alice 10: ok", 20)) << ReadFile(alice.stderrPath);
@@ -70,6 +75,11 @@ TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
     }
     // The chat line reached the host as a chat of bob's.
     EXPECT_NE(a.find("net: received chat from 2: <bob> hi"), std::string::npos) << a;
+    // Of bob's three object states the host applied the two whole ones.
+    EXPECT_NE(b.find("net: send 102 1 50 640 320 0 100 1: ok"), std::string::npos) << b;
+    EXPECT_NE(a.find("net: received kind 102 from 2 (20 bytes)"), std::string::npos) << a;
+    EXPECT_NE(a.find("net: applied kind 102: 2\n"), std::string::npos) << a;
+    EXPECT_NE(a.find("net: chains valid, 2 replicas in them"), std::string::npos) << a;
     // The host's leaving ends the session for bob.
     EXPECT_NE(b.find("net: received session lost"), std::string::npos) << b;
     EXPECT_NE(b.find("net: wait lost 20000: met"), std::string::npos) << b;
@@ -89,6 +99,29 @@ TEST(NetPlay, AWaitNotMetEndsTheProgramWithItsOwnCode) {
     EXPECT_EQ(LastLine(err), "PROGRAM STOPPED NORMAL") << err;
 }
 
+TEST(NetPlay, EachResultIsSaidAndTheScriptGoesOnAfterAFailure) {
+    std::string dir = MakeFolder("net_results");
+    qvr::test::WriteFrontEndData(dir);
+    std::string script = WriteNetScript(dir, "results.txt",
+                                        "chat early\ninit\nconnect ipx\nconnect modem 555-0100\n"
+                                        "connect serial 1 57600\nselect 1\njoin 0 bob\nselect 0\ndump\nquit\n");
+    Child run = Start(dir, {"--net-script", script}, "results");
+    EXPECT_EQ(WaitExit(run, 30), 0);
+    std::string err = ReadFile(run.stderrPath);
+    EXPECT_EQ(err.substr(0, err.find("PROGRAM STOPPED NORMAL")),
+              "net: chat early: E_FAIL (-2147467259)\n"
+              "net: init: ok\n"
+              "net: connection 0 \"TCP/IP\"\n"
+              "net: connect ipx: NET_ERR_UNAVAILABLE (-2001)\n"
+              "net: connect modem 555-0100: NET_ERR_UNAVAILABLE (-2001)\n"
+              "net: connect serial 1 57600: NET_ERR_UNAVAILABLE (-2001)\n"
+              "net: select 1: E_FAIL (-2147467259)\n"
+              "net: join 0 bob: E_FAIL (-2147467259)\n"
+              "net: select 0: ok\n"
+              "net: state 2, host 0, own slot -1, own player 0 \"\", ready 0\n"
+              "net: quit\n");
+}
+
 TEST(NetPlay, AMalformedScriptIsRefusedWithItsLineBeforeAnythingStarts) {
     std::string dir = MakeFolder("net_bad");
     qvr::test::WriteFrontEndData(dir);
@@ -102,13 +135,13 @@ TEST(NetPlay, AMalformedScriptIsRefusedWithItsLineBeforeAnythingStarts) {
     EXPECT_EQ(ReadFile(missing.stderrPath), "qvr: cannot read the network script " + dir + "/none.txt\n");
 }
 
-TEST(NetPlay, APasswordIsAskedForAndNeverShown) {
+TEST(NetPlay, APasswordIsAskedForAndNeverShownNorAnotherPlayersControlCharacters) {
     const int port = 29502;
     std::string dir = MakeFolder("net_password");
     qvr::test::WriteFrontEndData(dir);
     std::string host = WriteNetScript(dir, "host.txt", HostScript(port, "Sesame42") + "wait chat bye 20000\nquit\n");
     std::string join = WriteNetScript(dir, "join.txt",
-                                      Connect(port) + "join 0 bob Wrong99\njoin 0 bob\njoin 0 bob Sesame42\nchat bye\nquit\n");
+                                      Connect(port) + "join 0 bob Wrong99\njoin 0 bob\njoin 0 bob Sesame42\nchat bye\x1b[2J\nquit\n");
     auto start = [&](const std::string& script, const std::string& tag) {
         return Start(dir, {"--log-stderr", "--no-single-instance", "--net-listen", "127.0.0.1", "--net-script", script},
                      tag);
@@ -124,6 +157,8 @@ TEST(NetPlay, APasswordIsAskedForAndNeverShown) {
     EXPECT_NE(b.find("net: join 0 bob ***: NET_ERR_PASSWORD"), std::string::npos) << b;
     EXPECT_NE(b.find("net: join 0 bob: NET_ERR_PASSWORD"), std::string::npos) << b;
     EXPECT_NE(b.find("net: join 0 bob ***: ok"), std::string::npos) << b;
+    // A control character of another player's is not passed to the terminal.
+    EXPECT_NE(a.find("net: received chat from 2: <bob> bye?[2J\n"), std::string::npos) << a;
     for (const std::string& err : {a, b}) {
         EXPECT_EQ(err.find("Sesame42"), std::string::npos) << err;
         EXPECT_EQ(err.find("Wrong99"), std::string::npos) << err;
