@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/net/service.h"
+#include "platform/settings.h"
 
 namespace qvr {
 namespace {
@@ -34,7 +35,7 @@ void Report(benchmark::State& state, std::vector<double>* us) {
     state.counters["p99_us"] = (*us)[std::min(us->size() - 1, us->size() * 99 / 100)];
 }
 
-int Connected(int listener) {
+int Connected() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(kTcpPort);
@@ -42,7 +43,6 @@ int Connected(int listener) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0), one = 1;
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    (void)listener;
     return fd;
 }
 
@@ -55,7 +55,7 @@ void BM_PlainTcpPingPong(benchmark::State& state) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0)
         return state.SkipWithError("cannot listen on 127.0.0.1:29601");
-    const int client = Connected(listener), server = accept(listener, nullptr, nullptr);
+    const int client = Connected(), server = accept(listener, nullptr, nullptr);
     setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::vector<double> us;
     uint8_t bytes[4] = {1, 2, 3, 4};
@@ -107,6 +107,7 @@ void BM_ServiceRoundTrip(benchmark::State& state) {
     desc.maxPlayers = 2;
     std::strcpy(desc.name, "bench");
     uint32_t hostId = 0, clientId = 0;
+    g_settings.netListen = "127.0.0.1";
     bool ready = host->InitializeConnection(address.data(), 0) == S_OK && host->Open(&desc, DPOPEN_CREATE) == S_OK &&
                  host->CreatePlayer(&hostId, "host", nullptr, nullptr, 0, DPPLAYER_SERVERPLAYER) == S_OK;
     NetSessionDesc join = desc;

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/net/service.h"
+#include "platform/settings.h"
 #include "platform/sync.h"
 
 namespace qvr::test {
@@ -74,7 +75,12 @@ struct Peer {
         desc.maxPlayers = maxPlayers;
         std::strcpy(desc.name, "S");
         std::strncpy(desc.password, password, sizeof desc.password - 1);
-        if (HRESULT r = service->Open(&desc, DPOPEN_CREATE); r != S_OK) return r;
+        // The tests' hosts listen on the loopback interface only.
+        const std::string listen = g_settings.netListen;
+        g_settings.netListen = "127.0.0.1";
+        const HRESULT opened = service->Open(&desc, DPOPEN_CREATE);
+        g_settings.netListen = listen;
+        if (opened != S_OK) return opened;
         return service->CreatePlayer(&id, name, event, nullptr, 0, DPPLAYER_SERVERPLAYER);
     }
     // Joins the session `instance` at the port as `name`.

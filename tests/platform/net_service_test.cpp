@@ -132,8 +132,9 @@ TEST(NetEnumeration, AvailableListsOnlyJoinableSessionsAsTheHostDescribesThem) {
     EXPECT_TRUE(Enumerate(asker, 29103, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
     EXPECT_EQ(Enumerate(asker, 29103, kTestApp, 0).sessions.size(), 1u);
 
-    d.maxPlayers = 1;  // below the players there are
-    EXPECT_EQ(host.service->SetSessionDesc(&d, 0), NET_ERR_INVALIDPARAMS);
+    d.maxPlayers = 1;  // below the players there are: theirs
+    ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
+    EXPECT_EQ(host.Desc().maxPlayers, 2u);
     d.maxPlayers = 10;
     d.flags |= DPSESSION_JOINDISABLED;
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
@@ -164,11 +165,12 @@ TEST(NetEnumeration, AsynchronousTellsWhatIsKnownAndAsksAgain) {
     EXPECT_TRUE(after.sessions.empty());
 }
 
-TEST(NetJoin, RefusalsSayWhy) {
+TEST(NetJoin, RefusalsSayWhyAndNoPasswordIsEverPrinted) {
+    testing::internal::CaptureStderr();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29105, "alice", 2, "pw"), S_OK);
+    ASSERT_EQ(host.Host(29105, "alice", 2, "swordfish"), S_OK);
     const NetGuid instance = host.Desc().instance;
-    ASSERT_EQ(bob.Join(29105, instance, "bob", "pw"), S_OK);
+    ASSERT_EQ(bob.Join(29105, instance, "bob", "swordfish"), S_OK);
     EXPECT_EQ(bob.id, 2u);
 
     NetGuid otherInstance = instance;
@@ -177,12 +179,11 @@ TEST(NetJoin, RefusalsSayWhy) {
         const char* what;
         NetGuid instance, application;
         const char* password;
-        bool disable;
         HRESULT result;
     } cases[] = {
-        {"full", instance, kTestApp, "pw", false, NET_ERR_FULL},
-        {"another game", instance, kOtherApp, "pw", false, NET_ERR_NOSESSION},
-        {"another session", otherInstance, kTestApp, "pw", false, NET_ERR_NOSESSION},
+        {"full", instance, kTestApp, "swordfish", NET_ERR_FULL},
+        {"another game", instance, kOtherApp, "swordfish", NET_ERR_NOSESSION},
+        {"another session", otherInstance, kTestApp, "swordfish", NET_ERR_NOSESSION},
     };
     for (const auto& c : cases) {
         Peer carol;
@@ -191,7 +192,7 @@ TEST(NetJoin, RefusalsSayWhy) {
     NetSessionDesc d = host.Desc();
     d.maxPlayers = 3;
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
-    for (const char* wrong : {"", "PW", "pw2"}) {
+    for (const char* wrong : {"", "SWORDFISH", "swordfish2"}) {
         Peer carol;
         EXPECT_EQ(carol.Join(29105, instance, "carol", wrong), NET_ERR_PASSWORD) << wrong;
     }
@@ -199,7 +200,7 @@ TEST(NetJoin, RefusalsSayWhy) {
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
     {
         Peer carol;
-        EXPECT_EQ(carol.Join(29105, instance, "carol", "pw"), NET_ERR_FULL);
+        EXPECT_EQ(carol.Join(29105, instance, "carol", "swordfish"), NET_ERR_FULL);
     }
     Peer nobody;
     EXPECT_EQ(nobody.Join(29106, instance, "dave"), NET_ERR_NOSESSION);
@@ -208,6 +209,12 @@ TEST(NetJoin, RefusalsSayWhy) {
     auto seen = host.Settle(50);
     ASSERT_EQ(seen.size(), 1u);  // bob's arrival only
     EXPECT_EQ(Name(seen[0]), "bob");
+    bob.service->Release();
+    bob.service = nullptr;
+    host.Settle(20);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("swordfish"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("SWORDFISH"), std::string::npos) << printed;
 }
 
 TEST(NetJoin, IdsFollowTheJoinsAndAreNeverReused) {

@@ -254,28 +254,30 @@ TEST(NetRelay, AKilledClientIsAtOnceALeave) {
     for (int fd : {hosted[0], hosted[1], ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
-TEST(NetRelay, TenSecondsOfSilenceByTheTickDropAPeerWhileKeptAlivePeersStay) {
+// On a stepped clock: a peer silent for 30 s of ticks in a moment of real
+// time stays; one silent for 10 s by both is dropped, while one whose
+// service keeps it alive stays.
+TEST(NetRelay, TenSecondsOfSilenceByTheTickAndTheClockDropAPeer) {
     SteppedClock clock(1000, kTickOffset);
     HostAndBob s(29124);
     RawPeer silent(29124);
-    silent.Join(s.instance, "silent");
+    const uint32_t id = silent.Join(s.instance, "silent");
+    const uint64_t joined = MonotonicMicros();
     s.host.Next();
     s.bob.Next();
-    // Each pass moves the tick a second; bob's service speaks by itself.
-    for (uint32_t second = 1; second < kLinkSilenceMs / 1000; ++second) {
-        AdvanceTickOnePass();
-        for (int i = 0; i < 5; ++i) PumpNetServices();
-        ASSERT_TRUE(s.host.Settle(5).empty()) << second;
-    }
-    AdvanceTickOnePass();
-    auto gone = s.host.Next();
-    ASSERT_TRUE(gone);
-    EXPECT_EQ(gone->bytes, U32s({DPSYS_DESTROYPLAYERORGROUP, 3, 0}));
-    EXPECT_TRUE(silent.Closed());
     for (int second = 0; second < 30; ++second) {
         AdvanceTickOnePass();
-        for (int i = 0; i < 5; ++i) PumpNetServices();
+        ASSERT_TRUE(s.host.Settle(1).empty()) << second;
     }
+    std::optional<Received> gone;
+    while (!gone && MonotonicMicros() - joined < 15000000) {
+        AdvanceTickOnePass();
+        gone = s.host.Next(100);
+    }
+    ASSERT_TRUE(gone);
+    EXPECT_GE(MonotonicMicros() - joined, uint64_t(kLinkSilenceMs) * 1000);
+    EXPECT_EQ(gone->bytes, U32s({DPSYS_DESTROYPLAYERORGROUP, id, 0}));
+    EXPECT_TRUE(silent.Closed());
     EXPECT_TRUE(s.host.Settle(5).empty());
     EXPECT_EQ(s.bob.SendTo(1, U32s({100})), S_OK);
     EXPECT_EQ(s.host.Next()->Kind(), 100u);

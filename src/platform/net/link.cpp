@@ -66,6 +66,7 @@ static void Start(Link* link, int fd) {
     *link = Link();
     link->fd = fd;
     link->heardTick = link->spokeTick = GetTickCount();
+    link->heardMicros = link->spokeMicros = MonotonicMicros();
 }
 
 bool LinkConnect(Link* link, const sockaddr_in& address) {
@@ -109,6 +110,7 @@ void LinkFlush(Link* link) {
         if (n <= 0) return Fail(link, std::strerror(errno));
         link->written += size_t(n);
         link->spokeTick = GetTickCount();
+        link->spokeMicros = MonotonicMicros();
     }
     if (link->written == link->out.size()) link->out.clear(), link->written = 0;
     if (link->out.size() - link->written > kLinkMaxUnsent) Fail(link, "over 1 MiB unread");
@@ -138,31 +140,32 @@ void LinkRead(Link* link) {
         if (n == 0) return void(link->ended = true);
         link->reader.Feed(chunk, size_t(n));
         link->heardTick = GetTickCount();
+        link->heardMicros = MonotonicMicros();
         if (link->reader.Pending() > kLinkMaxUnsent) break;
     }
 }
 
-bool LinkKeepAlive(Link* link) {
-    if (!LinkOpen(*link)) return false;
-    // Taken after the link was read and written: a tick taken before would
+void LinkKeepAlive(Link* link) {
+    if (!LinkOpen(*link)) return;
+    // Taken after the link was read and written: a time taken before would
     // be behind what they stamped.
-    const uint32_t now = GetTickCount();
-    if (now - link->heardTick >= kLinkSilenceMs) {
-        Fail(link, "silent for 10 s");
-        return false;
-    }
+    const uint32_t tick = GetTickCount();
+    const uint64_t micros = MonotonicMicros();
+    if (tick - link->heardTick >= kLinkSilenceMs && micros - link->heardMicros >= uint64_t(kLinkSilenceMs) * 1000)
+        return Fail(link, "silent for 10 s");
     if (link->pongOwed) {
         link->pongOwed = false;
         Frame pong;
         pong.type = FRAME_PONG;
         LinkSend(link, pong);
-    } else if (!link->connecting && now - link->spokeTick >= kLinkPingMs) {
+    } else if (!link->connecting &&
+               (tick - link->spokeTick >= kLinkPingMs || micros - link->spokeMicros >= uint64_t(kLinkPingMs) * 1000)) {
         Frame ping;
         ping.type = FRAME_PING;
         LinkSend(link, ping);
-        link->spokeTick = now;
+        link->spokeTick = tick;
+        link->spokeMicros = micros;
     }
-    return LinkOpen(*link);
 }
 
 short LinkEvents(const Link& link) {

@@ -1,7 +1,13 @@
 // One TCP connection of the session service, without blocking: its socket,
-// the frames read off it, the bytes still to write, and the ticks it last
-// spoke and was heard (the keep-alive and the silence limit follow the
-// tick, so a stepped clock steps them too).
+// the frames read off it, the bytes still to write, and when it last spoke
+// and was heard, by the tick and by the monotonic clock.
+//
+// The keep-alive and the silence limit follow both clocks. Unstepped they
+// are one; with a stepped clock (headless runs) a process whose passes run
+// fast sees many seconds of ticks while its peer is busy for a moment of
+// real time (loading a map), so a link is dropped only once it has been
+// silent for 10 s by the tick and 10 s by the clock, and it pings when it
+// has been quiet for a second by either.
 #pragma once
 
 #include <netinet/in.h>
@@ -14,7 +20,7 @@
 
 namespace qvr {
 
-// A connection quiet for this long by the tick sends a ping; one silent for
+// A connection quiet for this long sends a ping; one silent for
 // kLinkSilenceMs is dropped; one with more than kLinkMaxUnsent bytes its
 // peer has not taken is dropped.
 constexpr uint32_t kLinkPingMs = 1000;
@@ -32,6 +38,7 @@ struct Link {
     std::vector<uint8_t> out;
     size_t written = 0;
     uint32_t heardTick = 0, spokeTick = 0;
+    uint64_t heardMicros = 0, spokeMicros = 0;
     uint32_t id = 0;  // the host's side: the client's player id once joined
     bool created = false;  // the host's side: the client created its player
 };
@@ -58,8 +65,8 @@ void LinkFlush(Link* link);
 // closed it or it failed (`problem` says how, unless the peer closed it).
 // The frames read are taken by the caller before the link is dropped.
 void LinkRead(Link* link);
-// The keep-alive and the silence limit; false when the link is dropped.
-bool LinkKeepAlive(Link* link);
+// The keep-alive and the silence limit (past it the link has `ended`).
+void LinkKeepAlive(Link* link);
 // The poll events the link waits for.
 short LinkEvents(const Link& link);
 

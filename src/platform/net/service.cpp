@@ -192,8 +192,10 @@ HRESULT NetService::SetSessionDesc(const NetSessionDesc* desc, uint32_t) {
     if (!desc) return NET_ERR_INVALIDPARAMS;
     if (state_->role != NET_HOST) return NET_ERR_NOCONNECTION;
     NetSessionDesc& d = state_->desc;
-    if (desc->maxPlayers != 0 && desc->maxPlayers < d.currentPlayers) return NET_ERR_INVALIDPARAMS;
-    d.maxPlayers = desc->maxPlayers;
+    // A maximum below the players there are (one may be joining while the
+    // lobby counts its slots) becomes theirs: nobody more joins, nobody is
+    // turned out.
+    d.maxPlayers = desc->maxPlayers == 0 ? 0 : std::max(desc->maxPlayers, d.currentPlayers);
     d.flags = (d.flags & ~uint32_t(DPSESSION_JOINDISABLED)) | (desc->flags & DPSESSION_JOINDISABLED);
     std::memcpy(d.name, desc->name, sizeof d.name - 1);
     d.name[sizeof d.name - 1] = 0;

@@ -197,8 +197,8 @@ public:
     // The session's description as the host holds it: *size is set to the
     // bytes needed; with a buffer at least that big it is filled.
     HRESULT GetSessionDesc(void* buffer, uint32_t* size);
-    // The host only: a new maximum (not below the current players), the
-    // join-disabled flag, the name.
+    // The host only: a new maximum (one below the current players becomes
+    // their number; 0: no limit), the join-disabled flag, the name.
     HRESULT SetSessionDesc(const NetSessionDesc* desc, uint32_t flags);
 
     // The local player of this service (one per service): on the host the
