@@ -26,6 +26,9 @@ void NetSession::InitLobbySlots() {
     for (int i = 0; i < kLobbySlots; ++i) ClearSlot(&slots[i], SLOT_OPEN);
     ownReady = 0;
     ownSlot = -1;
+    // A client counts nothing: its table, the host's copy, tells.
+    usedSlots = 0;
+    openSlots = 0;
     if (isHost) {
         usedSlots = 1;
         joinAllowed = 1;

@@ -16,7 +16,9 @@
 // Both objects live from start-up to exit. No screen or game step calls the
 // session: the network command script (app/net_script.h) does. Everything
 // runs on the main thread, the session and player timers included
-// (platform/timers.h).
+// (platform/timers.h). An operation that needs the service answers E_FAIL
+// before Initialize and after Shutdown, and so does an index outside the
+// connection or session list.
 #pragma once
 
 #include <cstdint>

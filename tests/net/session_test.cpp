@@ -54,7 +54,8 @@ TEST_F(SessionTables, KindsSortedFirstRegistrationKeptAndCapacityBounded) {
     EXPECT_TRUE(s.RegisterAppHandler(20, HandlerA, SendA, 4));
     EXPECT_FALSE(s.RegisterAppHandler(20, HandlerB, SendFailing, 8));
     ASSERT_EQ(s.appCount, 3);
-    EXPECT_EQ(std::vector<uint32_t>(s.appKinds, s.appKinds + 3), (std::vector<uint32_t>{10, 20, 30}));
+    EXPECT_EQ(std::vector<uint32_t>(s.appKinds, s.appKinds + 3),
+              (std::vector<uint32_t>{10, 20, 30}));
     Deliver(2, Message(20, 4));
     Deliver(2, Message(20, 8));
     EXPECT_EQ(g_calls, std::vector<int>{1});
@@ -83,7 +84,8 @@ TEST_F(SessionTables, GameKindsTakenOnlyAtTheirSizeSystemKindsByTheirOwnTable) {
     for (const Case& c : cases) {
         g_calls.clear();
         EXPECT_EQ(Deliver(c.from, Message(c.kind, c.size)), 0);
-        EXPECT_EQ(g_calls, c.calls) << "from " << c.from << " kind " << c.kind << " size " << c.size;
+        EXPECT_EQ(g_calls, c.calls)
+            << "from " << c.from << " kind " << c.kind << " size " << c.size;
     }
     // Under 4 bytes nothing is read, whatever the bytes say.
     for (uint32_t size = 0; size < 4; ++size) {
