@@ -72,7 +72,7 @@ gc-stress: setup
 
 # libFuzzer targets; they need clang. Their seeds come from the default data
 # set (fuzz/seeds.sh): $(FUZZ)/seeds/<target>/.
-FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm net_script net_frames
+FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm net_script net_frames net_messages
 FUZZ_SECONDS ?= 5
 
 fuzz:

@@ -13,12 +13,15 @@
 #               player, a message, a chat line and a ping
 #   net_script: a host's and a joiner's network scripts, and one line of
 #               every other command
+#   net_messages: message streams in the target's record form: bob's object
+#               states, removal, launch and block on the host; the lobby's
+#               and the service's messages and the host's states on a client
 # usage: seeds.sh GAME_DIR OUT_DIR
 set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_script" "$out/net_frames"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_script" "$out/net_frames" "$out/net_messages"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -128,3 +131,35 @@ for piece in 1 7 63; do
         printf '\001\000\000\000\016'
     } > "$out/net_frames/client_$piece.bin"
 done
+
+# The bytes of the decimal numbers given.
+bytes() {
+    for b in "$@"; do printf "$(printf '\\%03o' "$b")"; done
+}
+# A state of id $1 at the pixel (x, y) = ($2 + 256 * $3, $4 + 256 * $5).
+state() {
+    bytes 10 0 4 0 "$1" 0 "$2" "$3" 0 0 "$4" "$5" 0 0 1 0 20 0 1
+}
+{
+    bytes 1
+    bytes 2; state 50 128 2 64 1
+    bytes 2; state 50 128 2 64 1
+    bytes 2; state 50 160 2 64 1
+    bytes 2; state 51 160 2 64 1
+    bytes 2 11 0 50 0
+    bytes 2 13 0 9 0 128 2 64 1 10 0 0 3 0 2
+    bytes 5 0 0 5 0 0
+    bytes 2; state 52 0 1 0 1
+    bytes 2 12 0 0 0 0 9 0 10 1 0 5 0
+} > "$out/net_messages/host.bin"
+{
+    bytes 0
+    bytes 1 0 0 1 0 0 0
+    bytes 0 14 0 4 0 0 0; printf 'dave'; bytes 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0
+    bytes 1; state 7 0 2 0 2
+    bytes 1 3 0 1 0 0 0
+    bytes 1 5 0
+    bytes 0 16 0 1 0 0 0 1 0 0 0; printf 'hi'; bytes 0 0 0 0 0 0
+    bytes 0 15 0 3 0 0 0 4 0 0 0 2 0 0 0
+    bytes 1 1 0 2 0 0 0; printf 'alice'
+} > "$out/net_messages/client.bin"

@@ -118,7 +118,8 @@ int LowestFreeBlock() {
 
 // Every other taken slot, in slot order, gets the lowest free block and a
 // network player holding it. A participant for whom no block or player is
-// left gets none: its messages are ignored.
+// left gets none: its messages are ignored. So does a slot naming nobody
+// or a player already linked (a table the host sent wrong).
 void LinkPeers() {
     g_netGameLink = NetGameLink{};
     g_netGameLink.linked = 1;
@@ -126,11 +127,13 @@ void LinkPeers() {
     const LobbySlot* slots = g_netSession.slots;
     for (int32_t i = 0; slots && i < kLobbySlots; ++i) {
         if (i == g_netSession.ownSlot || (slots[i].flags & SLOT_STATE_MASK) != SLOT_TAKEN) continue;
+        const uint32_t player = slots[i].player;
+        if (player == 0 || player == kNoPlayer || NetBlockOf(player) >= 0) continue;
         const int block = LowestFreeBlock();
         if (block < 0) return;
         g_game.AddNetPlayer(static_cast<uint32_t>(block));
         if (!BlockHeld(static_cast<uint32_t>(block))) return;
-        g_netGameLink.peers[g_netGameLink.count++] = {slots[i].player, static_cast<uint8_t>(block)};
+        g_netGameLink.peers[g_netGameLink.count++] = {player, static_cast<uint8_t>(block)};
     }
 }
 

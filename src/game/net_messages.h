@@ -62,7 +62,11 @@ void UpdateNetGame();
 // The block of session player `player`, or -1.
 int NetBlockOf(uint32_t player);
 
-// Sends, each to every other player; 0 or the send's failure.
+// Sends, each to every other player; 0 or the send's failure. The ids are
+// this machine's, of the local player's block (g_players[0]); they go out
+// less that block's first id (0 for the player of index 0), so 1..898 for a
+// state or a removal and 0 for the block. An id outside those, or a block
+// not the local player's, is not sent: NET_ERR_INVALIDPARAMS.
 HRESULT SendNetKind100();
 HRESULT SendNetKind101();
 HRESULT SendNetUnitState(uint16_t typeId, uint16_t id, uint32_t x, uint32_t y, uint16_t frame,

@@ -225,6 +225,9 @@ TEST_P(NetGame, EveryOtherTakenSlotGetsTheLowestFreeBlockInSlotOrder) {
         {2, {{0, 1}, {5, 3}}, {{1, 2}, {3, 3}, {7, -1}}},
         // Seven others and six blocks left: the last has none.
         {0, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}}, {{2, 2}, {6, 6}, {7, 7}, {9, -1}}},
+        // A table naming a player twice, or nobody, in a taken slot: one
+        // block for the player, none for nobody.
+        {0, {{1, 0}, {2, 5}, {3, kNoPlayer}, {4, 5}, {6, 3}}, {{5, 2}, {3, 3}, {0, -1}, {kNoPlayer, -1}}},
     };
     for (const Case& c : cases) {
         std::memset(slots, 0, kSlotTableSize);
