@@ -6,6 +6,7 @@
 #include "app/net_script.h"
 #include "frontend/front_end.h"
 #include "game/game.h"
+#include "net/session.h"
 #include "platform/clock.h"
 #include "platform/harness.h"
 #include "platform/keys.h"
@@ -77,8 +78,11 @@ int RunMainLoop() {
             DispatchMessage(&msg);
             continue;
         }
-        // Else one step of the game state, while the application is active.
-        if (g_appActive) RunGameStateStep();
+        // Else one step of the game state, while the application is active,
+        // and in a network session also in the background: the other
+        // players' copies do not wait for this one (two copies on one
+        // desktop have one focus between them).
+        if (g_appActive || g_netSession.state >= 3) RunGameStateStep();
     }
 }
 

@@ -193,8 +193,8 @@ void Dump() {
     }
     for (int i = 0; i < s.chatCount && i < kChatLines; ++i)
         if (s.chatLines[i]) Say("chat %d: %s", i, Shown(s.chatLines[i], SIZE_MAX).c_str());
-    if (g_gameState == GAME_STATE_IN_GAME)
-        Say("in game, last simulation step at tick %" PRIu32, g_game.lastSimTick);
+    if (g_gameState == GAME_STATE_IN_GAME && g_game.lastSimTick == 0) Say("in game, no simulation step yet");
+    else if (g_gameState == GAME_STATE_IN_GAME) Say("in game, last simulation step at tick %" PRIu32, g_game.lastSimTick);
 }
 
 bool IsReplica(uint32_t id) {
