@@ -19,6 +19,15 @@ using namespace e2e;
 
 namespace {
 
+// Under AddressSanitizer freed memory waits in its quarantine before it is
+// used again, so the resident size grows with every allocation: the copies'
+// memory is then not checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kMemoryIsTheProgramsOwn = true;
+#endif
+
 int SoakSeconds() {
     const char* v = std::getenv("QVR_SOAK_SECONDS");
     int s = v ? std::atoi(v) : 0;
@@ -87,6 +96,6 @@ TEST(NetSoak, TheHostAppliesEveryMessageWithSoundChainsAndSteadyMemory) {
         long long at = NumberAfter(*err, "net: rss "), end = NumberAfter(err->substr(first + 1), "net: rss ");
         ASSERT_GT(at, 0) << *err;
         ASSERT_GT(end, 0) << *err;
-        EXPECT_LE(end - at, 4096) << *err;
+        if (kMemoryIsTheProgramsOwn) EXPECT_LE(end - at, 4096) << *err;
     }
 }
