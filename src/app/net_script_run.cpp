@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "app/net_script.h"
 #include "game/game.h"
@@ -393,14 +392,18 @@ bool Run(const NetCommand& c) {
 bool LoadNetScript(std::string* error) {
     g_run = NetScriptRun();
     if (g_settings.netScript.empty()) return true;
-    std::ifstream in(g_settings.netScript, std::ios::binary);
-    std::stringstream text;
-    if (!in || !(text << in.rdbuf())) {
+    std::string text;
+    FILE* f = std::fopen(g_settings.netScript.c_str(), "rb");
+    char buffer[4096];
+    for (size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    bool read = f && !std::ferror(f);
+    if (f) std::fclose(f);
+    if (!read) {
         *error = "cannot read the network script " + g_settings.netScript;
         return false;
     }
     std::string why;
-    if (!ParseNetScript(text.str(), &g_run.commands, &why)) {
+    if (!ParseNetScript(text, &g_run.commands, &why)) {
         *error = "network script " + g_settings.netScript + ", " + why;
         return false;
     }

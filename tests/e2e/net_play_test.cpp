@@ -133,6 +133,13 @@ TEST(NetPlay, AMalformedScriptIsRefusedWithItsLineBeforeAnythingStarts) {
     Child missing = Start(dir, {"--net-script", dir + "/none.txt"}, "missing");
     EXPECT_EQ(WaitExit(missing, 30), 8);
     EXPECT_EQ(ReadFile(missing.stderrPath), "qvr: cannot read the network script " + dir + "/none.txt\n");
+    Child folder = Start(dir, {"--net-script", dir}, "folder");
+    EXPECT_EQ(WaitExit(folder, 30), 8);
+    EXPECT_EQ(ReadFile(folder.stderrPath), "qvr: cannot read the network script " + dir + "\n");
+    // An empty script is no mistake: the program runs as without one.
+    Child empty = Start(dir, {"--net-script", WriteNetScript(dir, "empty.txt", ""), "--passes", "20"}, "empty");
+    EXPECT_EQ(WaitExit(empty, 30), 0);
+    EXPECT_EQ(ReadFile(empty.stderrPath), "");
 }
 
 TEST(NetPlay, APasswordIsAskedForAndNeverShownNorAnotherPlayersControlCharacters) {
