@@ -164,9 +164,13 @@ TEST_F(MainLoop, InTheBackgroundOnlyANetworkSessionRunsTheSteps) {
         uint8_t sessionState;
         int exitCode;
     };
-    for (Case c : {Case{0, EXIT_CODE_OK}, Case{2, EXIT_CODE_OK}, Case{3, EXIT_CODE_MISSING_BITMAP},
-                   Case{4, EXIT_CODE_MISSING_BITMAP}}) {
-        SetUp();
+    const Case cases[] = {{0, EXIT_CODE_OK}, {2, EXIT_CODE_OK}, {3, EXIT_CODE_MISSING_BITMAP},
+                          {4, EXIT_CODE_MISSING_BITMAP}};
+    for (const Case& c : cases) {
+        if (&c != cases) {  // each case on a window of its own
+            TearDown();
+            SetUp();
+        }
         std::string error;
         ASSERT_TRUE(PlatformInit(&error)) << error;
         g_settings.passes = 20;
@@ -175,7 +179,6 @@ TEST_F(MainLoop, InTheBackgroundOnlyANetworkSessionRunsTheSteps) {
         EXPECT_EQ(RunMainLoop(), c.exitCode) << int(c.sessionState);
         g_netSession.state = 0;
         g_settings.passes = 0;
-        TearDown();
     }
 }
 
