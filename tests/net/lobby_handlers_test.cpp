@@ -118,7 +118,7 @@ TEST_F(LobbyHandlers, ASlotTableIsCheckedBeforeItIsTaken) {
     std::memset(table[9].name, 'x', sizeof table[9].name);
     EXPECT_EQ(Deliver(1, TableMessage(table)), 0);
     EXPECT_EQ(std::string(g_netSession.slots[9].name), std::string(24, 'x'));
-    EXPECT_EQ(g_netSession.slots[9].flags, SLOT_TAKEN | SLOT_READY);
+    EXPECT_EQ(uint32_t(g_netSession.slots[9].flags), SLOT_TAKEN | SLOT_READY);
 }
 
 // Ready and not ready only for the slot the sender holds, only on the host.
@@ -137,9 +137,9 @@ TEST_F(LobbyHandlers, TheHostMarksOnlyTheSendersOwnSlotReady) {
         EXPECT_EQ(TableBytes(), before) << "from " << c.from << " kind " << c.kind;
     }
     Deliver(2, Words({NET_READY, 1}));
-    EXPECT_EQ(g_netSession.slots[1].flags, 0x12u);
+    EXPECT_EQ(uint32_t(g_netSession.slots[1].flags), 0x12u);
     Deliver(2, Words({NET_NOT_READY, 1}));
-    EXPECT_EQ(g_netSession.slots[1].flags, 0x02u);
+    EXPECT_EQ(uint32_t(g_netSession.slots[1].flags), 0x02u);
 }
 
 TEST_F(LobbyHandlers, AClientIgnoresTheHostsOwnKinds) {
@@ -184,10 +184,10 @@ TEST_F(LobbyHandlers, AJoinersNameIsCutAndTerminated) {
     std::vector<uint8_t> m = Words({DPSYS_CREATEPLAYERORGROUP, 3});
     m.resize(m.size() + kNetMaxName + 1, 'y');
     EXPECT_EQ(Deliver(0, std::vector<uint8_t>(m.begin(), m.end() - 1)), 0);
-    EXPECT_EQ(g_netSession.slots[2].flags, SLOT_OPEN);
+    EXPECT_EQ(uint32_t(g_netSession.slots[2].flags), SLOT_OPEN);
     Deliver(0, m);
-    EXPECT_EQ(g_netSession.slots[2].flags, SLOT_TAKEN);
-    EXPECT_EQ(g_netSession.slots[2].player, 3u);
+    EXPECT_EQ(uint32_t(g_netSession.slots[2].flags), SLOT_TAKEN);
+    EXPECT_EQ(uint32_t(g_netSession.slots[2].player), 3u);
     EXPECT_EQ(std::string(g_netSession.slots[2].name), std::string(24, 'y'));
 }
 

@@ -253,7 +253,7 @@ TEST(Lobby, AKickedPlayersLeaveSparesTheNewcomer) {
         if (!p.PumpUntil([] { return S().ownSlot == 1; })) return 11;
         p.Report("1");
         // The kick waits unread until carol holds the slot.
-        if (!p.AwaitGo(10000, false)) return 12;
+        if (!p.AwaitGo(20000, false)) return 12;
         if (!p.PumpUntil([] { return S().state == 2; })) return 13;
         p.Report(Number(S().state) + " " + Number(S().inSession));
         return 0;

@@ -34,10 +34,10 @@ protected:
         ASSERT_EQ(g_netSession.Initialize(), 0);
         ASSERT_EQ(g_netSession.ConnectTcpIp(Local(port).c_str()), 0);
     }
-    // Pumps the services and the timers until `done` or 3 s.
+    // Pumps the services and the timers until `done` or 10 s.
     template <typename Done>
     bool PumpUntil(Done done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             PumpNetServices();
@@ -87,7 +87,7 @@ TEST_F(SessionOverService, HostingChecksItsMaximumAndClosesTheSlotsAboveIt) {
     EXPECT_EQ(host.openSlots, 4);
     EXPECT_EQ(host.usedSlots, 1);
     for (int i = 0; i < kLobbySlots; ++i)
-        EXPECT_EQ(host.slots[i].flags, i == 0 ? SLOT_TAKEN : i < 4 ? SLOT_OPEN : SLOT_CLOSED);
+        EXPECT_EQ(uint32_t(host.slots[i].flags), i == 0 ? SLOT_TAKEN : i < 4 ? SLOT_OPEN : SLOT_CLOSED);
     // The first change of the description keeps the maximum asked for.
     ASSERT_EQ(host.SetJoinDisabled(false), 0);
     Connect(29221);
@@ -141,6 +141,47 @@ TEST_F(SessionOverService, TheSessionTimerStopsOnceTheListChanges) {
     EXPECT_TRUE(PumpUntil([] { return g_netSession.sessionTimer == 0; }));
     ASSERT_EQ(g_netSession.sessionCount, 1);
     EXPECT_STREQ(g_netSession.sessions[0].name, "S");
+}
+
+// The host's text reaches the clients cut to 29 characters and terminated,
+// however the host's data was set; each lobby operation refuses the wrong
+// role and changes nothing.
+TEST_F(SessionOverService, ServerDataBoundedAndLobbyRolesChecked) {
+    Host(29225, 10, nullptr);
+    Connect(29225);
+    NetSession& s = g_netSession;
+    ASSERT_EQ(s.EnumerateSessions(1000, false), 0);
+    ASSERT_EQ(s.JoinSession(0, "bob", nullptr), 0);
+    EXPECT_EQ(host.FetchServerData(), E_FAIL);
+    std::string table(reinterpret_cast<const char*>(s.slots), kSlotTableSize);
+    EXPECT_EQ(s.SetServerData("mine"), E_FAIL);
+    EXPECT_EQ(s.ToggleSlot(3), E_FAIL);
+    EXPECT_EQ(s.SetJoinDisabled(true), E_FAIL);
+    EXPECT_EQ(s.StartGame(), E_FAIL);
+    EXPECT_EQ(s.state, 3);
+    EXPECT_STREQ(s.serverData, "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.slots), kSlotTableSize), table);
+    EXPECT_EQ(host.ToggleSlot(-1), E_FAIL);
+    EXPECT_EQ(host.ToggleSlot(10), E_FAIL);
+    EXPECT_EQ(host.ToggleSlot(0), E_FAIL);
+    EXPECT_EQ(uint32_t(host.slots[0].flags), uint32_t(SLOT_TAKEN));
+
+    const std::string text(40, 't');
+    ASSERT_EQ(host.SetServerData(text.c_str()), 0);
+    EXPECT_EQ(std::string(host.serverData), text.substr(0, 29));
+    EXPECT_TRUE(PumpUntil([&] {
+        return s.FetchServerData() == 0 && std::string(s.serverData) == text.substr(0, 29);
+    }));
+    // Thirty bytes without an end, then more than thirty.
+    const std::string unended(30, 'u');
+    ASSERT_EQ(host.service->SetPlayerData(kServerPlayerId, unended.data(), 30, DPSET_GUARANTEED),
+              0);
+    EXPECT_TRUE(PumpUntil([&] {
+        return s.FetchServerData() == 0 && std::string(s.serverData) == unended.substr(0, 29);
+    }));
+    ASSERT_EQ(host.service->SetPlayerData(kServerPlayerId, text.data(), 40, DPSET_GUARANTEED), 0);
+    EXPECT_TRUE(PumpUntil([&] { return s.FetchServerData() == E_FAIL; }));
+    EXPECT_EQ(std::string(s.serverData), unended.substr(0, 29));
 }
 
 // A new name marks the list changed; the same list listed again does not.

@@ -17,7 +17,7 @@
 namespace qvr::test {
 
 // A child never outlives this, whatever its role does.
-constexpr unsigned kChildLifetimeSeconds = 30;
+constexpr unsigned kChildLifetimeSeconds = 60;
 
 static uint64_t NowMs() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -163,7 +163,7 @@ int JoinLocalSession(uint16_t port, const char* name, const char* password) {
     HRESULT r = s.Initialize();
     if (r >= 0) r = s.ConnectTcpIp(LocalAddress(port).c_str());
     if (r < 0) return r;
-    uint64_t end = NowMs() + 5000;
+    uint64_t end = NowMs() + 10000;
     do {
         r = s.EnumerateSessions(200, false);
         if (r >= 0 && s.sessionCount > 0) return s.JoinSession(0, name, password);

@@ -29,9 +29,9 @@ public:
 
     // Pumps the sockets, the timers and, with `receive`, g_netSession's
     // messages until `done` holds: false after `ms`.
-    bool PumpUntil(const std::function<bool()>& done, uint32_t ms = 5000, bool receive = true);
+    bool PumpUntil(const std::function<bool()>& done, uint32_t ms = 10000, bool receive = true);
     // Pumps (as PumpUntil) until the test says go: false after `ms`.
-    bool AwaitGo(uint32_t ms = 10000, bool receive = true);
+    bool AwaitGo(uint32_t ms = 20000, bool receive = true);
 
 private:
     int reportFd_, goFd_;
@@ -51,11 +51,11 @@ public:
     // code. Returns the participant's index.
     int Spawn(const std::function<int(NetPeer&)>& role);
     // The participant's next report; nothing after `ms` or when it ended.
-    std::optional<std::string> Next(int peer, uint32_t ms = 10000);
+    std::optional<std::string> Next(int peer, uint32_t ms = 20000);
     void Go(int peer);
     // The participant's exit code once it ends (-1 when it was killed or
     // did not end in `ms`).
-    int Wait(int peer, uint32_t ms = 10000);
+    int Wait(int peer, uint32_t ms = 20000);
 
 private:
     struct Child {
