@@ -6,13 +6,17 @@
 // block 2, ids 1800 and up.
 #include "game_fixture.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/net_messages.h"
 #include "net/session.h"
 #include "platform/net/net_errors.h"
+#include "platform/net/service.h"
+#include "platform/settings.h"
 #include "platform/wave_format.h"
 #include "script/tables.h"
 #include "shell/globals.h"
@@ -467,5 +471,123 @@ TEST_P(NetGame, SendsNameOnlyTheSendersOwnIds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, NetGame, testing::Values(false), FormatName);
+
+// The same over the session service on 127.0.0.1: alice hosts the default
+// game in g_netSession, bob joins from a second session in this process,
+// the lobby fills the slots and alice starts the game. Ports 29400-29409.
+class NetGameOverSession : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        StartDefaultGame();
+        ASSERT_EQ(g_game.started, 1) << "exit code " << g_exitCode;
+        savedState = g_gameState;
+        g_gameState = GAME_STATE_IN_GAME;
+        g_settings.netListen = "127.0.0.1";
+    }
+    void TearDown() override {
+        bob.Shutdown();
+        g_netSession.Shutdown();
+        UpdateNetGame();
+        g_settings.netListen.clear();
+        g_gameState = savedState;
+        if (g_cursorSurface) g_cursorSurface->Release();
+        g_cursorSurface = nullptr;
+        ReleaseTypeSurfaces();
+        ReleaseScriptPictures();
+        g_game.ReleaseViewPictures();
+        GameTest::TearDown();
+    }
+    // Pumps the services until `done` or 3 s.
+    template <typename Done>
+    static bool PumpUntil(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            PumpNetServices();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void StartNetGame(uint16_t port) {
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        NetSession& alice = g_netSession;
+        ASSERT_EQ(alice.Initialize(), 0);
+        RegisterNetGameMessages();
+        ASSERT_EQ(alice.ConnectTcpIp(address.c_str()), 0);
+        ASSERT_EQ(alice.HostSession("S", "alice", 10, nullptr), 0);
+        ASSERT_EQ(bob.Initialize(), 0);
+        ASSERT_EQ(bob.ConnectTcpIp(address.c_str()), 0);
+        ASSERT_EQ(bob.EnumerateSessions(1000, false), 0);
+        ASSERT_EQ(bob.JoinSession(0, "bob", nullptr), 0);
+        ASSERT_TRUE(PumpUntil([&] {
+            alice.ReceiveMessages();
+            return (alice.slots[1].flags & SLOT_STATE_MASK) == SLOT_TAKEN;
+        }));
+        ASSERT_EQ(alice.StartGame(), 0);
+        UpdateNetGame();
+        ASSERT_EQ(NetBlockOf(bob.ownPlayerId), 2);
+    }
+    // The next game message bob's service hands him (the lobby's passed
+    // over), or nothing after 3 s.
+    Bytes BobReceives(uint32_t kind) {
+        Bytes m(kNetMaxMessage);
+        bool found = PumpUntil([&] {
+            uint32_t from = 0, to = 0, size = kNetMaxMessage;
+            if (bob.service->Receive(&from, &to, DPRECEIVE_ALL, m.data(), &size) < 0) return false;
+            m.resize(size);
+            if (from == kServerPlayerId && size >= 4 && LoadLe32(m.data()) == kind) return true;
+            m.resize(kNetMaxMessage);
+            return false;
+        });
+        if (!found) m.clear();
+        return m;
+    }
+
+    NetSession bob{&kQvrApplicationGuid, 1, 10};
+    uint32_t savedState = 0;
+};
+
+// Every send reaches the others in the layout the receivers read.
+TEST_P(NetGameOverSession, TheSendsArriveAsTheReceiversReadThem) {
+    StartNetGame(29400);
+    ASSERT_EQ(SendNetKind100(), 0);
+    EXPECT_EQ(BobReceives(NET_KIND_100), Kind(NET_KIND_100, kNetKind100Size));
+    ASSERT_EQ(SendNetKind101(), 0);
+    Bytes ones = Kind(NET_KIND_101, kNetKind101Size);
+    std::fill(ones.begin() + 4, ones.end(), 1);
+    EXPECT_EQ(BobReceives(NET_KIND_101), ones);
+    ASSERT_EQ(SendNetUnitState(4, 50, 640, 320, 7, 30, 1), 0);
+    EXPECT_EQ(BobReceives(NET_UNIT_STATE), State(50, 640, 320, 4, 7, 30, 1));
+    ASSERT_EQ(SendNetUnitRemoved(50), 0);
+    EXPECT_EQ(BobReceives(NET_UNIT_REMOVED), Removed(50));
+    ASSERT_EQ(SendNetUnitBlock(0), 0);
+    EXPECT_EQ(BobReceives(NET_UNIT_BLOCK), Block(0, [](uint32_t i) { return g_objectPos[i]; }));
+    EXPECT_EQ(std::string(g_log.Line(g_log.Count() - 1)), "Playerul cu prima unitate 0 a trimis datele de zbor...\n");
+    ASSERT_EQ(SendNetProjectileLaunch(9, 640, 320, 12, 900, 500), 0);
+    EXPECT_EQ(BobReceives(NET_PROJECTILE_LAUNCH), Launch(9, 640, 320, 12, 900, 500));
+}
+
+// Bob's messages, stamped with his id by the service, land in his block;
+// one of another size than its kind's is passed over and the rest taken.
+TEST_P(NetGameOverSession, BobsMessagesLandInHisBlockOnTheHost) {
+    StartNetGame(29401);
+    Bytes longState = State(51, 640, 320);
+    longState.push_back(0);
+    ASSERT_EQ(bob.SendTo(kServerPlayerId, longState.data(), static_cast<uint32_t>(longState.size())), 0);
+    const Bytes state = State(50, 640, 320);
+    ASSERT_EQ(bob.SendTo(kServerPlayerId, state.data(), kNetUnitStateSize), 0);
+    const Bytes block = Block(0);
+    ASSERT_EQ(bob.SendTo(kServerPlayerId, block.data(), kNetUnitBlockSize), 0);
+    ASSERT_TRUE(PumpUntil([] {
+        g_netSession.ReceiveMessages();
+        return g_objectPos[kBobBase + 899].pos == BlockRecord(899).pos;
+    }));
+    EXPECT_EQ(CellsHolding(kBobBase + 50), std::vector<int>{3 + 3 * kMapColumns});
+    EXPECT_TRUE(CellsHolding(kBobBase + 51).empty());
+    EXPECT_EQ(g_objects[kBobBase + 50], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NetGameOverSession, testing::Values(false), FormatName);
 
 }  // namespace qvr::test
