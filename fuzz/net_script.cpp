@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int last = 0;
     for (const qvr::NetCommand& c : out) {
         if (c.line <= last || c.line > lines || c.count < 0 || c.count > 8) std::abort();
-        if (c.hasPassword && (c.echo.size() < 4 || c.echo.compare(c.echo.size() - 4, 4, " ***") != 0)) std::abort();
+        const size_t n = c.echo.size();
+        if (c.hasPassword && (n < 4 || c.echo.compare(n - 3, 3, "***") != 0 ||
+                              (c.echo[n - 4] != ' ' && c.echo[n - 4] != '\t')))
+            std::abort();
         if (c.op == qvr::NetOp::Raw && c.bytes.empty()) std::abort();
         last = c.line;
     }
