@@ -35,13 +35,14 @@ TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
     std::string dir = MakeFolder("net_play");
     std::string host = WriteNetScript(dir, "host.txt",
                                       HostScript(port) +
-                                          "wait slot 1 taken 20000\nstart\nwait ingame 20000\nchat go\n"
+                                          "wait slot 1 taken 20000\ntoggle 5\nwait slot 5 closed 100\ntoggle 5\n"
+                                          "wait slot 5 open 100\nwait players 2 5000\nstart\nwait ingame 20000\nchat go\n"
                                           "wait chat hi 20000\nwait chat sent 20000\nsleep 300\ndump\ncheck\nquit\n");
     // In the game bob sends an object state of his id 50, the same kind cut
     // a byte short, and whole for his id 51.
     std::string join = WriteNetScript(dir, "join.txt",
                                       Connect(port) +
-                                          "join 0 bob\nchat hi\nwait ingame 20000\nwait chat go 20000\n"
+                                          "join 0 bob\nchat hi\nwait ingame 20000\nwait state 4 100\nwait chat go 20000\n"
                                           "send 102 1 50 640 320 0 100 1\n"
                                           "raw 0 66000000 0100 3300 80020000 40010000 0000 6400\n"
                                           "raw 1 66000000 0100 3300 80020000 40010000 0000 6400 01\n"
@@ -58,6 +59,11 @@ TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
     EXPECT_NE(b.find("net: session 0 \"S\" 1/10 players"), std::string::npos) << b;
     EXPECT_NE(b.find("net: join 0 bob: ok"), std::string::npos) << b;
     EXPECT_NE(a.find("net: received player 2 \"bob\" joined"), std::string::npos) << a;
+    // The waits on the lobby's slots, its players and the session's state.
+    for (const char* met : {"net: wait slot 5 closed 100: met", "net: wait slot 5 open 100: met",
+                            "net: wait players 2 5000: met"})
+        EXPECT_NE(a.find(met), std::string::npos) << a;
+    EXPECT_NE(b.find("net: wait state 4 100: met"), std::string::npos) << b;
     // The game start: the host's own, kind 6 from the host on bob's side.
     EXPECT_NE(a.find("net: start: ok"), std::string::npos) << a;
     EXPECT_NE(b.find("net: received kind 6 from 1 (4 bytes)"), std::string::npos) << b;
