@@ -140,6 +140,9 @@ TEST(NetEnumeration, AvailableListsOnlyJoinableSessionsAsTheHostDescribesThem) {
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
     EXPECT_TRUE(Enumerate(asker, 29103, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
     EXPECT_EQ(bob.service->SetSessionDesc(&d, 0), NET_ERR_NOCONNECTION);
+    uint32_t size = 0;
+    EXPECT_EQ(host.service->GetSessionDesc(nullptr, &size), DPERR_BUFFERTOOSMALL);
+    EXPECT_EQ(size, sizeof(NetSessionDesc));
     // The client's copy follows the host's.
     bob.Settle(50);
     EXPECT_EQ(bob.Desc().maxPlayers, 10u);

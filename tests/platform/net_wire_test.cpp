@@ -325,16 +325,63 @@ TEST(NetRelay, APeerThatLeavesOverAMebibyteUnreadIsDropped) {
     EXPECT_EQ(got[2].bytes, block);
 }
 
-TEST(NetRelay, AJoinThatGetsNoAnswerTimesOut) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// A listener on 127.0.0.1 that the test answers for by hand.
+int ListenRaw(uint32_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0), one = 1;
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(29125);
+    a.sin_port = htons(uint16_t(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(fd, 4), 0);  // it takes the connection and never speaks
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(listen(fd, 4), 0);
+    return fd;
+}
+
+TEST(NetRelay, AHostThatBreaksTheProtocolIsALostSession) {
+    const int listener = ListenRaw(29128);
+    // The host's process: it admits the joiner and, once told, sends a
+    // message cut short; it keeps the connection open until told again.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = accept(listener, nullptr, nullptr);
+        uint8_t request[256];
+        (void)!recv(fd, request, sizeof request, 0);
+        Frame accept = Of(FRAME_JOIN_ACCEPT);
+        accept.id = 2;
+        const std::vector<uint8_t> answer = Encode(accept), cut = {5, 0, 0, 0, FRAME_MESSAGE, 1, 0, 0, 0};
+        (void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        char byte;
+        (void)!read(go[0], &byte, 1);
+        (void)!send(fd, cut.data(), cut.size(), MSG_NOSIGNAL);
+        (void)!read(go[0], &byte, 1);
+        _exit(0);
+    }
+    // However the test ends, the host's process ends with it.
+    struct Ending {
+        pid_t child;
+        int fds[3];
+        ~Ending() {
+            (void)!write(fds[2], "xx", 2);
+            waitpid(child, nullptr, 0);
+            for (int fd : fds) close(fd);
+        }
+    } ending{child, {listener, go[0], go[1]}};
+    Peer bob;
+    ASSERT_EQ(bob.Join(29128, NetGuid{}, "bob"), S_OK);
+    EXPECT_EQ(bob.id, 2u);
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    auto lost = bob.Next();
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->bytes, U32s({DPSYS_SESSIONLOST}));
+    EXPECT_EQ(bob.SendTo(0, U32s({100})), NET_ERR_SESSIONLOST);
+}
+
+TEST(NetRelay, AJoinThatGetsNoAnswerTimesOut) {
+    const int fd = ListenRaw(29125);  // it takes the connection and never speaks
     Peer bob;
     EXPECT_EQ(bob.Join(29125, NetGuid{}, "bob"), NET_ERR_TIMEOUT);
     close(fd);
