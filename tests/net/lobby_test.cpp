@@ -87,16 +87,20 @@ TEST(Lobby, TwoPlayersShareOneTableReadyValueAndChat) {
         if (JoinLocalSession(port, "bob") < 0) return 10;
         if (!p.PumpUntil([] { return S().ownSlot == 1 && Holds(1, S().ownPlayerId); })) return 11;
         p.Report(TableOf());
-        if (S().SetReady(true) < 0 || !p.PumpUntil([] { return S().slots[1].flags == 0x12; }))
+        // Each step waits for the test's word, so the host sees each alone.
+        if (!p.AwaitGo() || S().SetReady(true) < 0 ||
+            !p.PumpUntil([] { return S().slots[1].flags == 0x12; }))
             return 12;
         p.Report(TableOf());
-        if (S().SetReady(false) < 0 || !p.PumpUntil([] { return S().slots[1].flags == 0x02; }))
+        if (!p.AwaitGo() || S().SetReady(false) < 0 ||
+            !p.PumpUntil([] { return S().slots[1].flags == 0x02; }))
             return 13;
         p.Report(TableOf());
-        if (S().SetSlotValue(7) < 0 || !p.PumpUntil([] { return S().slots[1].value == 7; }))
+        if (!p.AwaitGo() || S().SetSlotValue(7) < 0 ||
+            !p.PumpUntil([] { return S().slots[1].value == 7; }))
             return 14;
         p.Report(TableOf());
-        if (S().SendChat("hi") < 0) return 15;
+        if (!p.AwaitGo() || S().SendChat("hi") < 0) return 15;
         p.Report(ChatOf());
         auto heardAlice = [] {
             return S().chatCount == 5 && !std::strcmp(S().chatLines[4], "<alice> 5");
@@ -118,10 +122,12 @@ TEST(Lobby, TwoPlayersShareOneTableReadyValueAndChat) {
         uint32_t flags, value;
     } steps[] = {{0x12, 0}, {0x02, 0}, {0x02, 7}};
     for (const Step& step : steps) {
+        peers.Go(bob);
         hostTable = peers.Next(host).value_or("");
         EXPECT_EQ(peers.Next(bob).value_or(""), hostTable);
         EXPECT_EQ(SlotOf(hostTable, 1), SlotBytes(step.flags, "bob", 2, step.value));
     }
+    peers.Go(bob);
 
     EXPECT_EQ(peers.Next(bob).value_or(""), "<bob> hi\n");
     EXPECT_EQ(peers.Next(host).value_or(""), "<bob> hi\n");

@@ -116,6 +116,8 @@ int NetPeers::Spawn(const std::function<int(NetPeer&)>& role) {
         alarm(kChildLifetimeSeconds);
         NetPeer peer(report[1], go[0]);
         int code = role(peer);
+        if (code != 0)
+            std::fprintf(stderr, "participant %zu ended with %d\n", children_.size(), code);
         std::fflush(nullptr);
         _exit(code);
     }
