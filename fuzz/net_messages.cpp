@@ -166,10 +166,21 @@ void CheckWorld(const std::vector<Local>& locals) {
     }
 }
 
+// The session's tables hold the lobby's handlers (entered by Initialize)
+// and the game's; no service stays behind them, so nothing is sent and no
+// socket is opened.
+bool Ready() {
+    DefineTypes();
+    qvr::g_netSession.Initialize();
+    qvr::g_netSession.Shutdown();
+    qvr::RegisterNetGameMessages();
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (DefineTypes(), qvr::g_netSession.Initialize(), qvr::RegisterNetGameMessages(), true);
+    static const bool ready = Ready();
     (void)ready;
     if (size < 1) return 0;
     const std::vector<Local> locals = StartGame(data[0] & 1);

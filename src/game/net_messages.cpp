@@ -277,9 +277,10 @@ HRESULT OnNetUnitState(const uint8_t* message, uint32_t, uint32_t) {
     return 0;
 }
 
-// Mended: the replica leaves the chain of the cell it was linked into, which
-// a position block may have changed since, rather than the cell its
-// position names now.
+// Mended: the replica leaves the chain it was linked into, as this module
+// keeps it, rather than the cell its position names: a block may have
+// written a position outside the grid, and a removal may come before any
+// state linked the id anywhere.
 HRESULT OnNetUnitRemoved(const uint8_t* message, uint32_t, uint32_t) {
     const int block = SenderBlock(kNetUnitRemovedSize);
     if (block < 0) return 0;
