@@ -14,7 +14,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 # What only the tests need: the codec's tests compare our decoding with sox's.
 TEST_PACKAGES := sox
 
-.PHONY: all setup build data run test bench sanitize tsan gc-stress fuzz fuzz-smoke clean
+.PHONY: all setup build data run test bench soak sanitize tsan gc-stress fuzz fuzz-smoke clean
 
 all: build
 
@@ -42,6 +42,12 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
 
+# The network soak for a minute (the test suite runs it for 10 s): bob sends
+# 2,000 object states and 20 position blocks a second to the host.
+soak: data
+	cmake --build $(BUILD) --target test_e2e -j $(JOBS)
+	QVR_SOAK_SECONDS=60 $(BUILD)/tests/test_e2e --gtest_filter='NetSoak.*'
+
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: setup
 	@sh scripts/setup.sh $(TEST_PACKAGES)
@@ -66,7 +72,7 @@ gc-stress: setup
 
 # libFuzzer targets; they need clang. Their seeds come from the default data
 # set (fuzz/seeds.sh): $(FUZZ)/seeds/<target>/.
-FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm net_frames net_messages
+FUZZERS     := script bmp lisp sprite map_loader units_file wav adpcm net_script net_frames net_messages
 FUZZ_SECONDS ?= 5
 
 fuzz:

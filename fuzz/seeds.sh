@@ -11,6 +11,8 @@
 #               bytes little-endian) and the first two blocks and a part
 #   net_frames: a piece size, then what a client sends: a join, its
 #               player, a message, a chat line and a ping
+#   net_script: a host's and a joiner's network scripts, and one line of
+#               every other command
 #   net_messages: message streams in the target's record form: bob's object
 #               states, removal, launch and block on the host; the lobby's
 #               and the service's messages and the host's states on a client
@@ -19,7 +21,7 @@ set -eu
 game=$1
 out=$2
 rm -rf "$out"
-mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_frames" "$out/net_messages"
+mkdir -p "$out/script" "$out/bmp" "$out/sprite" "$out/map_loader" "$out/units_file" "$out/lisp" "$out/wav" "$out/adpcm" "$out/net_script" "$out/net_frames" "$out/net_messages"
 
 def="$game/data/script/main.def"
 # Top-level forms begin at the start of a line with "("; their further
@@ -77,6 +79,47 @@ find "$game/data/music" -name '*.wav' | sort | while read -r f; do
         dd if="$f" bs=1 skip=$((data + 8)) count=4400 2>/dev/null
     } > "$out/adpcm/$(basename "$f" .wav).bin"
 done
+
+printf 'init\nconnect 127.0.0.1\nhost S alice 10 secret\nwait slot 1 taken\nstart\n' > "$out/net_script/host.txt"
+printf 'init\nconnect 127.0.0.1:28700\nenumerate 500\njoin 0 bob secret\nchat hi\nwait ingame\n' > "$out/net_script/join.txt"
+cat > "$out/net_script/every.txt" <<'EOF'
+# one line of each other command
+select 0
+connect ipx
+connect modem 555-0100
+connect serial 1 57600
+enumerate 0 async
+players
+ready 1
+value 7
+toggle 5
+joindisable 1
+serverdata map one
+fetch
+close
+stepback 0
+shutdown
+guaranteed 1
+send 100
+send 101
+send 102 1 50 640 320 0 100 1
+send 103 50
+send 104 0
+send 105 7 10 20 0 40 50
+raw 0 0700000000
+dump
+wait slot 2 open 100
+wait state 4
+wait chat "<bob> hi" 5000
+wait players 2
+wait lost
+sleep 10
+soak 1000 2000 20
+check
+rss
+quiet 1
+quit
+EOF
 for piece in 1 7 63; do
     {
         printf "\\$(printf %03o "$piece")"

@@ -3,8 +3,10 @@
 // paces the passes to the frame rate (platform/pacer.h) and wakes for the
 // window system's events.
 #include "app/app.h"
+#include "app/net_script.h"
 #include "frontend/front_end.h"
 #include "game/game.h"
+#include "net/session.h"
 #include "platform/clock.h"
 #include "platform/harness.h"
 #include "platform/keys.h"
@@ -63,6 +65,8 @@ int RunMainLoop() {
     MSG msg = {};
     for (;;) {
         PlatformBeginPass();
+        // The network script's commands, and the session's messages.
+        RunNetScript();
         // First the music events.
         PollMusicEvents();
         // Then a waiting message; a pass that handles one runs no step.
@@ -74,8 +78,11 @@ int RunMainLoop() {
             DispatchMessage(&msg);
             continue;
         }
-        // Else one step of the game state, while the application is active.
-        if (g_appActive) RunGameStateStep();
+        // Else one step of the game state, while the application is active,
+        // and in a network session also in the background: the other
+        // players' copies do not wait for this one (two copies on one
+        // desktop have one focus between them).
+        if (g_appActive || g_netSession.state >= 3) RunGameStateStep();
     }
 }
 

@@ -1,9 +1,11 @@
 // Start-up: one copy per user, the window, the display, the sound system and
 // the input devices, then the main loop.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/app.h"
+#include "app/net_script.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -27,6 +29,27 @@ static void ReleaseUniqueMutex() {
     g_uniqueMutex = nullptr;
 }
 
+// Takes the lock: true. False with the code to end with when another copy
+// holds it (it is asked to show its window) or it cannot be taken (a box
+// says why).
+static bool TakeUniqueMutex(int* exitCode) {
+    g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (HWND first = FindWindow(g_appName, g_appName)) ShowWindow(first, SW_SHOWNORMAL);
+        *exitCode = 0;
+        return false;
+    }
+    if (!g_uniqueMutex) {
+        const std::string text = "Unable to take the single-instance lock " + LockProblem() + "!";
+        MessageBox(nullptr, text.c_str(), g_appName, MB_OK | MB_ICONEXCLAMATION);
+        *exitCode = EXIT_CODE_INSTANCE_LOCK;
+        return false;
+    }
+    // However the program ends, the lock file and its socket go with it.
+    std::atexit(ReleaseUniqueMutex);
+    return true;
+}
+
 void RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEX wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -46,7 +69,7 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     ShowWindow(g_hWnd, showCommand);
     UpdateWindow(g_hWnd);
     // From now on a second copy can ask for this window to be shown.
-    ListenForShowRequests();
+    if (!g_settings.noSingleInstance) ListenForShowRequests();
     return true;
 }
 
@@ -69,21 +92,17 @@ static bool HoldsGameData() {
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand) {
     g_logToStderr = g_settings.logToStderr;
     g_logVerbose = g_settings.logVerbose;
-    // One copy per user: a second one shows the first one's window. A
-    // lock that cannot be taken could let two copies run: the program
-    // refuses to start.
-    g_uniqueMutex = CreateMutex(nullptr, true, "QVR UNIQUE MUTEX");
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (HWND first = FindWindow(g_appName, g_appName)) ShowWindow(first, SW_SHOWNORMAL);
-        return 0;
+    // The network script is read whole before anything starts.
+    std::string error;
+    if (!LoadNetScript(&error)) {
+        std::fprintf(stderr, "qvr: %s\n", error.c_str());
+        return EXIT_CODE_NET_SCRIPT;
     }
-    if (!g_uniqueMutex) {
-        const std::string text = "Unable to take the single-instance lock " + LockProblem() + "!";
-        MessageBox(nullptr, text.c_str(), g_appName, MB_OK | MB_ICONEXCLAMATION);
-        return EXIT_CODE_INSTANCE_LOCK;
-    }
-    // However the program ends, the lock file and its socket go with it.
-    std::atexit(ReleaseUniqueMutex);
+    // One copy per user unless told otherwise: a second one shows the
+    // first one's window. A lock that cannot be taken could let two copies
+    // run: the program refuses to start.
+    int exitCode = 0;
+    if (!g_settings.noSingleInstance && !TakeUniqueMutex(&exitCode)) return exitCode;
     // The window class, then the window.
     RegisterWindowClass(instance);
     if (!CreateMainWindow(instance, showCommand)) {

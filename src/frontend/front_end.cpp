@@ -6,6 +6,7 @@
 
 #include "frontend/network_screens.h"
 #include "game/game.h"
+#include "net/session.h"
 #include "platform/message_box.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"
@@ -223,7 +224,12 @@ static void PresentBackBuffer() {
         std::memcpy(to + y * g_primaryPitch, from + y * g_backBufferPitch, kScreenWidth * sizeof(uint16_t));
 }
 
+// The session's game start (kind 6, or the host's own StartGame) leaves
+// the menu as "Campaign" does.
+static void StartGameFromSession() { g_menuStartGame = 1; }
+
 void InitFrontEnd() {
+    g_netHost.gameStart = StartGameFromSession;
     // The pictures; each one is needed.
     g_frontCursor = DDLoadBitmapOffscreen(g_directDraw, kCursorFile, 0, 0);
     g_frontBackground = DDLoadBitmap(g_directDraw, kBackgroundFile, 0, 0);

@@ -27,6 +27,7 @@ namespace qvr {
 static_assert(std::endian::native == std::endian::little && sizeof(ObjectPos) == 8);
 
 NetGameLink g_netGameLink;
+uint64_t g_netGameApplied[6];
 
 namespace {
 
@@ -272,6 +273,7 @@ HRESULT OnNetUnitState(const uint8_t* message, uint32_t, uint32_t) {
     pos.setFrame(LoadLe16(message + 16));
     pos.setHitPoints(LoadLe16(message + 18));
     Chain(id, x >> 5, y >> 5);
+    ++g_netGameApplied[NET_UNIT_STATE - NET_KIND_100];
     return 0;
 }
 
@@ -288,6 +290,7 @@ HRESULT OnNetUnitRemoved(const uint8_t* message, uint32_t, uint32_t) {
     g_objectFlags[id].setTypeId(0);
     g_objectPos[id].setOnMap(false);
     g_objectPos[id].setHitPoints(0);
+    ++g_netGameApplied[NET_UNIT_REMOVED - NET_KIND_100];
     return 0;
 }
 
@@ -313,6 +316,7 @@ HRESULT OnNetUnitBlock(const uint8_t* message, uint32_t, uint32_t) {
         Unchain(id);
         if (CellInGrid(pos.cellX(), pos.cellY())) Chain(id, pos.cellX(), pos.cellY());
     }
+    ++g_netGameApplied[NET_UNIT_BLOCK - NET_KIND_100];
     return 0;
 }
 
@@ -329,7 +333,9 @@ HRESULT OnNetProjectileLaunch(const uint8_t* message, uint32_t, uint32_t) {
     Projectile* projectile = ThrowProjectile(type, static_cast<int32_t>(x), static_cast<int32_t>(y),
                                              LoadLe16(message + 10), 0, static_cast<int32_t>(targetX),
                                              static_cast<int32_t>(targetY));
-    if (projectile) projectile->SetNetworkFlag(1);
+    if (!projectile) return 0;
+    projectile->SetNetworkFlag(1);
+    ++g_netGameApplied[NET_PROJECTILE_LAUNCH - NET_KIND_100];
     return 0;
 }
 

@@ -48,6 +48,9 @@ struct NetGameLink {
     NetPeerBlock peers[7];
 };
 extern NetGameLink g_netGameLink;
+// The messages of kinds 100 + i the receivers applied since start-up; an
+// ignored one is not counted (the network script's check reports them).
+extern uint64_t g_netGameApplied[6];
 
 // Enters kinds 100 to 105 in the session's application table (the first
 // registration of a kind is kept).

@@ -97,6 +97,7 @@ HRESULT NetSession::ReceiveMessages() {
         HRESULT r = ReceiveOne(this);
         if (r == DPERR_NOMESSAGES) return 0;
         if (r < 0) return r;
+        if (g_netHost.received) g_netHost.received(fromId, receiveBuffer, receivedSize);
         r = DispatchReceived(receiveBuffer, receivedSize);
         if (r < 0) return r;
         // A handler may have ended the session (a kick).

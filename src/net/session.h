@@ -198,6 +198,9 @@ public:
 // nothing. The front end fills it when it is built.
 struct NetHost {
     void (*gameStart)();
+    // Told of every message ReceiveMessages takes, before it is handled:
+    // its sender (0: the service), its bytes and its size.
+    void (*received)(uint32_t from, const uint8_t* message, uint32_t size);
 };
 
 extern NetSession g_netSession;

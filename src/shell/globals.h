@@ -32,6 +32,8 @@ enum : int {
     EXIT_CODE_INSTANCE_LOCK = 5,   // the single-instance lock could not be taken
     EXIT_CODE_NO_DATA = 6,         // the data folder is missing or holds no game data
     EXIT_CODE_SOUND = 7,           // a sound failure ended the program (its box says which)
+    EXIT_CODE_NET_SCRIPT = 8,      // the network script cannot be read or is malformed
+    EXIT_CODE_NET_WAIT = 9,        // a wait of the network script was not met in time
     EXIT_CODE_MISSING_BITMAP = 34, // a picture the program cannot run without is missing
     EXIT_CODE_WORLD_MAP = 35,      // the world-map picture or its mask is missing
     EXIT_CODE_MINIMAP = 49,        // the minimap's surfaces could not be made

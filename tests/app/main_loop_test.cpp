@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "net/session.h"
 #include "platform/audio.h"
+#include "platform/harness.h"
 #include "platform/keys.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
@@ -150,6 +153,33 @@ TEST_F(MainLoop, StatesThatRunNothingPostNothing) {
     posted = DrainMessages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, WM_CLOSE);
+}
+
+// An inactive program runs no step, unless it is in a network session: the
+// front end's building (which fails here without its pictures, closing
+// with its own code) runs then, and the run ends by that code rather than
+// by the pass limit.
+TEST_F(MainLoop, InTheBackgroundOnlyANetworkSessionRunsTheSteps) {
+    struct Case {
+        uint8_t sessionState;
+        int exitCode;
+    };
+    const Case cases[] = {{0, EXIT_CODE_OK}, {2, EXIT_CODE_OK}, {3, EXIT_CODE_MISSING_BITMAP},
+                          {4, EXIT_CODE_MISSING_BITMAP}};
+    for (const Case& c : cases) {
+        if (&c != cases) {  // each case on a window of its own
+            TearDown();
+            SetUp();
+        }
+        std::string error;
+        ASSERT_TRUE(PlatformInit(&error)) << error;
+        g_settings.passes = 20;
+        g_netSession.state = c.sessionState;
+        g_gameState = GAME_STATE_INIT_FRONT_END;
+        EXPECT_EQ(RunMainLoop(), c.exitCode) << int(c.sessionState);
+        g_netSession.state = 0;
+        g_settings.passes = 0;
+    }
 }
 
 TEST_F(MainLoop, FirstActivationRestoresNothingLaterOnesRedrawTheGame) {

@@ -29,8 +29,10 @@ bool operator==(const NetGuid& a, const NetGuid& b) {
     return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
 }
 
-// Every live service, for PumpNetServices and the waiting calls.
-static std::vector<NetService*> g_services;
+// Every live service, for PumpNetServices and the waiting calls. Never
+// destroyed: the session's global releases its service from its own
+// destructor at exit, which may run after this file's statics are gone.
+static std::vector<NetService*>& g_services = *new std::vector<NetService*>;
 
 // ---- Compound addresses: a u32 total size, then per element its kind, a
 // u32 size and its bytes.
