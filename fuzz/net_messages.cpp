@@ -59,26 +59,6 @@ const KindSize kKinds[] = {
 constexpr uint32_t kSenders[] = {0, qvr::kServerPlayerId, 2, 3, 9};
 constexpr uint32_t kSwitch = 5;
 
-qvr::AnimRow g_rows[5];
-
-// Types 1..13 of ai_type 1..13 (9 the projectiles).
-void DefineTypes() {
-    for (auto& row : g_rows) {
-        row.count = 3;
-        for (uint16_t i = 0; i < 3; ++i) row.frames[i] = i;
-    }
-    for (uint32_t t = 1; t <= 13; ++t) {
-        qvr::ObjectType& type = qvr::g_objectTypes[t];
-        type.ai_type = static_cast<uint8_t>(t);
-        type.directions = 5;
-        type.armor = 100;
-        type.speed = 16;
-        type.radius = 12;
-        type.sounds = qvr::kNoIndex;
-        for (int a = 0; a < qvr::kAnimationCount; ++a) type.animation[a] = g_rows;
-    }
-}
-
 // A local object as it stood before the input.
 struct Local {
     uint16_t id;
@@ -170,7 +150,7 @@ void CheckWorld(const std::vector<Local>& locals) {
 // and the game's; no service stays behind them, so nothing is sent and no
 // socket is opened.
 bool Ready() {
-    DefineTypes();
+    fuzz::DefineSmallWorldTypes(0);
     qvr::g_netSession.Initialize();
     qvr::g_netSession.Shutdown();
     qvr::RegisterNetGameMessages();

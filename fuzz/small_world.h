@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "script/tables.h"
 #include "world/map.h"
 #include "world/objects.h"
 #include "world/player.h"
@@ -21,6 +22,27 @@ inline void ResetSmallWorld() {
     qvr::g_mapHeight = 100;
     for (int r = 0; r < 110; ++r) {
         for (int c = 0; c < 130; ++c) qvr::map[r][c].setClearance(3);
+    }
+}
+
+// Object types 1..13 with ai_type 1..13 (9 the projectiles), each with
+// every animation three frames long; buildings `size` x `size` cells.
+inline void DefineSmallWorldTypes(uint8_t size) {
+    static qvr::AnimRow rows[5];
+    for (auto& row : rows) {
+        row.count = 3;
+        for (uint16_t i = 0; i < 3; ++i) row.frames[i] = i;
+    }
+    for (uint32_t t = 1; t <= 13; ++t) {
+        qvr::ObjectType& type = qvr::g_objectTypes[t];
+        type.ai_type = static_cast<uint8_t>(t);
+        type.directions = 5;
+        type.armor = 100;
+        type.speed = 16;
+        type.radius = 12;
+        type.sounds = qvr::kNoIndex;
+        if (size) type.size_x = type.size_y = size;
+        for (int a = 0; a < qvr::kAnimationCount; ++a) type.animation[a] = rows;
     }
 }
 

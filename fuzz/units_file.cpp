@@ -19,25 +19,9 @@
 
 namespace {
 
-qvr::AnimRow g_rows[5];
-
 // Types 1..13 of ai_type 1..13 (9 and 11 included), buildings 2 x 2.
 void DefineTypes() {
-    for (auto& row : g_rows) {
-        row.count = 3;
-        for (uint16_t i = 0; i < 3; ++i) row.frames[i] = i;
-    }
-    for (uint32_t t = 1; t <= 13; ++t) {
-        qvr::ObjectType& type = qvr::g_objectTypes[t];
-        type.ai_type = static_cast<uint8_t>(t);
-        type.directions = 5;
-        type.armor = 100;
-        type.speed = 16;
-        type.radius = 12;
-        type.sounds = qvr::kNoIndex;
-        type.size_x = type.size_y = 2;
-        for (int a = 0; a < qvr::kAnimationCount; ++a) type.animation[a] = g_rows;
-    }
+    fuzz::DefineSmallWorldTypes(2);
     for (int d = 0; d < qvr::kDecorTypeCount; ++d) qvr::g_decorTypes[d].size_x = qvr::g_decorTypes[d].size_y = 2;
     for (int w = 0; w < qvr::kWallTypeCount; ++w) qvr::g_wallTypes[w].height = static_cast<uint16_t>(w & 7);
 }

@@ -187,13 +187,20 @@ HRESULT SendNetKind101() {
     return SendToAll(message, sizeof message);
 }
 
+// A local id of the local player's block in the sender's own numbering,
+// false when it falls outside 1..898 there.
+static bool SenderId(uint16_t id, uint32_t* ownId) {
+    *ownId = id - OwnBlockBase();
+    return id >= OwnBlockBase() && *ownId >= kFirstOwnId && *ownId <= kLastOwnId;
+}
+
 // The id is a local one of the local player's block; it goes out in the
 // sender's own numbering, and one outside 1..898 there is not sent (every
 // receiver would ignore it).
 HRESULT SendNetUnitState(uint16_t typeId, uint16_t id, uint32_t x, uint32_t y, uint16_t frame,
                          uint16_t hitPoints, uint8_t mirrored) {
-    const uint32_t ownId = id - OwnBlockBase();
-    if (id < OwnBlockBase() || ownId < kFirstOwnId || ownId > kLastOwnId) return NET_ERR_INVALIDPARAMS;
+    uint32_t ownId;
+    if (!SenderId(id, &ownId)) return NET_ERR_INVALIDPARAMS;
     uint8_t message[kNetUnitStateSize];
     StoreLe32(message, NET_UNIT_STATE);
     StoreLe16(message + 4, typeId);
@@ -208,8 +215,8 @@ HRESULT SendNetUnitState(uint16_t typeId, uint16_t id, uint32_t x, uint32_t y, u
 
 // The sender that the receiver's layout {103, u16 id} asks for.
 HRESULT SendNetUnitRemoved(uint16_t id) {
-    const uint32_t ownId = id - OwnBlockBase();
-    if (id < OwnBlockBase() || ownId < kFirstOwnId || ownId > kLastOwnId) return NET_ERR_INVALIDPARAMS;
+    uint32_t ownId;
+    if (!SenderId(id, &ownId)) return NET_ERR_INVALIDPARAMS;
     uint8_t message[kNetUnitRemovedSize];
     StoreLe32(message, NET_UNIT_REMOVED);
     StoreLe16(message + 4, ownId);

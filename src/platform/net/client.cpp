@@ -94,18 +94,7 @@ void ClientPump(ServiceState* s) {
     Link* link = &s->host;
     if (s->lost || link->fd < 0) return;
     LinkRead(link);
-    Frame f;
-    FrameStatus status = FRAME_NONE;
-    while (!link->closing && (status = link->reader.Next(&f)) == FRAME_OK)
-        if (!ClientFrame(s, f)) {
-            link->problem = "unexpected frame";
-            link->ended = true;
-            break;
-        }
-    if (!link->closing && status == FRAME_ERROR) link->problem = "malformed or oversized frame", link->ended = true;
-    LinkFlush(link);
-    LinkKeepAlive(link);
-    if (link->closing && link->written == link->out.size()) link->ended = true;
+    LinkServe(link, [s](Frame& f) { return ClientFrame(s, f); });
     if (!link->ended) return;
     if (s->joining) {
         s->joining = false;

@@ -231,18 +231,7 @@ static void Accept(ServiceState* s) {
 
 static void ServeLink(ServiceState* s, Link* link, short events) {
     if (events & (POLLIN | POLLERR | POLLHUP)) LinkRead(link);
-    Frame f;
-    FrameStatus status = FRAME_NONE;
-    while (!link->closing && (status = link->reader.Next(&f)) == FRAME_OK)
-        if (!HostFrame(s, link, f)) {
-            link->problem = "unexpected frame";
-            link->ended = true;
-            break;
-        }
-    if (!link->closing && status == FRAME_ERROR) link->problem = "malformed or oversized frame", link->ended = true;
-    LinkFlush(link);
-    LinkKeepAlive(link);
-    if (link->closing && link->written == link->out.size()) link->ended = true;
+    LinkServe(link, [s, link](Frame& f) { return HostFrame(s, link, f); });
 }
 
 void HostPump(ServiceState* s) {

@@ -70,4 +70,24 @@ void LinkKeepAlive(Link* link);
 // The poll events the link waits for.
 short LinkEvents(const Link& link);
 
+// Hands every whole frame read on the link to `take`, which may change it
+// (the host stamps its sender) and answers false for a frame its side does
+// not expect (the link then ends); a malformed or oversized frame ends it
+// too. Then writes what waits and keeps the link alive.
+template <typename Take>
+void LinkServe(Link* link, Take take) {
+    Frame f;
+    FrameStatus status = FRAME_NONE;
+    while (!link->closing && (status = link->reader.Next(&f)) == FRAME_OK)
+        if (!take(f)) {
+            link->problem = "unexpected frame";
+            link->ended = true;
+            break;
+        }
+    if (!link->closing && status == FRAME_ERROR) link->problem = "malformed or oversized frame", link->ended = true;
+    LinkFlush(link);
+    LinkKeepAlive(link);
+    if (link->closing && link->written == link->out.size()) link->ended = true;
+}
+
 }  // namespace qvr
