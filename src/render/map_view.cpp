@@ -9,6 +9,7 @@
 #include "render/build_preview.h"
 #include "render/draw.h"
 #include "render/fog_overlay.h"
+#include "render/shade.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/bitmap.h"
@@ -148,7 +149,7 @@ struct ViewPass {
                 DrawTerrainRotated(view.tiles, view.visible, view.cliffSprite, view.cliffPalette);
             else
                 DrawTerrain(view.tiles, view.visible, view.cliffSprite, view.cliffPalette);
-            if (view.shadingOn) Shade();
+            if (view.shadingOn) g_is555 ? Shade<Rgb555>() : Shade<Rgb565>();
         }
         if (g_backBufferBits) std::memcpy(g_backBufferBits, g_terrainBits, bytes);
     }
@@ -156,8 +157,9 @@ struct ViewPass {
     // Darkens the cache through the view mask, whose pattern stays fixed to
     // the map and repeats every 800 x 448 map pixels. The mask is stored
     // column by column, so the cache is walked in bands of 32 columns, each
-    // band's mask columns read straight down; levels above full brightness
-    // count as full.
+    // band's mask columns read straight down into one row of levels; the
+    // levels' rule is that of g_colourShadeTable, computed in vector lanes.
+    template <class Fmt>
     void Shade() {
         auto mod = [](int a, int n) { return (a % n + n) % n; };
         int ox = Turned ? mod(g_playMaxX - g_viewX - kViewWidth, kViewWidth) : g_viewX % kViewWidth;
@@ -165,14 +167,13 @@ struct ViewPass {
         constexpr int kBand = 32;
         static_assert(kViewWidth % kBand == 0);
         for (int x0 = 0; x0 < kViewWidth; x0 += kBand) {
-            const uint8_t* levels[kBand];
-            for (int k = 0; k < kBand; ++k) levels[k] = g_viewMask + (x0 + k + ox) % kViewWidth * kViewHeight;
+            const uint8_t* columns[kBand];
+            for (int k = 0; k < kBand; ++k) columns[k] = g_viewMask + (x0 + k + ox) % kViewWidth * kViewHeight;
             for (int y = 0, my = oy; y < kViewHeight; ++y, my = my + 1 == kViewHeight ? 0 : my + 1) {
-                uint16_t* p = g_terrainBits + static_cast<ptrdiff_t>(y) * g_backBufferPitchPixels + x0;
-                for (int k = 0; k < kBand; ++k) {
-                    uint32_t level = std::min<uint32_t>(levels[k][my], 31);
-                    p[k] = g_colourShadeTable[p[k] * 32u + level];
-                }
+                uint8_t levels[kBand];
+                for (int k = 0; k < kBand; ++k) levels[k] = columns[k][my];
+                ShadePixels<Fmt>(g_terrainBits + static_cast<ptrdiff_t>(y) * g_backBufferPitchPixels + x0, levels,
+                                 kBand);
             }
         }
     }
