@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "render/pixel.h"
+#include "render/shade.h"
 
 namespace qvr {
 
@@ -72,7 +69,7 @@ constexpr KindRules RulesOf(SpriteKind kind) {
 template <int Dir>
 inline void LookUp(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
     int i = 0;
-#if defined(__SSE2__)
+#if QVR_PIXELS_SSE2
     for (; i + 8 <= n; i += 8) {
         const uint8_t* b = src + i;
         __m128i v = _mm_cvtsi32_si128(lut[b[0]]);
@@ -108,7 +105,7 @@ inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut
     } else if constexpr (A == Act::kSet) {
         for (int i = phase; i < n; i += step) d[Dir * i] = lut[src[i]];
     } else if constexpr (A == Act::kHalve) {
-        for (int i = 0; i < n; ++i) d[Dir * i] = HalfPixel<Fmt>(d[Dir * i]);
+        HalfPixels<Fmt>(Dir > 0 ? d : d - (n - 1), n);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
         // The look-ups first, so that the rule itself runs as vector code.
         uint16_t colour[kRunMaxCount];

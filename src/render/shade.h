@@ -70,4 +70,18 @@ inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
     for (; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
 }
 
+// n pixels from p, every channel halved.
+template <class Fmt>
+inline void HalfPixels(uint16_t* p, int n) {
+    int i = 0;
+#if QVR_PIXELS_SSE2
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
+    for (; i + 8 <= n; i += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
+    }
+#endif
+    for (; i < n; ++i) p[i] = HalfPixel<Fmt>(p[i]);
+}
+
 }  // namespace qvr
