@@ -70,6 +70,28 @@ inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
     for (; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
 }
 
+// A 16 x 16 block of levels stored column by column, turned into rows:
+// out[j][k] = columns[k][row + j].
+inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[16][16]) {
+#if QVR_PIXELS_SSE2
+    // Four rounds of interleaving line i with line i + 8 move each byte's
+    // (line, place) bits one step round; after four the lines are columns.
+    __m128i a[16], b[16];
+    for (int k = 0; k < 16; ++k) a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[k] + row));
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
+            b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+        }
+        for (int k = 0; k < 16; ++k) a[k] = b[k];
+    }
+    for (int j = 0; j < 16; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j]), a[j]);
+#else
+    for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k) out[j][k] = columns[k][row + j];
+#endif
+}
+
 // n pixels from p, every channel halved.
 template <class Fmt>
 inline void HalfPixels(uint16_t* p, int n) {

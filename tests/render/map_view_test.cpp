@@ -469,8 +469,8 @@ TEST_F(MapViewTerrain, EveryColourShadedAsTheTableSays) {
     for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = uint16_t(i * 2654435761u >> 11);
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < 60; ++c) map[r][c].setTile(uint32_t(r * 60 + c) % kTilesInUse);
-    g_viewX = 1216;
-    g_viewY = 672;
+    g_viewX = 1224;
+    g_viewY = 680;
     g_playMaxX = 1920;
     g_playMaxY = 1280;
     for (bool is555 : {false, true}) {
@@ -482,8 +482,8 @@ TEST_F(MapViewTerrain, EveryColourShadedAsTheTableSays) {
             view.fullRedraw = 1;
             turned ? DrawTurned() : Draw();
             std::vector<uint16_t> plain = Screen();
-            int ox = turned ? (1920 - 1216 - 800 + 1600) % 800 : 1216 % 800;
-            int oy = turned ? (1280 - 672 - 448 + 896) % 448 : 672 % 448;
+            int ox = turned ? (1920 - 1224 - 800 + 1600) % 800 : 1224 % 800;
+            int oy = turned ? (1280 - 680 - 448 + 896) % 448 : 680 % 448;
             view.shadingOn = 1;
             turned ? DrawTurned() : Draw();
             for (int y = 0; y < kViewHeight; ++y) {
