@@ -35,13 +35,28 @@ static void FogSpan(uint16_t* d, int n, uint32_t level, int u, int v) {
 }
 
 // The screen covered cell by cell; cells outside the grid are unexplored.
+// Each band of screen rows over one map row takes its cells' levels once,
+// and the visible cells, most of a view, are left out of the band whole.
 template <class Fmt, bool Turned>
 static void DrawFogOverlay() {
     if (!g_drawPixels) return;
-    ForEachViewSpan<Turned>([](int py, int px, int n, int col, int row, int u, int v) {
-        uint16_t* d = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels + px;
-        uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
-        FogSpan<Fmt, Turned ? -1 : 1>(d, n, level, u, v);
+    struct Run {
+        int px, n, u;
+        uint32_t level;
+    };
+    ForEachViewCellRow<Turned>([](int py, int rows, int row, int v) {
+        Run runs[kViewWidth / kCellPixels + 1];
+        int count = 0;
+        ForEachViewCellColumn<Turned>([&](int px, int n, int col, int u) {
+            uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
+            if (level != FOG_VISIBLE) runs[count++] = {px, n, u, level};
+        });
+        for (int j = 0; j < rows; ++j) {
+            uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py + j) * g_backBufferPitchPixels;
+            for (int k = 0; k < count; ++k)
+                FogSpan<Fmt, Turned ? -1 : 1>(line + runs[k].px, runs[k].n, runs[k].level, runs[k].u,
+                                              Turned ? v - j : v + j);
+        }
     });
 }
 
