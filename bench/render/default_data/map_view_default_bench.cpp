@@ -48,6 +48,7 @@ void BM_MapViewFrameDefaultData(benchmark::State& state, bool scrolled) {
     ViewInput input;
     view.fullRedraw = 1;
     DrawView(view, input);
+    view.fullRedraw = 0;
     PairedTimes times;
     size_t n = 0;
     for (auto _ : state) {
