@@ -67,9 +67,11 @@ struct Crowd {
         for (const Occupied& o : cells) map[o.row][o.col].set_id_unit_1(on ? o.first : 0);
     }
     // What a frame writes: the cache copied whole, the view once more for
-    // the fog, and every unit's picture twice (body and shadow).
-    static size_t FrameBytes() {
-        size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + size_t(kViewWidth) * kViewHeight * 2;
+    // the fog (and, after a scroll, twice more for the rebuilt and shaded
+    // terrain), and every unit's picture twice (body and shadow).
+    static size_t FrameBytes(bool scrolled) {
+        size_t view = size_t(kViewWidth) * kViewHeight * 2;
+        size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 3 : 1) * view;
         for (int i = 0; i < kDraws; ++i) {
             const std::vector<uint16_t>& px = TheScene().pictures[i % kSprites].pixels;
             bytes += 2 * 2 * size_t(std::count_if(px.begin(), px.end(), [](uint16_t p) { return p != kClearPixel; }));
@@ -110,7 +112,7 @@ void Draw(Crowd& c, bool turned) { turned ? DrawViewRotated(c.view, c.input) : D
 void BM_MapViewFrame(benchmark::State& state, bool turned, bool scrolled) {
     Crowd& c = TheCrowd();
     g_rotatedView = turned;
-    std::vector<uint8_t> from(Crowd::FrameBytes(), 1), to(Crowd::FrameBytes());
+    std::vector<uint8_t> from(Crowd::FrameBytes(scrolled), 1), to(Crowd::FrameBytes(scrolled));
     c.view.fullRedraw = 1;
     Draw(c, turned);
     PairedTimes times;

@@ -3,7 +3,7 @@
 // the start's tiles, cliffs, walls, units and fog. Still frames stand at
 // the start place; scrolled ones move the view among places around it
 // each frame, so the terrain cache is rebuilt and shaded every time. Each
-// frame runs beside a memcpy of the cache and the view, its floor.
+// frame runs beside a memcpy of the bytes it writes, its floor.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -42,7 +42,9 @@ void BM_MapViewFrameDefaultData(benchmark::State& state, bool scrolled) {
     }
     const int32_t homeX = g_viewX, homeY = g_viewY;
     const int32_t steps[][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}, {-32, 32}, {-32, 0}, {-32, -32}, {0, -32}};
-    size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + size_t(kViewWidth) * kViewHeight * 2;
+    // The cache copied whole and the view once more for the fog, and after
+    // a scroll twice more for the rebuilt and shaded terrain.
+    size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 3 : 1) * size_t(kViewWidth) * kViewHeight * 2;
     std::vector<uint8_t> from(bytes, 1), to(bytes);
     MapView& view = g_game.view;
     ViewInput input;
