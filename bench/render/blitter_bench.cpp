@@ -1,12 +1,15 @@
 // Every blitter kind over a set of unit-sized sprites, beside SDL2's own
 // run-length colour-keyed blit (SDL_BlitSurface with RLE acceleration) of
-// the same pictures at the same places, in the same run.
+// the same pictures at the same places, in the same run; and 300 units
+// with their ground shadows drawn by the game's blitters and by SDL from
+// surfaces converted once at load, round by round.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench_scene.h"
+#include "paired_times.h"
 #include "render/blitter.h"
 
 namespace qvr {
@@ -125,6 +128,83 @@ void BM_SdlRleColourKeyBlitIndexed(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SdlRleColourKeyBlitIndexed);
+
+// One picture as a 16-bit colour-keyed surface with run-length acceleration:
+// each pixel that `pick` gives a colour for, the key elsewhere. Shadow
+// surfaces are black and blended at half strength, as SDL's alpha
+// modulation does it.
+template <class Pick>
+SDL_Surface* ConvertedPicture(const SpriteFrameImage& img, bool shadow, Pick&& pick) {
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, kBox, kBox, 16, SDL_PIXELFORMAT_RGB565);
+    for (int y = 0; y < kBox; ++y) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch);
+        for (int x = 0; x < kBox; ++x) row[x] = pick(img.pixels[y * kBox + x]);
+    }
+    SDL_SetColorKey(surf, SDL_TRUE, kKey);
+    if (shadow) {
+        SDL_SetSurfaceBlendMode(surf, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(surf, 128);
+    }
+    SDL_SetSurfaceRLE(surf, 1);
+    return surf;
+}
+
+// The crowd's drawing: unit i's body (with its own shadow pixels halved)
+// at its hot spot and a ground shadow of the next picture 6 pixels to the
+// right. SDL draws the same from three surfaces a picture, converted once:
+// the body in its owner's colours, its shadow pixels and the whole
+// picture as a ground shadow.
+void BM_UnitsWithShadows(benchmark::State& state) {
+    Scene& s = TheScene();
+    SpriteTarget target{s.pixels.data(), kViewWidth, 0, 0, false};
+    SpriteColours colours{s.palette, s.player, 0};
+    std::vector<uint16_t> sdlPixels(s.pixels.size());
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(sdlPixels.data(), kViewWidth, 600, 16, kViewWidth * 2,
+                                                          SDL_PIXELFORMAT_RGB565);
+    std::vector<SDL_Surface*> bodies, ownShadows, groundShadows;
+    for (const SpriteFrameImage& img : s.pictures) {
+        bodies.push_back(ConvertedPicture(img, false, [&](uint16_t code) -> uint16_t {
+            uint8_t v = static_cast<uint8_t>(code);
+            if (code >> 8 == kRunPalette) return s.palette[v] == kKey ? 0 : s.palette[v];
+            if (code >> 8 == kRunPlayer) return s.player[v];
+            return kKey;
+        }));
+        ownShadows.push_back(
+            ConvertedPicture(img, true, [](uint16_t code) -> uint16_t { return code >> 8 == kRunShadow ? 0 : kKey; }));
+        groundShadows.push_back(
+            ConvertedPicture(img, true, [](uint16_t code) -> uint16_t { return code == kClearPixel ? kKey : 0; }));
+    }
+    auto ours = [&] {
+        for (int i = 0; i < kDraws; ++i) {
+            SpritePlacement pl;
+            if (PlaceSpriteFrame(s.Sprite(i + 1), 0, s.xs[i] + 6, s.ys[i], 0, 0, false, &pl))
+                BlitPlacedFrame(SpriteKind::kShadow, pl, target, colours);
+            if (PlaceSpriteFrame(s.Sprite(i), 0, s.xs[i], s.ys[i], 0, 0, false, &pl))
+                BlitPlacedFrame(SpriteKind::kNormal, pl, target, colours);
+        }
+    };
+    auto sdl = [&] {
+        for (int i = 0; i < kDraws; ++i) {
+            SDL_Rect ground{s.xs[i] + 6 - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
+            SDL_BlitSurface(groundShadows[(i + 1) % kSprites], nullptr, dst, &ground);
+            SDL_Rect at{s.xs[i] - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
+            SDL_BlitSurface(ownShadows[i % kSprites], nullptr, dst, &at);
+            at = {s.xs[i] - kBox / 2, s.ys[i] - (kBox - 8), kBox, kBox};
+            SDL_BlitSurface(bodies[i % kSprites], nullptr, dst, &at);
+        }
+    };
+    sdl();  // the first blits encode the runs
+    PairedTimes times;
+    for (auto _ : state) times.Round(ours, sdl);
+    times.Report(state, "game", "sdl", 0, 0);
+    state.counters["game_unit_us"] = PairedTimes::At(times.body, 0.5) / kDraws;
+    state.counters["target_unit_us"] = 2;
+    for (auto* list : {&bodies, &ownShadows, &groundShadows})
+        for (SDL_Surface* surf : *list) SDL_FreeSurface(surf);
+    SDL_FreeSurface(dst);
+}
+
+BENCHMARK(BM_UnitsWithShadows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qvr

@@ -1,14 +1,21 @@
 // Whole map-view frames at 800 x 448 through the view's own entry: the
 // terrain cache copied (or, after a scroll, rebuilt and shaded), 300
 // selected units with their shadows, markers and health bars, the cliffs
-// of the map, and the fog of war with its soft edges.
+// of the map, and the fog of war with its soft edges. Every frame runs
+// beside its floor, a memcpy of as many bytes as the frame writes, and the
+// view moves between frames over a set of places.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
 #include "bench_scene.h"
+#include "paired_times.h"
 #include "render/map_view.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "world/objects.h"
+#include "world/objects/object_seams.h"
 
 namespace qvr {
 namespace {
@@ -50,7 +57,33 @@ struct Crowd {
         }
         input.viewCursorX = 400;
         input.viewCursorY = 224;
+        for (int i = 0; i < kDraws; ++i) {
+            int col = (g_viewX + s.xs[i]) / kCellPixels, row = (g_viewY + s.ys[i]) / kCellPixels;
+            cells.push_back({col, row, map[row][col].id_unit_1()});
+        }
     }
+    // Empties the units' cells, or fills them again.
+    void ShowUnits(bool on) {
+        for (const Occupied& o : cells) map[o.row][o.col].set_id_unit_1(on ? o.first : 0);
+    }
+    // What a frame writes: the cache copied whole, the view once more for
+    // the fog (and, after a scroll, twice more for the rebuilt and shaded
+    // terrain), and every unit's picture twice (body and shadow).
+    static size_t FrameBytes(bool scrolled) {
+        size_t view = size_t(kViewWidth) * kViewHeight * 2;
+        size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 3 : 1) * view;
+        for (int i = 0; i < kDraws; ++i) {
+            const std::vector<uint16_t>& px = TheScene().pictures[i % kSprites].pixels;
+            bytes += 2 * 2 * size_t(std::count_if(px.begin(), px.end(), [](uint16_t p) { return p != kClearPixel; }));
+        }
+        return bytes;
+    }
+
+    struct Occupied {
+        int col, row;
+        uint32_t first;
+    };
+    std::vector<Occupied> cells;
     static void Stand(uint16_t id, uint32_t type, int x, int y) {
         ObjectPos& p = g_objectPos[id];
         p.setX(uint32_t(x));
@@ -68,26 +101,78 @@ Crowd& TheCrowd() {
     return crowd;
 }
 
+// The places the view stands at, a cell or two around the crowd's own.
+constexpr int kPlaces[][2] = {{2000, 1640}, {2032, 1640}, {2000, 1672}, {1968, 1608}, {2064, 1704}, {1936, 1640}};
+
+void Draw(Crowd& c, bool turned) { turned ? DrawViewRotated(c.view, c.input) : DrawView(c.view, c.input); }
+
 // A frame in which the view stood still, or, with `scrolled`, one right
-// after a scroll, which rebuilds and shades the terrain cache first.
+// after a scroll, which rebuilds and shades the terrain cache first. The
+// target and the floor's ratio print beside the figures.
 void BM_MapViewFrame(benchmark::State& state, bool turned, bool scrolled) {
     Crowd& c = TheCrowd();
     g_rotatedView = turned;
-    auto draw = [&] { turned ? DrawViewRotated(c.view, c.input) : DrawView(c.view, c.input); };
+    std::vector<uint8_t> from(Crowd::FrameBytes(scrolled), 1), to(Crowd::FrameBytes(scrolled));
     c.view.fullRedraw = 1;
-    draw();
-    c.view.fullRedraw = scrolled;
+    Draw(c, turned);
+    PairedTimes times;
+    size_t n = 0;
     for (auto _ : state) {
-        g_curDirtyList->Reset();
-        draw();
-        benchmark::ClobberMemory();
+        const int* place = kPlaces[n++ % std::size(kPlaces)];
+        g_viewX = uint16_t(place[0]);
+        g_viewY = uint16_t(place[1]);
+        c.view.fullRedraw = c.view.scrolledThisFrame = scrolled;
+        times.Round(
+            [&] {
+                g_curDirtyList->Reset();
+                Draw(c, turned);
+            },
+            [&] { std::memcpy(to.data(), from.data(), to.size()); });
     }
+    g_viewX = 2000;
+    g_viewY = 1640;
     g_rotatedView = 0;
+    times.Report(state, "frame", "memcpy", scrolled ? 1500 : 1000, 2.5);
 }
 BENCHMARK_CAPTURE(BM_MapViewFrame, Still, false, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MapViewFrame, StillTurned, true, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MapViewFrame, Scrolled, false, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MapViewFrame, ScrolledTurned, true, true)->Unit(benchmark::kMicrosecond);
+
+// What the units add to a still frame: the frame with the 300 units (and
+// their shadows) beside the same frame with their cells emptied, per unit.
+void BM_MapViewPerUnit(benchmark::State& state) {
+    Crowd& c = TheCrowd();
+    c.view.fullRedraw = 1;
+    DrawView(c.view, c.input);
+    c.view.fullRedraw = 0;
+    PairedTimes times;
+    size_t n = 0;
+    for (auto _ : state) {
+        const int* place = kPlaces[n++ % std::size(kPlaces)];
+        g_viewX = uint16_t(place[0]);
+        g_viewY = uint16_t(place[1]);
+        auto frame = [&](bool units) {
+            return [&c, units] {
+                c.ShowUnits(units);
+                g_curDirtyList->Reset();
+                DrawView(c.view, c.input);
+            };
+        };
+        times.Round(frame(true), frame(false));
+    }
+    c.ShowUnits(true);
+    g_viewX = 2000;
+    g_viewY = 1640;
+    std::vector<double> perUnit;
+    for (size_t i = 0; i < times.body.size(); ++i) perUnit.push_back((times.body[i] - times.peer[i]) / kDraws);
+    times.Report(state, "frame", "empty", 0, 0);
+    state.counters.erase("ratio");
+    state.counters["unit_us"] = PairedTimes::At(perUnit, 0.5);
+    state.counters["unit_p99_us"] = PairedTimes::At(perUnit, 0.99);
+    state.counters["target_unit_us"] = 2;
+}
+BENCHMARK(BM_MapViewPerUnit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qvr

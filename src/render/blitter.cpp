@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "render/pixel.h"
+#include "render/shade.h"
 
 namespace qvr {
 
@@ -72,7 +69,7 @@ constexpr KindRules RulesOf(SpriteKind kind) {
 template <int Dir>
 inline void LookUp(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
     int i = 0;
-#if defined(__SSE2__)
+#if QVR_PIXELS_SSE2
     for (; i + 8 <= n; i += 8) {
         const uint8_t* b = src + i;
         __m128i v = _mm_cvtsi32_si128(lut[b[0]]);
@@ -108,7 +105,7 @@ inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut
     } else if constexpr (A == Act::kSet) {
         for (int i = phase; i < n; i += step) d[Dir * i] = lut[src[i]];
     } else if constexpr (A == Act::kHalve) {
-        for (int i = 0; i < n; ++i) d[Dir * i] = HalfPixel<Fmt>(d[Dir * i]);
+        HalfPixels<Fmt>(Dir > 0 ? d : d - (n - 1), n);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
         // The look-ups first, so that the rule itself runs as vector code.
         uint16_t colour[kRunMaxCount];
@@ -121,8 +118,42 @@ inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut
     }
 }
 
+// The shadow kind halves every pixel that is not skipped, whatever its run:
+// the runs between two skips are halved as one span.
+template <class Fmt, bool Mirror, bool Clip>
+void ShadowRows(const SpritePlacement& pl, const SpriteTarget& t) {
+    const uint8_t* frameData = pl.frameData;
+    uint16_t* row = t.pixels + static_cast<ptrdiff_t>(pl.screenY) * t.pitchPixels;
+    for (int r = 0; r < pl.rowCount; ++r, row += t.pitchPixels) {
+        const uint8_t* p = frameData + FrameRowOffset(frameData, pl.firstRow + r);
+        const uint8_t* end = frameData + FrameRowOffset(frameData, pl.firstRow + r + 1);
+        auto halve = [&](int lo, int hi) {
+            if constexpr (Clip) {
+                lo = std::max(lo, pl.colMin);
+                hi = std::min(hi, pl.colMax);
+            }
+            if (lo < hi) HalfPixels<Fmt>(row + (Mirror ? pl.originX - (hi - 1) : pl.originX + lo), hi - lo);
+        };
+        int col = 0, start = 0;
+        while (p < end) {
+            int op = *p >> 6;
+            int n = *p & kRunMaxCount;
+            ++p;
+            if (op == kRunSkip) {
+                halve(start, col);
+                start = col + n;
+            } else if (op == kRunPalette || op == kRunPlayer) {
+                p += n;
+            }
+            col += n;
+        }
+        halve(start, col);
+    }
+}
+
 template <SpriteKind K, class Fmt, bool Mirror, bool Clip>
 void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColours& c) {
+    if constexpr (K == SpriteKind::kShadow) return ShadowRows<Fmt, Mirror, Clip>(pl, t);
     constexpr KindRules rules = RulesOf(K);
     constexpr int dir = Mirror ? -1 : 1;
     const uint8_t* frameData = pl.frameData;

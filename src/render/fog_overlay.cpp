@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/pixel.h"
+#include "render/shade.h"
 #include "render/view.h"
 #include "shell/loaders.h"
 #include "shell/screen.h"
@@ -21,26 +22,41 @@ static void FogSpan(uint16_t* d, int n, uint32_t level, int u, int v) {
         return;
     }
     if (level == FOG_EXPLORED || level == FOG_EXPLORED + 1) {  // 16 counts as explored
-        for (int k = 0; k < n; ++k) d[k] = HalfPixel<Fmt>(d[k]);
+        HalfPixels<Fmt>(d, n);
         return;
     }
+    // The shape's brightness under each pixel, gathered into a row, then
+    // the channel tables' rule over the row in vector lanes.
     const uint8_t* shape = level <= 14 ? g_fogTilesPlus15 + (level - 1) : g_fogTilesMinus1 + (level - 17);
     const uint8_t* b = shape + (v * kCellPixels + u) * 16;
-    for (int k = 0; k < n; ++k, b += Dir * 16) {
-        uint32_t p = d[k], k32 = std::min<uint32_t>(*b, 31);
-        uint32_t r = (p >> Fmt::kRedShift) & 31, g = (p >> Fmt::kGreenShift) & 31, bl = p & 31;
-        d[k] = static_cast<uint16_t>(g_shadeRed[r * 32 + k32] | g_shadeGreen[g * 32 + k32] | g_shadeBlue[bl * 32 + k32]);
-    }
+    uint8_t levels[kCellPixels];
+    for (int k = 0; k < n; ++k, b += Dir * 16) levels[k] = *b;
+    ShadePixels<Fmt, true>(d, levels, n);
 }
 
 // The screen covered cell by cell; cells outside the grid are unexplored.
+// Each band of screen rows over one map row takes its cells' levels once,
+// and the visible cells, most of a view, are left out of the band whole.
 template <class Fmt, bool Turned>
 static void DrawFogOverlay() {
     if (!g_drawPixels) return;
-    ForEachViewSpan<Turned>([](int py, int px, int n, int col, int row, int u, int v) {
-        uint16_t* d = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels + px;
-        uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
-        FogSpan<Fmt, Turned ? -1 : 1>(d, n, level, u, v);
+    struct Run {
+        int px, n, u;
+        uint32_t level;
+    };
+    ForEachViewCellRow<Turned>([](int py, int rows, int row, int v) {
+        Run runs[kViewWidth / kCellPixels + 1];
+        int count = 0;
+        ForEachViewCellColumn<Turned>([&](int px, int n, int col, int u) {
+            uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
+            if (level != FOG_VISIBLE) runs[count++] = {px, n, u, level};
+        });
+        for (int j = 0; j < rows; ++j) {
+            uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py + j) * g_backBufferPitchPixels;
+            for (int k = 0; k < count; ++k)
+                FogSpan<Fmt, Turned ? -1 : 1>(line + runs[k].px, runs[k].n, runs[k].level, runs[k].u,
+                                              Turned ? v - j : v + j);
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 #include "render/build_preview.h"
 #include "render/draw.h"
 #include "render/fog_overlay.h"
+#include "render/shade.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/bitmap.h"
@@ -148,31 +149,38 @@ struct ViewPass {
                 DrawTerrainRotated(view.tiles, view.visible, view.cliffSprite, view.cliffPalette);
             else
                 DrawTerrain(view.tiles, view.visible, view.cliffSprite, view.cliffPalette);
-            if (view.shadingOn) Shade();
+            if (view.shadingOn) g_is555 ? Shade<Rgb555>() : Shade<Rgb565>();
         }
         if (g_backBufferBits) std::memcpy(g_backBufferBits, g_terrainBits, bytes);
     }
 
     // Darkens the cache through the view mask, whose pattern stays fixed to
     // the map and repeats every 800 x 448 map pixels. The mask is stored
-    // column by column, so the cache is walked in bands of 32 columns, each
-    // band's mask columns read straight down; levels above full brightness
-    // count as full.
+    // column by column, so the cache is walked in blocks of 16 x 16 whose
+    // mask columns are turned into rows of levels; a block whose rows wrap
+    // round the mask's bottom reads its levels one by one. The levels'
+    // rule is that of g_colourShadeTable, computed in vector lanes.
+    template <class Fmt>
     void Shade() {
         auto mod = [](int a, int n) { return (a % n + n) % n; };
         int ox = Turned ? mod(g_playMaxX - g_viewX - kViewWidth, kViewWidth) : g_viewX % kViewWidth;
         int oy = Turned ? mod(g_playMaxY - g_viewY - kViewHeight, kViewHeight) : g_viewY % kViewHeight;
-        constexpr int kBand = 32;
-        static_assert(kViewWidth % kBand == 0);
-        for (int x0 = 0; x0 < kViewWidth; x0 += kBand) {
-            const uint8_t* levels[kBand];
-            for (int k = 0; k < kBand; ++k) levels[k] = g_viewMask + (x0 + k + ox) % kViewWidth * kViewHeight;
-            for (int y = 0, my = oy; y < kViewHeight; ++y, my = my + 1 == kViewHeight ? 0 : my + 1) {
-                uint16_t* p = g_terrainBits + static_cast<ptrdiff_t>(y) * g_backBufferPitchPixels + x0;
-                for (int k = 0; k < kBand; ++k) {
-                    uint32_t level = std::min<uint32_t>(levels[k][my], 31);
-                    p[k] = g_colourShadeTable[p[k] * 32u + level];
+        constexpr int kBlock = 16;
+        static_assert(kViewWidth % kBlock == 0 && kViewHeight % kBlock == 0);
+        for (int x0 = 0; x0 < kViewWidth; x0 += kBlock) {
+            const uint8_t* columns[kBlock];
+            for (int k = 0; k < kBlock; ++k) columns[k] = g_viewMask + (x0 + k + ox) % kViewWidth * kViewHeight;
+            for (int y0 = 0; y0 < kViewHeight; y0 += kBlock) {
+                int my = (y0 + oy) % kViewHeight;
+                uint8_t levels[kBlock][kBlock];
+                if (my + kBlock <= kViewHeight) {
+                    LevelRows16(columns, my, levels);
+                } else {
+                    for (int j = 0; j < kBlock; ++j)
+                        for (int k = 0; k < kBlock; ++k) levels[j][k] = columns[k][(my + j) % kViewHeight];
                 }
+                uint16_t* p = g_terrainBits + static_cast<ptrdiff_t>(y0) * g_backBufferPitchPixels + x0;
+                for (int j = 0; j < kBlock; ++j, p += g_backBufferPitchPixels) ShadePixels<Fmt>(p, levels[j], kBlock);
             }
         }
     }

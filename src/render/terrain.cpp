@@ -28,8 +28,11 @@ static const uint16_t* TileRow(const uint16_t* tiles, int col, int row, int v) {
     return tiles + tile * kTilePixels + v * kCellPixels;
 }
 
+// Most runs are a whole tile row, copied inline at a size known here.
 static void CopySpan(uint16_t* dst, const uint16_t* src, int n) {
-    if (src)
+    if (src && n == kCellPixels)
+        std::memcpy(dst, src, sizeof(uint16_t) * kCellPixels);
+    else if (src)
         std::memcpy(dst, src, sizeof(uint16_t) * n);
     else
         std::fill_n(dst, n, uint16_t{0});

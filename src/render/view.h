@@ -30,26 +30,50 @@ extern uint16_t g_playMaxY;
 extern int32_t g_viewCellsX;
 extern int32_t g_viewCellsY;
 
+// The view's screen rows in bands over one map row of cells: fn(py, rows,
+// row, v) with the band's first screen row py, its height, the map row and
+// the cell row v under py. In the turned view screen pixel (px, py) lies
+// over map pixel (g_viewX + 799 - px, g_viewY + 447 - py), so v falls by
+// one per screen row down.
+template <bool Turned, class Fn>
+void ForEachViewCellRow(Fn&& fn) {
+    for (int py = 0; py < kViewHeight;) {
+        int my = Turned ? g_viewY + kViewHeight - 1 - py : g_viewY + py;
+        int row = my / kCellPixels, v = my % kCellPixels;
+        int rows = std::min(Turned ? v + 1 : kCellPixels - v, kViewHeight - py);
+        fn(py, rows, row, v);
+        py += rows;
+    }
+}
+
+// One screen row's runs over one map cell each: fn(px, n, col, u) with the
+// run's first screen column px, its length n, the cell's column and the
+// cell pixel column u under px (falling by one per pixel rightwards in
+// the turned view).
+template <bool Turned, class Fn>
+void ForEachViewCellColumn(Fn&& fn) {
+    int mx = Turned ? g_viewX + kViewWidth - 1 : g_viewX;
+    for (int px = 0; px < kViewWidth;) {
+        int col = mx / kCellPixels, u = mx % kCellPixels;
+        int n = std::min(Turned ? u + 1 : kCellPixels - u, kViewWidth - px);
+        fn(px, n, col, u);
+        px += n;
+        mx += Turned ? -n : n;
+    }
+}
+
 // Visits the view cell by cell, as the terrain cache lays it out: for each
 // screen row py and each run of it over one map cell, fn(py, px, n, col,
 // row, u, v) with the run's first screen column px and length n, the cell,
-// and the cell pixel (u, v) under the run's first pixel. In the turned view
-// screen pixel (px, py) lies over map pixel (g_viewX + 799 - px, g_viewY +
-// 447 - py), so u falls by one per screen pixel to the right.
+// and the cell pixel (u, v) under the run's first pixel.
 template <bool Turned, class Fn>
 void ForEachViewSpan(Fn&& fn) {
-    for (int py = 0; py < kViewHeight; ++py) {
-        int my = Turned ? g_viewY + kViewHeight - 1 - py : g_viewY + py;
-        int row = my / kCellPixels, v = my % kCellPixels;
-        int mx = Turned ? g_viewX + kViewWidth - 1 : g_viewX;
-        for (int px = 0; px < kViewWidth;) {
-            int col = mx / kCellPixels, u = mx % kCellPixels;
-            int n = std::min(Turned ? u + 1 : kCellPixels - u, kViewWidth - px);
-            fn(py, px, n, col, row, u, v);
-            px += n;
-            mx += Turned ? -n : n;
+    ForEachViewCellRow<Turned>([&](int py0, int rows, int row, int v0) {
+        for (int j = 0; j < rows; ++j) {
+            int py = py0 + j, v = Turned ? v0 - j : v0 + j;
+            ForEachViewCellColumn<Turned>([&](int px, int n, int col, int u) { fn(py, px, n, col, row, u, v); });
         }
-    }
+    });
 }
 
 }  // namespace qvr

@@ -462,6 +462,43 @@ TEST_F(MapViewTerrain, TurnedShadingCountsFromThePlayAreasFarEdges) {
     g_playMaxX = g_playMaxY = 0;
 }
 
+// Tiles of every colour, the mask's levels above full brightness too: each
+// pixel of the shaded view is its unshaded self through the table, in both
+// formats and both views, at an offset that wraps the mask both ways.
+TEST_F(MapViewTerrain, EveryColourShadedAsTheTableSays) {
+    for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = uint16_t(i * 2654435761u >> 11);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 60; ++c) map[r][c].setTile(uint32_t(r * 60 + c) % kTilesInUse);
+    g_viewX = 1224;
+    g_viewY = 680;
+    g_playMaxX = 1920;
+    g_playMaxY = 1280;
+    for (bool is555 : {false, true}) {
+        g_is555 = is555;
+        BuildShadeTables();
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (is555 ? "555" : "565") << (turned ? " turned" : ""));
+            view.shadingOn = 0;
+            view.fullRedraw = 1;
+            turned ? DrawTurned() : Draw();
+            std::vector<uint16_t> plain = Screen();
+            int ox = turned ? (1920 - 1224 - 800 + 1600) % 800 : 1224 % 800;
+            int oy = turned ? (1280 - 680 - 448 + 896) % 448 : 680 % 448;
+            view.shadingOn = 1;
+            turned ? DrawTurned() : Draw();
+            for (int y = 0; y < kViewHeight; ++y) {
+                for (int x = 0; x < kViewWidth; ++x) {
+                    uint32_t s = std::min<uint32_t>(g_viewMask[((x + ox) % 800) * 448 + (y + oy) % 448], 31);
+                    ASSERT_EQ(At(x, y), g_colourShadeTable[plain[y * kScreenWidth + x] * 32u + s]) << x << "," << y;
+                }
+            }
+        }
+    }
+    g_is555 = 0;
+    BuildShadeTables();
+    g_playMaxX = g_playMaxY = 0;
+}
+
 TEST_F(MapViewTerrain, TurningTwiceRestoresTheStoreAndTheView) {
     for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = uint16_t(i * 2654435761u >> 13);
     std::vector<uint16_t> store = tiles;

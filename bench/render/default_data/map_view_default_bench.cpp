@@ -1,0 +1,76 @@
+// The map view on the default data set: the game started as a player
+// starts it, then frames of its own view through the view's entry, with
+// the start's tiles, cliffs, walls, units and fog. Still frames stand at
+// the start place; scrolled ones move the view among places around it
+// each frame, so the terrain cache is rebuilt and shaded every time. Each
+// frame runs beside a memcpy of the bytes it writes, its floor.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../paired_times.h"
+#include "game/game.h"
+#include "platform/files.h"
+#include "render/map_view.h"
+#include "render/view.h"
+#include "shell/dirty.h"
+#include "shell/display.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "support/ui_display.h"
+
+namespace qvr {
+namespace {
+
+bool StartGame() {
+    static bool started = false;
+    if (started) return true;
+    if (!g_directDraw && !test::OpenHeadlessDisplay(false)) return false;
+    SetDataRoot(QVR_GAME_DIR);
+    g_now = 100000;
+    g_game.ResetForStart();
+    g_game.StartGame();
+    started = g_game.started;
+    return started;
+}
+
+void BM_MapViewFrameDefaultData(benchmark::State& state, bool scrolled) {
+    if (!StartGame()) {
+        state.SkipWithError("the game did not start on the default data");
+        return;
+    }
+    const int32_t homeX = g_viewX, homeY = g_viewY;
+    const int32_t steps[][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}, {-32, 32}, {-32, 0}, {-32, -32}, {0, -32}};
+    // The cache copied whole and the view once more for the fog, and after
+    // a scroll twice more for the rebuilt and shaded terrain.
+    size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 3 : 1) * size_t(kViewWidth) * kViewHeight * 2;
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    MapView& view = g_game.view;
+    ViewInput input;
+    view.fullRedraw = 1;
+    DrawView(view, input);
+    view.fullRedraw = 0;
+    PairedTimes times;
+    size_t n = 0;
+    for (auto _ : state) {
+        if (scrolled) {
+            const int32_t* step = steps[n++ % std::size(steps)];
+            SetViewPosition(view, homeX + step[0], homeY + step[1]);
+            view.fullRedraw = 1;  // a step back onto the same place is still a scroll
+        }
+        times.Round(
+            [&] {
+                g_curDirtyList->Reset();
+                DrawView(view, input);
+            },
+            [&] { std::memcpy(to.data(), from.data(), bytes); });
+    }
+    SetViewPosition(view, homeX, homeY);
+    times.Report(state, "frame", "memcpy", scrolled ? 1500 : 1000, 2.5);
+}
+BENCHMARK_CAPTURE(BM_MapViewFrameDefaultData, Still, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MapViewFrameDefaultData, Scrolled, true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qvr

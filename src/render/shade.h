@@ -1,0 +1,109 @@
+// Darkening pixels to one of 32 brightness levels: every five-bit channel
+// v becomes v * level / 31 (level 31 keeps it, 0 makes it black). This is
+// the rule g_colourShadeTable holds for every colour, computed here in
+// place of the 4 MiB look-up, eight pixels at a time where SSE2 is there.
+// Defining QVR_PLAIN_PIXELS at build time keeps the plain C++ loop only.
+#pragma once
+
+#include <cstdint>
+
+#include "render/pixel.h"
+
+#if defined(__SSE2__) && !defined(QVR_PLAIN_PIXELS)
+#define QVR_PIXELS_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace qvr {
+
+// The terrain's rule, g_colourShadeTable[c * 32 + level]: in RGB565 the
+// lowest green bit is dropped. The fog's rule (GreenBit true) is that of
+// g_shadeRed / g_shadeGreen / g_shadeBlue: in RGB565 the lowest green bit
+// is set wherever green and the level are both above 0.
+template <class Fmt, bool GreenBit = false>
+constexpr uint16_t ShadePixel(uint16_t c, uint32_t level) {
+    uint32_t r = (c >> Fmt::kRedShift) & 31, g = (c >> Fmt::kGreenShift) & 31, b = c & 31u;
+    uint32_t low = GreenBit && g != 0 && level != 0 ? Fmt::kGreenLowBit : 0u;
+    return static_cast<uint16_t>((r * level / 31) << Fmt::kRedShift | (g * level / 31) << Fmt::kGreenShift |
+                                 (b * level / 31) | low);
+}
+
+#if QVR_PIXELS_SSE2
+// One channel of eight pixels times eight levels, over 31: a product is at
+// most 961, and below 962 (x * 2115) >> 16 equals x / 31.
+inline __m128i ShadeChannel(__m128i v, __m128i level) {
+    return _mm_mulhi_epu16(_mm_mullo_epi16(v, level), _mm_set1_epi16(2115));
+}
+
+// Eight pixels at levels 0..31 (16-bit lanes).
+template <class Fmt, bool GreenBit = false>
+inline __m128i ShadeEight(__m128i c, __m128i level) {
+    const __m128i five = _mm_set1_epi16(31);
+    __m128i r = ShadeChannel(_mm_and_si128(_mm_srli_epi16(c, Fmt::kRedShift), five), level);
+    __m128i gIn = _mm_and_si128(_mm_srli_epi16(c, Fmt::kGreenShift), five);
+    __m128i g = ShadeChannel(gIn, level);
+    __m128i b = ShadeChannel(_mm_and_si128(c, five), level);
+    __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, Fmt::kRedShift), _mm_slli_epi16(g, Fmt::kGreenShift)), b);
+    if constexpr (GreenBit && Fmt::kGreenLowBit != 0) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i dark = _mm_or_si128(_mm_cmpeq_epi16(gIn, zero), _mm_cmpeq_epi16(level, zero));
+        out = _mm_or_si128(out, _mm_andnot_si128(dark, _mm_set1_epi16(Fmt::kGreenLowBit)));
+    }
+    return out;
+}
+#endif
+
+// n pixels from p shaded in place by levels[0..n-1]; levels above 31 count
+// as 31.
+template <class Fmt, bool GreenBit = false>
+inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
+    int i = 0;
+#if QVR_PIXELS_SSE2
+    const __m128i top = _mm_set1_epi8(31), zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        __m128i k = _mm_unpacklo_epi8(_mm_min_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + i)), top),
+                                      zero);
+        __m128i* at = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(at, ShadeEight<Fmt, GreenBit>(_mm_loadu_si128(at), k));
+    }
+#endif
+    for (; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
+}
+
+// A 16 x 16 block of levels stored column by column, turned into rows:
+// out[j][k] = columns[k][row + j].
+inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[16][16]) {
+#if QVR_PIXELS_SSE2
+    // Four rounds of interleaving line i with line i + 8 move each byte's
+    // (line, place) bits one step round; after four the lines are columns.
+    __m128i a[16], b[16];
+    for (int k = 0; k < 16; ++k) a[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[k] + row));
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
+            b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+        }
+        for (int k = 0; k < 16; ++k) a[k] = b[k];
+    }
+    for (int j = 0; j < 16; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j]), a[j]);
+#else
+    for (int j = 0; j < 16; ++j)
+        for (int k = 0; k < 16; ++k) out[j][k] = columns[k][row + j];
+#endif
+}
+
+// n pixels from p, every channel halved.
+template <class Fmt>
+inline void HalfPixels(uint16_t* p, int n) {
+    int i = 0;
+#if QVR_PIXELS_SSE2
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
+    for (; i + 8 <= n; i += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
+    }
+#endif
+    for (; i < n; ++i) p[i] = HalfPixel<Fmt>(p[i]);
+}
+
+}  // namespace qvr

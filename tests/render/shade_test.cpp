@@ -1,0 +1,55 @@
+#include "render/shade.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/screen.h"
+
+namespace qvr {
+namespace {
+
+// Every colour at every level, one by one and in rows (vector lanes and
+// the tail), against the tables the display builds, in both formats: the
+// terrain's rule against g_colourShadeTable, the fog's against the three
+// channel tables.
+template <class Fmt>
+void ExpectRulesMatchTables() {
+    std::vector<uint16_t> row(65536);
+    std::vector<uint8_t> levels(65536);
+    for (uint32_t k = 0; k < 32; ++k) {
+        for (uint32_t c = 0; c < 65536; ++c) {
+            uint16_t table = g_colourShadeTable[c * 32 + k];
+            ASSERT_EQ(ShadePixel<Fmt>(uint16_t(c), k), table) << std::hex << c << " level " << std::dec << k;
+            uint32_t r = (c >> Fmt::kRedShift) & 31, g = (c >> Fmt::kGreenShift) & 31, b = c & 31;
+            uint16_t fog = g_shadeRed[r * 32 + k] | g_shadeGreen[g * 32 + k] | g_shadeBlue[b * 32 + k];
+            ASSERT_EQ((ShadePixel<Fmt, true>(uint16_t(c), k)), fog) << std::hex << c << " level " << std::dec << k;
+        }
+        // Levels above 31 count as 31; lengths that leave a tail.
+        for (uint32_t c = 0; c < 65536; ++c) {
+            row[c] = uint16_t(c);
+            levels[c] = uint8_t(k == 31 ? 31 + c % 225 : k);
+        }
+        ShadePixels<Fmt>(row.data(), levels.data(), 65533);
+        for (uint32_t c = 0; c < 65536; ++c)
+            ASSERT_EQ(row[c], c < 65533 ? g_colourShadeTable[c * 32 + k] : c) << std::hex << c << " level " << k;
+        for (uint32_t c = 0; c < 65536; ++c) row[c] = uint16_t(c);
+        ShadePixels<Fmt, true>(row.data(), levels.data(), 65536);
+        for (uint32_t c = 0; c < 65536; ++c)
+            ASSERT_EQ(row[c], (ShadePixel<Fmt, true>(uint16_t(c), k))) << std::hex << c << " level " << k;
+    }
+}
+
+TEST(Shade, TheRulesGiveTheTablesInBothFormats) {
+    for (bool is555 : {false, true}) {
+        SCOPED_TRACE(is555 ? "555" : "565");
+        g_is555 = is555;
+        BuildShadeTables();
+        is555 ? ExpectRulesMatchTables<Rgb555>() : ExpectRulesMatchTables<Rgb565>();
+    }
+    g_is555 = 0;
+    BuildShadeTables();
+}
+
+}  // namespace
+}  // namespace qvr
