@@ -1,5 +1,6 @@
 #include "world/fog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,11 +99,16 @@ static void WalkAround(int col, int row, uint32_t view, FogWalk walk) {
     if (view > kMaxView) view = kMaxView;
     const int reach = static_cast<int>(view) + 1;
     const auto& mask = g_viewMasks[view];
-    for (int dy = -reach; dy <= reach; ++dy) {
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const uint8_t entry = mask[dy + kMaskCentre][dx + kMaskCentre];
-            if (entry == 0 || !InGrid(col + dx, row + dy)) continue;
-            MapCell& cell = map[row + dy][col + dx];
+    // The square of offsets, clipped to the grid once.
+    const int dx0 = std::max(-reach, -col), dx1 = std::min(reach, kMapColumns - 1 - col);
+    const int dy0 = std::max(-reach, -row), dy1 = std::min(reach, kMapRows - 1 - row);
+    for (int dy = dy0; dy <= dy1; ++dy) {
+        const uint8_t* entries = &mask[dy + kMaskCentre][kMaskCentre];
+        MapCell* cells = &map[row + dy][col];
+        for (int dx = dx0; dx <= dx1; ++dx) {
+            const uint8_t entry = entries[dx];
+            if (entry == 0) continue;
+            MapCell& cell = cells[dx];
             if (entry == 2 || walk == FogWalk::Reveal) {
                 cell.setFog(FOG_VISIBLE);
             } else if (walk == FogWalk::Refresh ? cell.fog() != FOG_VISIBLE : cell.fog() == FOG_UNEXPLORED) {
@@ -143,13 +149,21 @@ static void SetFogIn(int minCol, int minRow, int maxCol, int maxRow, uint32_t fo
     }
 }
 
+// Every visible cell of a run explored. It is written without a branch so
+// that the compiler does it in vector lanes: this pass covers the whole play
+// area every update.
+static void ExploreVisible(MapCell* cells, int count) {
+    constexpr uint64_t kFogBits = uint64_t{31} << 45;
+    constexpr uint64_t kExplored = uint64_t{FOG_EXPLORED} << 45;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t bits = cells[i].bits;
+        cells[i].bits = bits | ((bits & kFogBits) == 0 ? kExplored : 0);
+    }
+}
+
 void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
     if (!g_fogEnabled || !ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
-    for (int r = minRow; r <= maxRow; ++r) {
-        for (int c = minCol; c <= maxCol; ++c) {
-            if (map[r][c].fog() == FOG_VISIBLE) map[r][c].setFog(FOG_EXPLORED);
-        }
-    }
+    for (int r = minRow; r <= maxRow; ++r) ExploreVisible(&map[r][minCol], maxCol - minCol + 1);
     // Own objects on the map; effects and reserved ids (no object) do no fog
     // work, and only the local player's objects reveal.
     for (uint32_t id = firstId; id < endId && id < kIdsPerPlayer; ++id) {
@@ -160,13 +174,30 @@ void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
     ShapeFogEdges(minCol, minRow, maxCol, maxRow);
 }
 
+static bool AtLeastExplored(const MapCell& cell) { return cell.fog() >= FOG_EXPLORED; }
+
+// FogNeighbourMask at explored for a cell whose eight neighbours all lie in
+// the grid, read straight from the rows above, of and below the cell.
+static uint32_t InnerEdgeMask(const MapCell* above, const MapCell* here, const MapCell* below) {
+    return uint32_t(AtLeastExplored(above[0])) | uint32_t(AtLeastExplored(above[1])) << 1 |
+           uint32_t(AtLeastExplored(here[1])) << 2 | uint32_t(AtLeastExplored(below[1])) << 3 |
+           uint32_t(AtLeastExplored(below[0])) << 4 | uint32_t(AtLeastExplored(below[-1])) << 5 |
+           uint32_t(AtLeastExplored(here[-1])) << 6 | uint32_t(AtLeastExplored(above[-1])) << 7;
+}
+
+// The edge pass reads the cells as they stand, so a cell shaped to explored
+// counts for the cells after it in the same pass.
 void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
     if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
     for (int r = minRow; r <= maxRow; ++r) {
+        const bool innerRow = r > 0 && r < kMapRows - 1;
+        MapCell* here = map[r];
         for (int c = minCol; c <= maxCol; ++c) {
-            if (map[r][c].fog() >= FOG_EXPLORED) continue;
-            const uint32_t mask = FogNeighbourMask(c, r, FOG_EXPLORED);
-            if (mask != 0) map[r][c].setFog(g_fogEdgeTable[mask]);
+            if (here[c].fog() >= FOG_EXPLORED) continue;
+            const uint32_t mask = innerRow && c > 0 && c < kMapColumns - 1
+                                      ? InnerEdgeMask(&map[r - 1][c], &here[c], &map[r + 1][c])
+                                      : FogNeighbourMask(c, r, FOG_EXPLORED);
+            if (mask != 0) here[c].setFog(g_fogEdgeTable[mask]);
         }
     }
 }
