@@ -220,23 +220,23 @@ static void ExploredBits(int row, int first, int count, uint64_t* words) {
     if (row < 0 || row >= kMapRows) return;
     int i = std::max(0, -first);
     const int end = std::min(count, kMapColumns - first);
-    const MapCell* cells = &map[row][first];
+    const MapCell* cells = map[row];  // cell i of the run is cells[first + i]
 #if QVR_FOG_SSE2
     // Fog above 14 in the high halves; the sign bits of the two cells then
     // give their bits. A pair never straddles a word: i stays even.
     const __m128i fog = _mm_set1_epi64x(int64_t(kFogBits));
     const __m128i below = _mm_set1_epi64x(int64_t(uint64_t{FOG_EXPLORED - 1} << 45));
-    if (i & 1) {
-        words[i >> 6] |= uint64_t(AtLeastExplored(cells[i])) << (i & 63);
+    if ((i & 1) && i < end) {
+        words[i >> 6] |= uint64_t(AtLeastExplored(cells[first + i])) << (i & 63);
         ++i;
     }
     for (; i + 2 <= end; i += 2) {
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), fog);
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + first + i)), fog);
         const int pair = _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(v, below)));
         words[i >> 6] |= uint64_t(pair) << (i & 63);
     }
 #endif
-    for (; i < end; ++i) words[i >> 6] |= uint64_t(AtLeastExplored(cells[i])) << (i & 63);
+    for (; i < end; ++i) words[i >> 6] |= uint64_t(AtLeastExplored(cells[first + i])) << (i & 63);
 }
 
 // Word k of a bit row with each bit spread to its left and right neighbours.
