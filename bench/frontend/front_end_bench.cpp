@@ -1,13 +1,19 @@
-// One front-end frame: the scroll step, the background, the logo, the
-// menu's event and buttons, the credits, the cursor and the copy of the
-// whole frame to the screen.
+// One front-end frame on the default data set: the scroll step, the
+// background, the logo, the menu's event and buttons, the credits, the
+// cursor and the copy of the whole frame to the screen. Beside it, as the
+// floor, a copy of a whole screen of pixels. Both report the median and the
+// 99th percentile.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "frontend/front_end.h"
 #include "platform/files.h"
+#include "platform/types.h"
 #include "shell/globals.h"
-#include "support/front_end_data.h"
-#include "support/temp_folder.h"
 #include "support/ui_display.h"
 #include "uikit/events.h"
 
@@ -15,34 +21,54 @@ namespace qvr {
 
 namespace {
 
-// The headless display and the front end on the test pictures, made once
+// The headless display and the front end on the default data, made once
 // for every run of the benchmark.
 bool OpenFrontEnd() {
-    static TempFolder data;
     static bool open = false;
     if (open) return true;
     if (!test::OpenHeadlessDisplay(false)) return false;
-    SetDataRoot(data.path());
-    test::WriteFrontEndData(data.path());
+    SetDataRoot(QVR_GAME_DIR);
     InitUiInput();
     InitFrontEnd();
     open = g_gameState == GAME_STATE_FRONT_END;
     return open;
 }
 
+// Times the body once per iteration and reports the median and p99.
+template <class Body>
+void Measure(benchmark::State& state, Body body) {
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        benchmark::ClobberMemory();
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
 void BM_FrontEndFrame(benchmark::State& state) {
     if (!OpenFrontEnd()) {
-        state.SkipWithError("the front end did not start");
+        state.SkipWithError("the front end did not start on the default data");
         return;
     }
     g_now = 100000;
-    for (auto _ : state) {
+    Measure(state, [] {
         g_now += 31;  // a scroll step every frame
         FrontEndStep();
-        benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_FrontEndFrame)->Unit(benchmark::kMicrosecond);
+
+// The floor: a whole screen of pixels copied once.
+void BM_CopyScreen(benchmark::State& state) {
+    const size_t bytes = size_t(kScreenWidth) * kScreenHeight * 2;
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    Measure(state, [&] { std::memcpy(to.data(), from.data(), bytes); });
+}
+BENCHMARK(BM_CopyScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

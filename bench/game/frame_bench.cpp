@@ -1,14 +1,25 @@
 // One game frame on the default data set with 300 objects in view and
 // the player's units walking: deletions, input, a simulation tick (frames
 // 30 ms apart, so every frame ticks), the map view, the panel, the cursor
-// and the present.
+// and the present. The view scrolls back and forth the way a player pushes
+// it (eight frames one way, two coasting, eight back), and the run covers
+// 36 seconds of play, so it holds twelve of the 3-second fog updates. It
+// reports the median and the 99th percentile of the frames and the target;
+// beside it, as the floor, a copy of the back buffer.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "game/game.h"
 #include "platform/files.h"
 #include "render/view.h"
 #include "script/tables.h"
 #include "shell/globals.h"
+#include "shell/input.h"
+#include "shell/screen.h"
 #include "shell/random.h"
 #include "support/ui_display.h"
 #include "world/map.h"
@@ -85,21 +96,70 @@ void OrderEveryUnit() {
     }
 }
 
+constexpr int kFrames = 1200;  // 36 s at 30 ms a frame
+constexpr double kTargetUs = 2000;
+
+void Percentiles(benchmark::State& state, std::vector<double>& us) {
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+// The scroll push of frame n: right for eight frames, none for two, left
+// for eight, none for two.
+int32_t ScrollPush(int frame) {
+    const int phase = frame % 20;
+    return phase < 8 ? 1000 : phase >= 10 && phase < 18 ? -1000 : 0;
+}
+
 void BM_GameFrame(benchmark::State& state) {
     if (!OpenGame()) {
         state.SkipWithError("the game did not start on the default data");
         return;
     }
-    int frame = 0;
+    std::vector<double> us;
+    int frame = 0, scrolled = 0, fogUpdates = 0;
+    double slowestFogFrame = 0;
     for (auto _ : state) {
-        if (frame++ % 200 == 0) OrderEveryUnit();
+        if (frame % 200 == 0) OrderEveryUnit();
+        g_input.joyX = ScrollPush(frame++);
+        const uint32_t viewX = g_viewX;
+        const auto lastFog = g_game.lastFogTime;
+        const auto start = std::chrono::steady_clock::now();
         g_now += 30;
         g_game.Frame();
         benchmark::ClobberMemory();
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        scrolled += g_viewX != viewX;
+        if (g_game.lastFogTime != lastFog) {
+            ++fogUpdates;
+            slowestFogFrame = std::max(slowestFogFrame, us.back());
+        }
     }
+    g_input.joyX = 0;
+    Percentiles(state, us);
+    state.counters["target_us"] = kTargetUs;
+    state.counters["scrolled_frames"] = scrolled;
+    state.counters["fog_updates"] = fogUpdates;
+    state.counters["slowest_fog_frame_us"] = slowestFogFrame;
     state.counters["objects_in_view"] = ObjectsInView();
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// The floor: the whole back buffer copied once, as a frame's present would.
+void BM_CopyBackBuffer(benchmark::State& state) {
+    const size_t bytes = size_t(kScreenWidth) * kScreenHeight * 2;
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    Percentiles(state, us);
+}
+BENCHMARK(BM_CopyBackBuffer)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

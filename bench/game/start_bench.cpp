@@ -1,7 +1,20 @@
 // "Campaign" to the first game frame: the whole game start on the default
 // data set (resources, tile set, map, script, units file, animals), then one
 // frame. Each run ends the game again, as the window's destruction would.
+// It runs with the page cache warm, and cold: before each run every file of
+// the data set is written back and dropped from the cache (fdatasync, then
+// posix_fadvise POSIX_FADV_DONTNEED), as after a reboot. Beside it, as the
+// floor, every file of the data set read once, warm and cold the same way.
+// Each reports its median and 99th percentile in milliseconds and its target.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
 
 #include "game/game.h"
 #include "platform/files.h"
@@ -15,12 +28,54 @@ namespace qvr {
 
 namespace {
 
+constexpr double kTargetMs = 100;
+
 void EndGame() {
     g_game.Shutdown();
     DeleteAllObjects();
     DeletePlayers();
 }
 
+std::vector<std::filesystem::path> DataFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QVR_GAME_DIR))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
+}
+
+// Drops the data set's pages from the page cache.
+void DropFromCache(const std::vector<std::filesystem::path>& files) {
+    for (const auto& file : files) {
+        int fd = open(file.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
+// Times the body once per iteration, each after `prepare` (not timed), and
+// reports the median and the 99th percentile, and the target if it has one.
+template <class Prepare, class Body>
+void Measure(benchmark::State& state, double targetMs, Prepare prepare, Body body) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!body()) return;
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        ms.push_back(took.count());
+    }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    if (targetMs > 0) state.counters["target_ms"] = targetMs;
+}
+
+// Arg 1: from a cold page cache.
 void BM_StartToFirstFrame(benchmark::State& state) {
     // The display stays open across runs (the frame benchmark may have
     // opened it already).
@@ -32,21 +87,49 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     SetDataRoot(QVR_GAME_DIR);
     g_now = 100000;
     if (g_game.started) EndGame();
-    for (auto _ : state) {
-        g_game.ResetForStart();
-        g_game.StartGame();
-        if (!g_game.started) {
-            state.SkipWithError("the game did not start on the default data");
-            return;
-        }
-        g_now += 30;
-        g_game.Frame();
-        state.PauseTiming();
-        EndGame();
-        state.ResumeTiming();
-    }
+    const bool cold = state.range(0) != 0;
+    const std::vector<std::filesystem::path> files = DataFiles();
+    Measure(
+        state, kTargetMs,
+        [&] {
+            if (g_game.started) EndGame();
+            if (cold) DropFromCache(files);
+        },
+        [&] {
+            g_game.ResetForStart();
+            g_game.StartGame();
+            if (!g_game.started) {
+                state.SkipWithError("the game did not start on the default data");
+                return false;
+            }
+            g_now += 30;
+            g_game.Frame();
+            return true;
+        });
+    if (g_game.started) EndGame();
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floor: every file of the data set read whole, once.
+void BM_ReadDataSet(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    const std::vector<std::filesystem::path> files = DataFiles();
+    std::vector<char> buffer(1 << 20);
+    Measure(
+        state, 0, [&] { if (cold) DropFromCache(files); },
+        [&] {
+            for (const auto& file : files) {
+                int fd = open(file.c_str(), O_RDONLY);
+                if (fd < 0) continue;
+                while (read(fd, buffer.data(), buffer.size()) > 0) {
+                }
+                close(fd);
+            }
+            benchmark::ClobberMemory();
+            return true;
+        });
+}
+BENCHMARK(BM_ReadDataSet)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

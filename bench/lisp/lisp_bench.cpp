@@ -1,9 +1,17 @@
-// The interpreter's speed: recursive calls, allocation and collection, and
-// loading a large definition script.
+// The interpreter's speed: recursive calls, allocation and collection,
+// loading a large definition script, and the start-up of the qvr-lisp
+// runner on an empty file beside the interpreter's own start in process and
+// the start of a program that does nothing (/bin/true) as the floor.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lisp/lisp.h"
 #include "platform/files.h"
@@ -89,6 +97,60 @@ void BM_LoadLargeDefinitionScript(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LoadLargeDefinitionScript)->Unit(benchmark::kMillisecond);
+
+// Times the body once per iteration and reports the median and p99, and
+// the target if it has one.
+template <class Body>
+void Measure(benchmark::State& state, double targetMs, Body body) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!body()) {
+            state.SkipWithError("the program did not run");
+            return;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    if (targetMs > 0) state.counters["target_ms"] = targetMs;
+}
+
+// Runs a program to its end; true when it exits with 0.
+bool RunProgram(std::vector<const char*> argv) {
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The runner from exec to exit on an empty script: everything it does
+// before the first form and after the last.
+void BM_LispRunnerStart(benchmark::State& state) {
+    const char* empty = "/tmp/qvr-bench-empty.l";
+    std::fclose(std::fopen(empty, "wb"));
+    Measure(state, 2, [&] { return RunProgram({QVR_LISP_RUNNER, empty}); });
+}
+BENCHMARK(BM_LispRunnerStart)->Unit(benchmark::kMillisecond);
+
+// The interpreter's own start and end, in process, with the game's script
+// functions: the part of the runner's start that is the interpreter's.
+void BM_LispInitAndShutdown(benchmark::State& state) {
+    Measure(state, 0, [] {
+        Session session(true);
+        return true;
+    });
+}
+BENCHMARK(BM_LispInitAndShutdown)->Unit(benchmark::kMillisecond);
+
+// The floor: a program that does nothing, from exec to exit.
+void BM_ProgramStartFloor(benchmark::State& state) {
+    Measure(state, 0, [] { return RunProgram({"/bin/true"}); });
+}
+BENCHMARK(BM_ProgramStartFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qvr

@@ -1,8 +1,17 @@
+// The periodic fog update over 400 x 400 cells of play area with 400 own
+// units of view 6, the units moved a few cells between updates so every
+// update meets a different scene. Beside it, as the floor, a copy of the
+// play area's cells. Both report the median and the 99th percentile; the
+// update's target is 1 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "script/tables.h"
+#include "shell/random.h"
 #include "support/world.h"
 #include "world/fog.h"
 #include "world/map.h"
@@ -12,7 +21,28 @@
 namespace qvr {
 namespace {
 
-// 400 x 400 cells of play area with 400 own units of view 6 spread over it.
+constexpr int kSide = 400;
+
+// Times the body once per iteration, each after `prepare` (not timed), and
+// reports the median and p99.
+template <class Prepare, class Body>
+void Measure(benchmark::State& state, double targetUs, Prepare prepare, Body body) {
+    std::vector<double> us;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        benchmark::ClobberMemory();
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    if (targetUs > 0) state.counters["target_us"] = targetUs;
+}
+
 void BM_UpdateFog400(benchmark::State& state) {
     ResetWorld(500, 500);
     CoverMapWithFog();
@@ -22,12 +52,30 @@ void BM_UpdateFog400(benchmark::State& state) {
     for (int i = 0; i < 400; ++i) {
         local.RegisterUnit(reinterpret_cast<GameObject*>(&dummy), 7, 10 + (i % 20) * 20, 10 + (i / 20) * 20, 0, 0, 0);
     }
-    for (auto _ : state) {
-        local.UpdateFog(0, 0, 399, 399);
-        benchmark::ClobberMemory();
-    }
+    uint32_t seed = 300;
+    Measure(
+        state, 1000,
+        [&] {
+        // Each unit a step or two in any direction, kept inside the area.
+        for (uint32_t id = local.firstId; id < local.endId; ++id) {
+            ObjectPos& p = g_objectPos[id];
+            const int col = std::clamp(int(p.cellX()) + NextRandom(seed) % 5 - 2, 0, kSide - 1);
+            const int row = std::clamp(int(p.cellY()) + NextRandom(seed) % 5 - 2, 0, kSide - 1);
+            p.setCell(uint32_t(col), uint32_t(row), 0, 0);
+        }
+        },
+        [&] { local.UpdateFog(0, 0, kSide - 1, kSide - 1); });
 }
 BENCHMARK(BM_UpdateFog400)->Unit(benchmark::kMicrosecond);
+
+// The floor: the play area's cells read and written once.
+void BM_CopyPlayAreaCells(benchmark::State& state) {
+    static MapCell copy[kSide][kSide];
+    Measure(state, 0, [] {}, [&] {
+        for (int r = 0; r < kSide; ++r) std::memcpy(copy[r], map[r], sizeof copy[r]);
+    });
+}
+BENCHMARK(BM_CopyPlayAreaCells)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qvr

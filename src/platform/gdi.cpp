@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -189,18 +190,44 @@ static std::string g_imageError;
 
 const std::string& LastImageError() { return g_imageError; }
 
+// The source places of a nearest-pixel stretch: step i of `count` falls on
+// first + i * span / count. The quotient and remainder advance by whole
+// steps, so only the start costs a division.
+struct StretchStep {
+    int value, remainder;
+    int whole, part, count;
+
+    StretchStep(int first, int span, int count, int start)
+        : value(first + int(int64_t(start) * span / count)),
+          remainder(int(int64_t(start) * span % count)),
+          whole(span / count),
+          part(span % count),
+          count(count) {}
+    void Next() {
+        value += whole;
+        remainder += part;
+        if (remainder >= count) {
+            ++value;
+            remainder -= count;
+        }
+    }
+};
+
 static DecodedImage Scaled(const DecodedImage& in, int width, int height) {
     DecodedImage out;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        int sy = int(int64_t(y) * in.height / height);
-        for (int x = 0; x < width; ++x) {
-            int sx = int(int64_t(x) * in.width / width);
-            out.pixels[size_t(y) * size_t(width) + size_t(x)] =
-                in.pixels[size_t(sy) * size_t(in.width) + size_t(sx)];
-        }
+    std::vector<int> columns(static_cast<size_t>(width));
+    for (StretchStep sx(0, in.width, width, 0); int& c : columns) {
+        c = sx.value;
+        sx.Next();
+    }
+    StretchStep sy(0, in.height, height, 0);
+    for (int y = 0; y < height; ++y, sy.Next()) {
+        const uint32_t* from = &in.pixels[size_t(sy.value) * size_t(in.width)];
+        uint32_t* to = &out.pixels[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) to[x] = from[columns[size_t(x)]];
     }
     return out;
 }
@@ -256,16 +283,33 @@ bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     if (!dst || !dst->surface || !src || !src->selected || rop != SRCCOPY) return false;
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return false;
     const DecodedImage& image = src->selected->image;
+    Surface* s = dst->surface;
+    // The columns on the surface whose source column lies in the picture. The
+    // source column only grows along a row, so they form one run from `first`.
+    int col = std::max(0, -x), colEnd = std::min(w, s->Width() - x), first = 0;
+    std::vector<int> columns;
+    for (StretchStep px(sx, sw, w, col); col < colEnd && px.value < image.width; ++col, px.Next()) {
+        if (px.value < 0) continue;
+        if (columns.empty()) first = col;
+        columns.push_back(px.value);
+    }
+    if (columns.empty()) return true;
     bool is555 = DisplayIs555();
-    for (int row = 0; row < h; ++row) {
-        int py = sy + int(int64_t(row) * sh / h);
-        if (py < 0 || py >= image.height) continue;
-        for (int col = 0; col < w; ++col) {
-            int px = sx + int(int64_t(col) * sw / w);
-            uint16_t* p = PixelAt(dst, x + col, y + row);
-            if (!p || px < 0 || px >= image.width) continue;
-            *p = RgbToPixel(image.pixels[size_t(py) * size_t(image.width) + size_t(px)], is555);
+    const uint16_t* previous = nullptr;  // the last row drawn, and its source row
+    int previousSource = -1;
+    int row = std::max(0, -y), rowEnd = std::min(h, s->Height() - y);
+    for (StretchStep py(sy, sh, h, row); row < rowEnd && py.value < image.height; ++row, py.Next()) {
+        if (py.value < 0) continue;
+        uint16_t* to = s->Pixels() + size_t(y + row) * size_t(s->PitchPixels()) + size_t(x + first);
+        if (py.value == previousSource) {
+            // An enlarged picture repeats its rows: copy the one just drawn.
+            std::memcpy(to, previous, columns.size() * sizeof *to);
+        } else {
+            const uint32_t* from = &image.pixels[size_t(py.value) * size_t(image.width)];
+            for (size_t i = 0; i < columns.size(); ++i) to[i] = RgbToPixel(from[columns[i]], is555);
         }
+        previous = to;
+        previousSource = py.value;
     }
     return true;
 }

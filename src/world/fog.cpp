@@ -1,7 +1,13 @@
 #include "world/fog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/tables.h"
 #include "shell/loaders.h"
@@ -98,11 +104,16 @@ static void WalkAround(int col, int row, uint32_t view, FogWalk walk) {
     if (view > kMaxView) view = kMaxView;
     const int reach = static_cast<int>(view) + 1;
     const auto& mask = g_viewMasks[view];
-    for (int dy = -reach; dy <= reach; ++dy) {
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const uint8_t entry = mask[dy + kMaskCentre][dx + kMaskCentre];
-            if (entry == 0 || !InGrid(col + dx, row + dy)) continue;
-            MapCell& cell = map[row + dy][col + dx];
+    // The square of offsets, clipped to the grid once.
+    const int dx0 = std::max(-reach, -col), dx1 = std::min(reach, kMapColumns - 1 - col);
+    const int dy0 = std::max(-reach, -row), dy1 = std::min(reach, kMapRows - 1 - row);
+    for (int dy = dy0; dy <= dy1; ++dy) {
+        const uint8_t* entries = &mask[dy + kMaskCentre][kMaskCentre];
+        MapCell* cells = &map[row + dy][col];
+        for (int dx = dx0; dx <= dx1; ++dx) {
+            const uint8_t entry = entries[dx];
+            if (entry == 0) continue;
+            MapCell& cell = cells[dx];
             if (entry == 2 || walk == FogWalk::Reveal) {
                 cell.setFog(FOG_VISIBLE);
             } else if (walk == FogWalk::Refresh ? cell.fog() != FOG_VISIBLE : cell.fog() == FOG_UNEXPLORED) {
@@ -143,13 +154,42 @@ static void SetFogIn(int minCol, int minRow, int maxCol, int maxRow, uint32_t fo
     }
 }
 
+// The fog field of a cell lies in bits 13-17 of its high 32-bit half, so
+// SSE2's 32-bit compares test two cells at a time. Defining QVR_PLAIN_FOG at
+// build time keeps the plain loops only.
+#if defined(__SSE2__) && !defined(QVR_PLAIN_FOG)
+#define QVR_FOG_SSE2 1
+#else
+#define QVR_FOG_SSE2 0
+#endif
+
+constexpr uint64_t kFogBits = uint64_t{31} << 45;
+
+// Every visible cell of a run explored: this pass covers the whole play
+// area every update.
+static void ExploreVisible(MapCell* cells, int count) {
+    constexpr uint64_t kExplored = uint64_t{FOG_EXPLORED} << 45;
+    int i = 0;
+#if QVR_FOG_SSE2
+    const __m128i fog = _mm_set1_epi64x(int64_t(kFogBits));
+    const __m128i explored = _mm_set1_epi64x(int64_t(kExplored));
+    for (; i + 2 <= count; i += 2) {
+        __m128i* at = reinterpret_cast<__m128i*>(cells + i);
+        const __m128i v = _mm_loadu_si128(at);
+        // The low halves compare equal too, but `explored` is 0 there.
+        const __m128i visible = _mm_cmpeq_epi32(_mm_and_si128(v, fog), _mm_setzero_si128());
+        _mm_storeu_si128(at, _mm_or_si128(v, _mm_and_si128(visible, explored)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint64_t bits = cells[i].bits;
+        cells[i].bits = bits | ((uint64_t{0} - uint64_t((bits & kFogBits) == 0)) & kExplored);
+    }
+}
+
 void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
     if (!g_fogEnabled || !ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
-    for (int r = minRow; r <= maxRow; ++r) {
-        for (int c = minCol; c <= maxCol; ++c) {
-            if (map[r][c].fog() == FOG_VISIBLE) map[r][c].setFog(FOG_EXPLORED);
-        }
-    }
+    for (int r = minRow; r <= maxRow; ++r) ExploreVisible(&map[r][minCol], maxCol - minCol + 1);
     // Own objects on the map; effects and reserved ids (no object) do no fog
     // work, and only the local player's objects reveal.
     for (uint32_t id = firstId; id < endId && id < kIdsPerPlayer; ++id) {
@@ -160,14 +200,105 @@ void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
     ShapeFogEdges(minCol, minRow, maxCol, maxRow);
 }
 
+static bool AtLeastExplored(const MapCell& cell) { return cell.fog() >= FOG_EXPLORED; }
+
+// FogNeighbourMask at explored for a cell whose eight neighbours all lie in
+// the grid, read straight from the rows above, of and below the cell.
+static uint32_t InnerEdgeMask(const MapCell* above, const MapCell* here, const MapCell* below) {
+    return uint32_t(AtLeastExplored(above[0])) | uint32_t(AtLeastExplored(above[1])) << 1 |
+           uint32_t(AtLeastExplored(here[1])) << 2 | uint32_t(AtLeastExplored(below[1])) << 3 |
+           uint32_t(AtLeastExplored(below[0])) << 4 | uint32_t(AtLeastExplored(below[-1])) << 5 |
+           uint32_t(AtLeastExplored(here[-1])) << 6 | uint32_t(AtLeastExplored(above[-1])) << 7;
+}
+
+// The edge pass works on bit rows: bit i of a row says whether the cell in
+// column `first + i` is at least explored (cells outside the grid are not).
+// Only a cell below explored with such a neighbour can take a shape; the
+// others keep their level, so the pass looks at those cells alone.
+static void ExploredBits(int row, int first, int count, uint64_t* words) {
+    std::fill(words, words + (count + 63) / 64, uint64_t{0});
+    if (row < 0 || row >= kMapRows) return;
+    int i = std::max(0, -first);
+    const int end = std::min(count, kMapColumns - first);
+    const MapCell* cells = map[row];  // cell i of the run is cells[first + i]
+#if QVR_FOG_SSE2
+    // Fog above 14 in the high halves; the sign bits of the two cells then
+    // give their bits. A pair never straddles a word: i stays even.
+    const __m128i fog = _mm_set1_epi64x(int64_t(kFogBits));
+    const __m128i below = _mm_set1_epi64x(int64_t(uint64_t{FOG_EXPLORED - 1} << 45));
+    if ((i & 1) && i < end) {
+        words[i >> 6] |= uint64_t(AtLeastExplored(cells[first + i])) << (i & 63);
+        ++i;
+    }
+    for (; i + 2 <= end; i += 2) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + first + i)), fog);
+        const int pair = _mm_movemask_pd(_mm_castsi128_pd(_mm_cmpgt_epi32(v, below)));
+        words[i >> 6] |= uint64_t(pair) << (i & 63);
+    }
+#endif
+    for (; i < end; ++i) words[i >> 6] |= uint64_t(AtLeastExplored(cells[first + i])) << (i & 63);
+}
+
+// Word k of a bit row with each bit spread to its left and right neighbours.
+static uint64_t Spread(const uint64_t* words, int k, int count) {
+    const uint64_t w = words[k];
+    const uint64_t fromLeft = k > 0 ? words[k - 1] >> 63 : 0;
+    const uint64_t fromRight = k + 1 < count ? words[k + 1] << 63 : 0;
+    return w | w << 1 | fromLeft | w >> 1 | fromRight;
+}
+
+// One row of the edge pass, left to right in place. `here` holds the row as
+// it stands and is kept up to date; `above` is the row already shaped and
+// `below` the row not yet reached.
+static void ShapeRow(int row, int first, int count, const uint64_t* above, uint64_t* here, const uint64_t* below) {
+    const int words = (count + 63) / 64;
+    const bool innerRow = row > 0 && row < kMapRows - 1;
+    MapCell* cells = map[row];
+    bool carry = false;  // the first cell of this word follows one just shaped to explored
+    for (int k = 0; k < words; ++k) {
+        const uint64_t sides = here[k] << 1 | (k > 0 ? here[k - 1] >> 63 : 0) | here[k] >> 1 |
+                               (k + 1 < words ? here[k + 1] << 63 : 0);
+        uint64_t candidates = ~here[k] & (Spread(above, k, words) | sides | Spread(below, k, words));
+        if (carry) candidates |= ~here[k] & 1;
+        carry = false;
+        while (candidates) {
+            const int b = __builtin_ctzll(candidates);
+            candidates &= candidates - 1;
+            const int i = k * 64 + b;
+            if (i < 1 || i > count - 2) continue;  // the columns beside the bounds
+            const int c = first + i;
+            const uint32_t mask = innerRow && c > 0 && c < kMapColumns - 1
+                                      ? InnerEdgeMask(&map[row - 1][c], &cells[c], &map[row + 1][c])
+                                      : FogNeighbourMask(c, row, FOG_EXPLORED);
+            if (mask == 0) continue;
+            const uint32_t level = g_fogEdgeTable[mask];
+            cells[c].setFog(level);
+            if (level < FOG_EXPLORED) continue;
+            // Now explored: it counts for the cell to its right.
+            here[k] |= uint64_t{1} << b;
+            if (b == 63)
+                carry = true;
+            else
+                candidates |= ~here[k] & uint64_t{1} << (b + 1);
+        }
+    }
+}
+
 void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
     if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
+    // The bounds and one column on each side.
+    const int first = minCol - 1, count = maxCol - minCol + 3, words = (count + 63) / 64;
+    std::vector<uint64_t> rows(size_t(words) * 3);
+    uint64_t* above = rows.data();
+    uint64_t* here = above + words;
+    uint64_t* below = here + words;
+    ExploredBits(minRow - 1, first, count, above);
+    ExploredBits(minRow, first, count, here);
     for (int r = minRow; r <= maxRow; ++r) {
-        for (int c = minCol; c <= maxCol; ++c) {
-            if (map[r][c].fog() >= FOG_EXPLORED) continue;
-            const uint32_t mask = FogNeighbourMask(c, r, FOG_EXPLORED);
-            if (mask != 0) map[r][c].setFog(g_fogEdgeTable[mask]);
-        }
+        ExploredBits(r + 1, first, count, below);
+        ShapeRow(r, first, count, above, here, below);
+        std::swap(above, here);
+        std::swap(here, below);
     }
 }
 

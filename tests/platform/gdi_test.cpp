@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/bmp.h"
 #include "platform/settings.h"
+#include "support/bitmaps.h"
 #include "support/temp_folder.h"
 
 namespace qvr {
@@ -233,6 +235,99 @@ TEST_P(Gdi, LoadsABitmapAndStretchesItOntoTheSurface) {
     EXPECT_EQ(LoadImage(nullptr, (folder / "missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, 0),
               nullptr);
     EXPECT_FALSE(LastImageError().empty());
+}
+
+// A picture whose every pixel differs from its neighbours, so a stretch that
+// picks the wrong source pixel shows.
+uint32_t Pattern(int x, int y) { return uint32_t(x * 37 + 11) << 16 | uint32_t(y * 53 + 7) << 8 | uint32_t((x ^ y) * 29); }
+
+// A stretch of part of a picture onto the surface.
+struct StretchCase {
+    int imageW, imageH;
+    int x, y, w, h;
+    int sx, sy, sw, sh;
+};
+
+TEST_P(Gdi, StretchPicksTheSourcePixelOfPlainScaling) {
+    const StretchCase cases[] = {
+        {2, 1, 0, 0, 4, 2, 0, 0, 2, 1},         // whole-number enlargement
+        {7, 5, 0, 0, 200, 80, 0, 0, 7, 5},      // odd enlargement to the surface
+        {199, 79, 0, 0, 200, 80, 0, 0, 199, 79},  // one more row and column
+        {300, 150, 0, 0, 200, 80, 0, 0, 300, 150},  // reduction by an odd ratio
+        {640, 480, 3, 2, 17, 13, 0, 0, 640, 480},   // heavy reduction
+        {40, 30, 5, 5, 40, 30, 0, 0, 40, 30},       // one to one
+        {40, 30, -13, -7, 90, 60, 0, 0, 40, 30},    // clipped at the top left
+        {40, 30, 150, 50, 90, 60, 0, 0, 40, 30},    // clipped at the bottom right
+        {40, 30, -300, 0, 90, 60, 0, 0, 40, 30},    // wholly off the surface
+        {40, 30, 0, 0, 120, 70, -10, -5, 60, 40},   // source partly left of and above the picture
+        {40, 30, 0, 0, 120, 70, 25, 20, 31, 17},    // source partly past the picture
+        {40, 30, 0, 0, 120, 70, 100, 0, 10, 10},    // source wholly past the picture
+        {33, 21, 1, 1, 198, 78, 3, 2, 29, 17},      // a window of the picture
+    };
+    bool is555 = GetParam();
+    for (const StretchCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.imageW << "x" << c.imageH << " to (" << c.x << ","
+                                        << c.y << ") " << c.w << "x" << c.h << " from (" << c.sx
+                                        << "," << c.sy << ") " << c.sw << "x" << c.sh);
+        std::string path = test::WriteFile("stretch.bmp", test::MakeBmp({c.imageW, c.imageH, 24}, Pattern));
+        HBITMAP bitmap = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        ASSERT_NE(bitmap, nullptr) << LastImageError();
+        HDC memory = CreateCompatibleDC(nullptr);
+        SelectObject(memory, bitmap);
+        const uint16_t untouched = 0x1234;
+        for (int py = 0; py < surface_->Height(); ++py)
+            for (int px = 0; px < surface_->Width(); ++px)
+                surface_->Pixels()[py * surface_->PitchPixels() + px] = untouched;
+        ASSERT_TRUE(StretchBlt(dc_, c.x, c.y, c.w, c.h, memory, c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+        // Each destination pixel inside the rectangle takes the source pixel
+        // at its proportional place, if that lies in the picture; the rest of
+        // the surface keeps its pixels.
+        int wrong = 0;
+        for (int py = 0; py < surface_->Height() && wrong < 5; ++py) {
+            for (int px = 0; px < surface_->Width() && wrong < 5; ++px) {
+                uint16_t expected = untouched;
+                int col = px - c.x, row = py - c.y;
+                if (col >= 0 && col < c.w && row >= 0 && row < c.h) {
+                    int ix = c.sx + int(int64_t(col) * c.sw / c.w);
+                    int iy = c.sy + int(int64_t(row) * c.sh / c.h);
+                    if (ix >= 0 && ix < c.imageW && iy >= 0 && iy < c.imageH)
+                        expected = RgbToPixel(Pattern(ix, iy), is555);
+                }
+                if (At(px, py) != expected) {
+                    ++wrong;
+                    ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << At(px, py)
+                                  << ", not " << expected;
+                }
+            }
+        }
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+    }
+}
+
+TEST_P(Gdi, PictureLoadedAtASizeIsScaledByNearestPixel) {
+    const int sizes[][4] = {{7, 5, 200, 80}, {300, 150, 31, 17}, {40, 30, 40, 61}, {5, 9, 1, 1}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " loaded as " << s[2] << "x" << s[3]);
+        std::string path = test::WriteFile("scaled.bmp", test::MakeBmp({s[0], s[1], 24}, Pattern));
+        HBITMAP bitmap = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, s[2], s[3], LR_LOADFROMFILE);
+        ASSERT_NE(bitmap, nullptr) << LastImageError();
+        HDC memory = CreateCompatibleDC(nullptr);
+        SelectObject(memory, bitmap);
+        ASSERT_TRUE(StretchBlt(dc_, 0, 0, s[2], s[3], memory, 0, 0, s[2], s[3], SRCCOPY));
+        int wrong = 0;
+        for (int y = 0; y < std::min(s[3], surface_->Height()) && wrong < 5; ++y) {
+            for (int x = 0; x < std::min(s[2], surface_->Width()) && wrong < 5; ++x) {
+                uint16_t expected = RgbToPixel(
+                    Pattern(int(int64_t(x) * s[0] / s[2]), int(int64_t(y) * s[1] / s[3])), GetParam());
+                if (At(x, y) == expected) continue;
+                ++wrong;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << At(x, y) << ", not " << expected;
+            }
+        }
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+    }
 }
 
 TEST_P(Gdi, OneContextAtATime) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "shell/random.h"
+#include "support/fog_reference.h"
 #include "world/fog.h"
 #include "world/player.h"
 #include "world_fixture.h"
@@ -138,6 +142,76 @@ TEST_F(FogTest, UpdateFogTurnsUnseenCellsExploredAndShapesEdges) {
     EXPECT_EQ(map[19][19].fog(), g_fogEdgeTable[1 | 2 | 32 | 64 | 128]);
     EXPECT_EQ(map[19][20].fog(), g_fogEdgeTable[1 | 2 | 128]);
     EXPECT_EQ(map[20][20].fog(), 0u);
+}
+
+// A scene for the periodic update: fog levels drawn at random over the
+// map, then rounds of own units placed (each round adds to those before)
+// and one update over the bounds after each round.
+struct FogScene {
+    const char* name;
+    int units;                  // added per round
+    int firstView, lastView;    // views drawn from this range; above 14 is taken as 14
+    int minCol, minRow, maxCol, maxRow;  // the update's bounds
+    int rounds;
+    bool fogOn;
+};
+
+TEST_F(FogTest, PeriodicUpdateMatchesThePlainCellByCellUpdate) {
+    const FogScene scenes[] = {
+        {"crowded field", 400, 6, 6, 0, 0, 399, 399, 1, true},
+        {"every view, three rounds", 60, 0, 15, 0, 0, 399, 399, 3, true},
+        {"bounds inside the map", 80, 0, 9, 37, 21, 250, 333, 2, true},
+        {"bounds past the grid", 40, 3, 14, -20, -9, kMapColumns + 5, kMapRows + 3, 2, true},
+        {"at the grid's corners", 12, 10, 14, 0, 0, kMapColumns - 1, kMapRows - 1, 1, true},
+        {"single column bounds", 20, 1, 5, 100, 0, 100, 399, 1, true},
+        {"fog off", 30, 2, 8, 0, 0, 399, 399, 1, false},
+    };
+    for (int v = 0; v <= 15; ++v) g_objectTypes[20 + v].view = uint8_t(v == 15 ? 200 : v);
+    g_objectTypes[380].view = 5;
+    uint32_t seed = 300;
+    std::vector<MapCell> before(size_t(kMapRows) * kMapColumns), updated(before.size());
+    for (const FogScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        ResetWorld(500, 500);
+        for (int r = 0; r < kMapRows; ++r)
+            for (int c = 0; c < kMapColumns; ++c) {
+                // Mostly the three plain levels, some edge levels between.
+                const int draw = NextRandom(seed) % 8;
+                map[r][c].setFog(draw < 3 ? 0 : draw < 5 ? 15 : draw < 7 ? 31 : NextRandom(seed) % 32);
+                map[r][c].setTile(uint32_t(c + r));  // other fields must stay as they are
+            }
+        g_fogEnabled = scene.fogOn;
+        Player local(0);
+        const bool corners = scene.maxCol >= kMapColumns - 1 && scene.maxRow >= kMapRows - 1;
+        for (int round = 0; round < scene.rounds; ++round) {
+            for (int i = 0; i < scene.units; ++i) {
+                const int view = scene.firstView + NextRandom(seed) % (scene.lastView - scene.firstView + 1);
+                int col = NextRandom(seed) % 420, row = NextRandom(seed) % 420;
+                if (corners) {
+                    col = i % 2 ? kMapColumns - 1 - NextRandom(seed) % 4 : NextRandom(seed) % 4;
+                    row = i / 2 % 2 ? kMapRows - 1 - NextRandom(seed) % 4 : NextRandom(seed) % 4;
+                }
+                local.RegisterUnit(SomeObject(), uint32_t(20 + view), col, row, 0, 0, 0);
+            }
+            local.ReserveSlot(25, 200, 200, 0, 0, 0);
+            local.RegisterEffect(SomeObject(), 380, 210, 210, 0, 0, 0);
+            std::memcpy(before.data(), map, sizeof map);
+            local.UpdateFog(scene.minCol, scene.minRow, scene.maxCol, scene.maxRow);
+            std::memcpy(updated.data(), map, sizeof map);
+            std::memcpy(map, before.data(), sizeof map);
+            test::ReferenceUpdateFog(local, scene.minCol, scene.minRow, scene.maxCol, scene.maxRow);
+            for (int r = 0; r < kMapRows; ++r) {
+                const MapCell* got = &updated[size_t(r) * kMapColumns];
+                const int c = int(std::mismatch(got, got + kMapColumns, map[r], [](MapCell a, MapCell b) {
+                                      return a.bits == b.bits;
+                                  }).first - got);
+                if (c == kMapColumns) continue;
+                ADD_FAILURE() << "round " << round << ": cell (" << c << ", " << r << ") has fog " << got[c].fog()
+                              << ", not " << map[r][c].fog();
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(FogTest, EdgeLevelsFromTheNeighbourMask) {
