@@ -17,6 +17,8 @@
 #include "support/ui_display.h"
 #include "uikit/events.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
@@ -34,28 +36,13 @@ bool OpenFrontEnd() {
     return open;
 }
 
-// Times the body once per iteration and reports the median and p99.
-template <class Body>
-void Measure(benchmark::State& state, Body body) {
-    std::vector<double> us;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        benchmark::ClobberMemory();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
 void BM_FrontEndFrame(benchmark::State& state) {
     if (!OpenFrontEnd()) {
         state.SkipWithError("the front end did not start on the default data");
         return;
     }
     g_now = 100000;
-    Measure(state, [] {
+    Measure(state, TimeUnit::Micros, 0, [] {}, [] {
         g_now += 31;  // a scroll step every frame
         FrontEndStep();
     });
@@ -66,7 +53,7 @@ BENCHMARK(BM_FrontEndFrame)->Unit(benchmark::kMicrosecond);
 void BM_CopyScreen(benchmark::State& state) {
     const size_t bytes = size_t(kScreenWidth) * kScreenHeight * 2;
     std::vector<uint8_t> from(bytes, 1), to(bytes);
-    Measure(state, [&] { std::memcpy(to.data(), from.data(), bytes); });
+    Measure(state, TimeUnit::Micros, 0, [] {}, [&] { std::memcpy(to.data(), from.data(), bytes); });
 }
 BENCHMARK(BM_CopyScreen)->Unit(benchmark::kMicrosecond);
 

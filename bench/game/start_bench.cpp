@@ -24,6 +24,8 @@
 #include "world/objects/game_object.h"
 #include "world/player.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
@@ -54,27 +56,6 @@ void DropFromCache(const std::vector<std::filesystem::path>& files) {
     }
 }
 
-// Times the body once per iteration, each after `prepare` (not timed), and
-// reports the median and the 99th percentile, and the target if it has one.
-template <class Prepare, class Body>
-void Measure(benchmark::State& state, double targetMs, Prepare prepare, Body body) {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        if (!body()) return;
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        ms.push_back(took.count());
-    }
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    if (targetMs > 0) state.counters["target_ms"] = targetMs;
-}
-
 // Arg 1: from a cold page cache.
 void BM_StartToFirstFrame(benchmark::State& state) {
     // The display stays open across runs (the frame benchmark may have
@@ -89,8 +70,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     if (g_game.started) EndGame();
     const bool cold = state.range(0) != 0;
     const std::vector<std::filesystem::path> files = DataFiles();
-    Measure(
-        state, kTargetMs,
+    Measure(state, TimeUnit::Millis, kTargetMs,
         [&] {
             if (g_game.started) EndGame();
             if (cold) DropFromCache(files);
@@ -115,8 +95,7 @@ void BM_ReadDataSet(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
     const std::vector<std::filesystem::path> files = DataFiles();
     std::vector<char> buffer(1 << 20);
-    Measure(
-        state, 0, [&] { if (cold) DropFromCache(files); },
+    Measure(state, TimeUnit::Millis, 0, [&] { if (cold) DropFromCache(files); },
         [&] {
             for (const auto& file : files) {
                 int fd = open(file.c_str(), O_RDONLY);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "paired_times.h"
+#include "timings.h"
 #include "render/blitter.h"
 
 namespace qvr {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "paired_times.h"
+#include "timings.h"
 #include "render/map_view.h"
 #include "render/view.h"
 #include "script/tables.h"

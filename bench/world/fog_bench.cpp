@@ -18,30 +18,12 @@
 #include "world/objects.h"
 #include "world/player.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
 constexpr int kSide = 400;
-
-// Times the body once per iteration, each after `prepare` (not timed), and
-// reports the median and p99.
-template <class Prepare, class Body>
-void Measure(benchmark::State& state, double targetUs, Prepare prepare, Body body) {
-    std::vector<double> us;
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        benchmark::ClobberMemory();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    if (targetUs > 0) state.counters["target_us"] = targetUs;
-}
 
 void BM_UpdateFog400(benchmark::State& state) {
     ResetWorld(500, 500);
@@ -53,8 +35,7 @@ void BM_UpdateFog400(benchmark::State& state) {
         local.RegisterUnit(reinterpret_cast<GameObject*>(&dummy), 7, 10 + (i % 20) * 20, 10 + (i / 20) * 20, 0, 0, 0);
     }
     uint32_t seed = 300;
-    Measure(
-        state, 1000,
+    Measure(state, TimeUnit::Micros, 1000,
         [&] {
         // Each unit a step or two in any direction, kept inside the area.
         for (uint32_t id = local.firstId; id < local.endId; ++id) {
@@ -71,7 +52,7 @@ BENCHMARK(BM_UpdateFog400)->Unit(benchmark::kMicrosecond);
 // The floor: the play area's cells read and written once.
 void BM_CopyPlayAreaCells(benchmark::State& state) {
     static MapCell copy[kSide][kSide];
-    Measure(state, 0, [] {}, [&] {
+    Measure(state, TimeUnit::Micros, 0, [] {}, [&] {
         for (int r = 0; r < kSide; ++r) std::memcpy(copy[r], map[r], sizeof copy[r]);
     });
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../paired_times.h"
+#include "timings.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "render/map_view.h"
