@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -290,6 +291,7 @@ public:
     bool found = false;
     std::vector<Waypoint> pushed;  // in push order: goal first
     uint32_t pathNodes = 0;
+    uint32_t expansions = 0;
 
     void Run(int sx, int sy, int gx, int gy, int startDirection) {
         gx_ = gx;
@@ -331,6 +333,7 @@ public:
                     AddChild(n, m);
                 }
             }
+            ++expansions;
         }
     }
 
@@ -447,6 +450,7 @@ TEST_F(PathTest, RoutesEqualTheDescribedSearchOnRandomMaps) {
         ReferenceSearch ref;
         ref.Run(sx, sy, g_pathFinder.goalX, g_pathFinder.goalY, direction);
         ASSERT_EQ(g_pathFinder.found, ref.found ? 1u : 0u) << trial;
+        ASSERT_EQ(g_pathFinder.nodeCounter, ref.expansions) << trial;
         if (!ref.found) continue;
         ASSERT_EQ(g_pathFinder.pathNodes, ref.pathNodes) << trial;
         ASSERT_EQ(path.count, ref.pushed.size()) << trial;
@@ -456,6 +460,89 @@ TEST_F(PathTest, RoutesEqualTheDescribedSearchOnRandomMaps) {
         ++compared;
     }
     EXPECT_GT(compared, 100);
+}
+
+// Routes, goals and search counts on full-size maps, folded into one
+// checksum per map. The sums were taken from the search whose open list was
+// one sorted walk; any change to the order in which nodes are taken, to the
+// bounds or to the border trace shows here. Far queries run into the
+// expansion bound, so the partial routes are covered too.
+struct GoldenMap {
+    const char* name;
+    int density;     // per cent of the cells blocked at random
+    int walls;       // long walls, rings and cups laid over them
+    uint32_t seed;
+    uint32_t sum;
+};
+
+void Fold(uint32_t* sum, uint32_t v) {
+    for (int i = 0; i < 4; ++i) *sum = (*sum ^ ((v >> (8 * i)) & 0xff)) * 16777619u;
+}
+
+void LayWalls(uint32_t* state, int count) {
+    for (int k = 0; k < count; ++k) {
+        const int x = 20 + NextRandom(*state) % (kMapColumns - 200);
+        const int y = 20 + NextRandom(*state) % (kMapRows - 200);
+        const int size = 10 + NextRandom(*state) % 150;
+        const int kind = NextRandom(*state) % 4;
+        for (int i = 0; i <= size; ++i) {
+            if (kind == 0) map[y][x + i].setLayer(LAYER_BLOCKED);   // a row wall
+            if (kind == 1) map[y + i][x].setLayer(LAYER_BLOCKED);   // a column wall
+            if (kind >= 2) {                                         // a cup, or a ring
+                map[y + size][x + i].setLayer(LAYER_BLOCKED);
+                map[y + i][x].setLayer(LAYER_BLOCKED);
+                map[y + i][x + size].setLayer(LAYER_BLOCKED);
+                if (kind == 3) map[y][x + i].setLayer(LAYER_BLOCKED);
+            }
+        }
+    }
+}
+
+TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
+    const GoldenMap maps[] = {
+        {"open with walls", 0, 40, 7, 0x51bd17a4},
+        {"sparse", 15, 0, 11, 0x49e9ff09},
+        {"sparse with walls", 20, 25, 13, 0x05d360cd},
+        {"dense", 35, 0, 17, 0x27e6b0e8},
+        {"islands", 58, 0, 19, 0x80530559},
+    };
+    for (const GoldenMap& m : maps) {
+        ResetWorld();
+        OpenMap(kMapColumns - 41, kMapRows - 41);
+        uint32_t state = m.seed;
+        for (auto& row : map)
+            for (MapCell& cell : row)
+                if (static_cast<int>(NextRandom(state) % 100) < m.density) cell.setLayer(LAYER_BLOCKED);
+        LayWalls(&state, m.walls);
+        for (int i = 0; i < 200; ++i) map[NextRandom(state) % kMapRows][NextRandom(state) % kMapColumns].setIdleUnit(1);
+        Srand(m.seed);
+        uint32_t sum = 2166136261u;
+        WaypointStack path(800);
+        for (int q = 0; q < 24; ++q) {
+            // Near queries around a random start, then far ones across the map.
+            const int sx = NextRandom(state) % g_mapWidth, sy = NextRandom(state) % g_mapHeight;
+            const int reach = q < 16 ? 80 : 1000;
+            const int gx = std::clamp(sx + static_cast<int>(NextRandom(state) % (2 * reach)) - reach, 0, g_mapWidth - 1);
+            const int gy = std::clamp(sy + static_cast<int>(NextRandom(state) % (2 * reach)) - reach, 0, g_mapHeight - 1);
+            map[sy][sx].setLayer(LAYER_GROUND);
+            path.Clear();
+            g_pathFinder.startX = static_cast<uint16_t>(sx);
+            g_pathFinder.startY = static_cast<uint16_t>(sy);
+            g_pathFinder.goalX = static_cast<uint16_t>(gx);
+            g_pathFinder.goalY = static_cast<uint16_t>(gy);
+            if (q % 4 == 3) {
+                g_pathFinder.FindPathDirected(&path, static_cast<uint8_t>(1 + 2 * (q % 8)));
+            } else {
+                g_pathFinder.FindPathDefault(&path);
+            }
+            const PathFinder& p = g_pathFinder;
+            for (uint32_t v : {uint32_t{p.goalX}, uint32_t{p.goalY}, p.found, p.complete, p.pathNodes, p.nodeCounter,
+                               p.propagated, path.count, uint32_t{path.truncated}})
+                Fold(&sum, v);
+            for (uint32_t i = 0; i < path.count; ++i) Fold(&sum, path.points[i].x | uint32_t{path.points[i].y} << 16);
+        }
+        EXPECT_EQ(sum, m.sum) << m.name << ": 0x" << std::hex << sum;
+    }
 }
 
 }  // namespace
