@@ -97,8 +97,7 @@ PathFinder::PathFinder()
       pathNodes(0),
       nodeCounter(0),
       propagated(0),
-      firstBlock_(-1),
-      lastBlock_(-1),
+      stamp_(0),
       traceSteps_(0) {}
 
 PathFinder::~PathFinder() = default;
@@ -265,10 +264,8 @@ bool PathFinder::GoalReachable() {
 }
 
 int32_t PathFinder::NodeAt(int x, int y) const {
-    const int32_t n = cellNode_[static_cast<size_t>(y) * kMapColumns + x];
-    if (n < 0 || static_cast<size_t>(n) >= nodes_.size()) return -1;
-    const Node& node = nodes_[n];
-    return node.x == x && node.y == y ? n : -1;
+    const CellEntry& entry = cellNode_[static_cast<size_t>(y) * kMapColumns + x];
+    return entry.stamp == stamp_ ? entry.node : -1;
 }
 
 int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent) {
@@ -282,88 +279,175 @@ int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t
     node.closed = 0;
     node.childCount = 0;
     node.parent = parent;
+    node.next = -1;
+    node.run = -1;
     const int32_t n = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(node);
-    cellNode_[static_cast<size_t>(y) * kMapColumns + x] = n;
+    cellNode_[static_cast<size_t>(y) * kMapColumns + x] = CellEntry{stamp_, n};
     return n;
 }
 
-int32_t PathFinder::NewBlock(int32_t after) {
-    const int32_t b = static_cast<int32_t>(blocks_.size());
-    blocks_.push_back(OpenBlock{-1, 0, 0, 0, {}});
-    if (after < 0) {
-        firstBlock_ = b;
-    } else {
-        blocks_[b].next = blocks_[after].next;
-        blocks_[after].next = b;
+void PathFinder::KeySet::Reset() {
+    if (words[0].empty()) {
+        words[0].assign(kKeyRange / 64, 0);
+        words[1].assign(kKeyRange / 64 / 64, 0);
+        words[2].assign(kKeyRange / 64 / 64 / 64, 0);
+        return;
     }
-    if (after == lastBlock_) lastBlock_ = b;
-    return b;
+    for (uint32_t key = Next(0); key != kNoKey; key = Next(key)) Erase(key);
 }
 
-// Puts the node at position `at` of the block; a full block splits in two.
-void PathFinder::InsertInBlock(int32_t b, uint32_t at, int32_t n) {
-    OpenBlock* block = &blocks_[b];
-    if (block->begin > 0 && at == 0) {
-        block->items[--block->begin] = n;
-    } else {
-        if (block->begin + block->count == kOpenBlockSize) {
-            std::memmove(block->items, block->items + block->begin, block->count * sizeof(int32_t));
-            block->begin = 0;
-        }
-        int32_t* items = block->items + block->begin;
-        std::memmove(items + at + 1, items + at, (block->count - at) * sizeof(int32_t));
-        items[at] = n;
+void PathFinder::KeySet::Insert(uint32_t key) {
+    for (std::vector<uint64_t>& level : words) {
+        level[key >> 6] |= uint64_t{1} << (key & 63);
+        key >>= 6;
     }
-    if (nodes_[n].f > block->maxF) block->maxF = nodes_[n].f;
-    if (++block->count < kOpenBlockSize) return;
-    const int32_t s = NewBlock(b);
-    block = &blocks_[b];
-    OpenBlock& second = blocks_[s];
-    const uint32_t half = kOpenBlockSize / 2;
-    std::memcpy(second.items, block->items + half, (kOpenBlockSize - half) * sizeof(int32_t));
-    second.count = kOpenBlockSize - half;
-    block->count = half;
-    block->maxF = second.maxF = 0;
-    for (uint32_t i = 0; i < block->count; ++i)
-        if (nodes_[block->items[i]].f > block->maxF) block->maxF = nodes_[block->items[i]].f;
-    for (uint32_t i = 0; i < second.count; ++i)
-        if (nodes_[second.items[i]].f > second.maxF) second.maxF = nodes_[second.items[i]].f;
+}
+
+void PathFinder::KeySet::Erase(uint32_t key) {
+    for (std::vector<uint64_t>& level : words) {
+        level[key >> 6] &= ~(uint64_t{1} << (key & 63));
+        if (level[key >> 6] != 0) return;
+        key >>= 6;
+    }
+}
+
+// Up the levels until a word holds a key at or after the place, then down
+// through the first key of each word.
+uint32_t PathFinder::KeySet::Next(uint32_t key) const {
+    int level = 0;
+    uint32_t at = key;
+    for (;;) {
+        if ((at >> 6) >= words[level].size()) return kNoKey;
+        const uint64_t bits = words[level][at >> 6] & (~uint64_t{0} << (at & 63));
+        if (bits != 0) {
+            at = (at & ~63u) + static_cast<uint32_t>(__builtin_ctzll(bits));
+            break;
+        }
+        if (level == 2) return kNoKey;
+        at = (at >> 6) + 1;
+        ++level;
+    }
+    while (level > 0) {
+        --level;
+        at = at * 64 + static_cast<uint32_t>(__builtin_ctzll(words[level][at]));
+    }
+    return at;
+}
+
+uint32_t PathFinder::KeySet::Previous(uint32_t key) const {
+    int level = 0;
+    if (key == 0) return kNoKey;
+    uint32_t at = key - 1;
+    for (;;) {
+        const uint32_t bit = at & 63;
+        const uint64_t mask = bit == 63 ? ~uint64_t{0} : (uint64_t{2} << bit) - 1;
+        const uint64_t bits = words[level][at >> 6] & mask;
+        if (bits != 0) {
+            at = (at & ~63u) + 63u - static_cast<uint32_t>(__builtin_clzll(bits));
+            break;
+        }
+        if (level == 2 || (at >> 6) == 0) return kNoKey;
+        at = (at >> 6) - 1;
+        ++level;
+    }
+    while (level > 0) {
+        --level;
+        at = at * 64 + 63u - static_cast<uint32_t>(__builtin_clzll(words[level][at]));
+    }
+    return at;
+}
+
+// A run of the one node, keyed by its f; no run holds that key yet.
+int32_t PathFinder::NewRun(int32_t n) {
+    const int32_t r = static_cast<int32_t>(runs_.size());
+    const uint32_t key = nodes_[n].f;
+    runs_.push_back(OpenRun{n, n, key, 0});
+    runOfKey_[key] = r;
+    openKeys_.Insert(key);
+    nodes_[n].next = -1;
+    nodes_[n].run = r;
+    return r;
+}
+
+void PathFinder::Append(int32_t r, int32_t n) {
+    OpenRun& run = runs_[r];
+    nodes_[run.tail].next = n;
+    run.tail = n;
+    if (nodes_[n].f < run.key) run.mixed = 1;
+    nodes_[n].next = -1;
+    nodes_[n].run = r;
+}
+
+// Cuts the nodes from `from` to the end of its run into runs again, after
+// the run `run` (-1: none; the nodes then follow no run): a node above every
+// f before it leads a new run, any other follows the run before it.
+void PathFinder::Recut(int32_t from, int32_t r) {
+    while (from >= 0) {
+        const int32_t next = nodes_[from].next;
+        if (r < 0 || nodes_[from].f > runs_[r].key) {
+            r = NewRun(from);
+        } else {
+            Append(r, from);
+        }
+        from = next;
+    }
 }
 
 // Before the first node whose f is not below the new one's, so that among
-// equal f the newest comes first. Nodes whose f improved since keep their
-// place (their block's maxF then only overstates, which costs a scan).
+// equal f the newest comes first: the lead of the first run whose key is
+// not below it. A run of an equal key takes the node as its new lead.
 void PathFinder::InsertOpen(int32_t n) {
     const uint32_t f = nodes_[n].f;
-    for (int32_t b = firstBlock_; b >= 0; b = blocks_[b].next) {
-        OpenBlock& block = blocks_[b];
-        if (block.maxF < f) continue;
-        uint32_t below = 0;
-        for (uint32_t i = 0; i < block.count; ++i) {
-            const uint32_t other = nodes_[block.items[block.begin + i]].f;
-            if (other >= f) {
-                InsertInBlock(b, i, n);
-                return;
-            }
-            if (other > below) below = other;
-        }
-        block.maxF = below;
+    if (openKeys_.Next(f) != f) {
+        NewRun(n);
+        return;
     }
-    int32_t last = lastBlock_;
-    if (last < 0 || blocks_[last].count == kOpenBlockSize) last = NewBlock(last);
-    InsertInBlock(last, blocks_[last].count, n);
+    const int32_t r = runOfKey_[f];
+    nodes_[n].next = runs_[r].head;
+    nodes_[n].run = r;
+    runs_[r].head = n;
 }
 
 int32_t PathFinder::PopOpen() {
-    if (firstBlock_ < 0) return -1;
-    OpenBlock& block = blocks_[firstBlock_];
-    const int32_t n = block.items[block.begin++];
-    if (--block.count == 0) {
-        if (lastBlock_ == firstBlock_) lastBlock_ = -1;
-        firstBlock_ = block.next;
+    const uint32_t key = openKeys_.Next(0);
+    if (key == kNoKey) return -1;
+    const int32_t r = runOfKey_[key];
+    OpenRun& run = runs_[r];
+    const int32_t n = run.head;
+    if (n == run.tail) {
+        openKeys_.Erase(key);
+        return n;
     }
+    run.head = nodes_[n].next;
+    // Followers all of the key stay one run under the next of them.
+    if (!run.mixed) return n;
+    openKeys_.Erase(key);
+    Recut(run.head, -1);
     return n;
+}
+
+// An open node's f has fallen. A follower stays where it is; a run's lead
+// may now be at most the key before it, and followers above its new f lead
+// runs of their own.
+void PathFinder::Lowered(int32_t n) {
+    const int32_t r = nodes_[n].run;
+    OpenRun& run = runs_[r];
+    if (run.head != n) {
+        run.mixed = 1;
+        return;
+    }
+    const uint32_t before = openKeys_.Previous(run.key);
+    const int32_t previous = before == kNoKey ? -1 : runOfKey_[before];
+    if (!run.mixed && n != run.tail) {
+        // The followers, all of the key, keep it without their lead.
+        run.head = nodes_[n].next;
+        nodes_[n].next = -1;
+        Recut(n, previous);
+        return;
+    }
+    openKeys_.Erase(run.key);
+    Recut(n, previous);
 }
 
 void PathFinder::Expand(int32_t n) {
@@ -387,7 +471,11 @@ void PathFinder::Expand(int32_t n) {
         other.parent = n;
         other.g = g;
         other.f = other.h + g;
-        if (other.closed) Propagate(m);
+        if (other.closed) {
+            Propagate(m);
+        } else {
+            Lowered(m);
+        }
     }
 }
 
@@ -408,6 +496,7 @@ void PathFinder::Propagate(int32_t improved) {
             child.g = g;
             child.f = child.h + g;
             child.parent = p;
+            if (!child.closed) Lowered(c);
             ++propagated;
             stack_.push_back(c);
         }
@@ -438,10 +527,14 @@ void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
 }
 
 void PathFinder::Search(WaypointStack* path) {
-    if (cellNode_.empty()) cellNode_.assign(static_cast<size_t>(kMapRows) * kMapColumns, -1);
+    if (cellNode_.empty() || ++stamp_ == 0) {
+        cellNode_.assign(static_cast<size_t>(kMapRows) * kMapColumns, CellEntry{0, -1});
+        stamp_ = 1;
+    }
+    if (runOfKey_.empty()) runOfKey_.assign(kKeyRange, -1);
     nodes_.clear();
-    blocks_.clear();
-    firstBlock_ = lastBlock_ = -1;
+    runs_.clear();
+    openKeys_.Reset();
     InsertOpen(NewNode(startX, startY, 0, startDirection, -1));
     int32_t best = 0;
     for (;;) {
