@@ -237,6 +237,7 @@ bool PathFinder::GoalReachable() {
         const Cell exit = crossings[i].exit;
         int dir = entryPoint.x == exit.x ? (exit.y > entryPoint.y ? 4 : 0) : (exit.x > entryPoint.x ? 2 : 6);
         Cell at = entryPoint;
+        int firstDir = -1;  // the way the tracer first left the entry
         for (;;) {
             int turns = 0;
             for (;;) {
@@ -245,13 +246,20 @@ bool PathFinder::GoalReachable() {
                 if (turns++ == 7) return false;
                 dir = (dir + 7) & 7;
             }
+            // The border has closed only when the tracer would leave the
+            // entry the way it first did: a border that merely passes the
+            // entry again (a dead end beside it, the map's edge) goes on.
+            if (at == entryPoint) {
+                if (dir == firstDir) return false;
+                if (firstDir < 0) firstDir = dir;
+            }
             at = {at.x + kTraceSteps[dir][0], at.y + kTraceSteps[dir][1]};
             dir = (dir + 2) & 7;
             // An obstacle along the map's edge or a maze can take the trace
             // far; past its budget the bounded search decides.
             if (++traceSteps_ > kMaxTraceSteps) return true;
             if (at.y != startY && at.x != goalX) continue;
-            if (at == entryPoint) return false;
+            if (at == entryPoint) continue;
             int j = i;
             while (j < crossingCount && !(crossings[j].exit == at)) ++j;
             if (j < crossingCount) {

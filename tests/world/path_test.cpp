@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -256,23 +257,64 @@ TEST_F(PathTest, MazeLongerThanTheStackKeepsTheStartSide) {
     }
 }
 
-// From inside the maze the border trace turns the goal down (its trace
-// meets the start's row in the corridors behind); a mover planning on toward
-// a goal its route's first search accepted skips the trace and gets there.
+// A mover planning on toward a goal its route's first search accepted skips
+// the border trace: a goal in a closed ring is then kept (and, the ring
+// being closed, the search runs dry), where the trace walks it back out.
 TEST_F(PathTest, AcceptedGoalSkipsTheBorderTrace) {
-    OpenMap(40, 130);
-    for (int r = 2; r < 128; r += 2) {
-        for (int c = 0; c < 40; ++c) Block(c, r);
-        map[r][(r / 2) % 2 ? 38 : 1].setLayer(LAYER_GROUND);
+    OpenMap(30, 30);
+    for (int i = 17; i <= 23; ++i) {
+        Block(i, 17);
+        Block(i, 23);
+        Block(17, i);
+        Block(23, i);
     }
     for (const bool accepted : {false, true}) {
         WaypointStack path(800);
         g_pathFinder.goalAccepted = accepted;
-        Find(29, 67, 20, 129, &path);
+        Find(5, 20, 20, 20, &path);
         EXPECT_EQ(g_pathFinder.goalAccepted, 0u);
-        EXPECT_EQ(g_pathFinder.goalX == 20 && g_pathFinder.goalY == 129, accepted);
-        ASSERT_FALSE(path.IsEmpty());
-        EXPECT_EQ(Is(path.points[0], 20, 129), accepted);
+        EXPECT_EQ(g_pathFinder.goalX == 20 && g_pathFinder.goalY == 20, accepted);
+        EXPECT_EQ(g_pathFinder.found, accepted ? 0u : 1u);
+        EXPECT_EQ(path.IsEmpty(), accepted);
+    }
+}
+
+// Goals that a search reaches, behind an obstacle whose border passes the
+// trace's entry cell a second time before it reaches the far side: a dead
+// end along the map's edge beside the entry. The trace must not take the
+// second pass for a closed border.
+TEST_F(PathTest, BorderPassingItsEntryAgainStillReachesTheFarSide) {
+    struct Case {
+        const char* rows[12];
+        int sx, sy, gx, gy;
+    };
+    const Case cases[] = {
+        // A wall below the start, reaching the map's right edge.
+        {{"...S..", "..####", "......", "......", "......", "......"}, 3, 0, 3, 5},
+        {{"..#..#.#S...", ".###.#...###", ".#.#.#..##..", "....#.#..##.", "..#.#...##..", "..#..#......",
+          "..##..##.#..", "........#...", ".###.....G#.", "...#......#.", ".#........##", "#.##.....#.#"},
+         8, 0, 9, 8},
+    };
+    for (const Case& c : cases) {
+        ResetWorld();
+        int w = 0, h = 0;
+        while (h < 12 && c.rows[h]) ++h;
+        w = static_cast<int>(std::strlen(c.rows[0]));
+        OpenMap(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+                if (c.rows[r][x] == '#') Block(x, r);
+        g_pathFinder.layer = 0;
+        g_pathFinder.clearance = 1;
+        g_pathFinder.startX = static_cast<uint16_t>(c.sx);
+        g_pathFinder.startY = static_cast<uint16_t>(c.sy);
+        g_pathFinder.goalX = static_cast<uint16_t>(c.gx);
+        g_pathFinder.goalY = static_cast<uint16_t>(c.gy);
+        EXPECT_TRUE(g_pathFinder.GoalReachable()) << c.rows[0];
+        const std::vector<Waypoint> r = Route(c.sx, c.sy, c.gx, c.gy);
+        EXPECT_EQ(g_pathFinder.complete, 1u) << c.rows[0];
+        ASSERT_FALSE(r.empty());
+        EXPECT_TRUE(Is(r.back(), c.gx, c.gy)) << c.rows[0];
     }
 }
 
@@ -504,7 +546,7 @@ TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
         {"sparse", 15, 0, 11, 0x49e9ff09},
         {"sparse with walls", 20, 25, 13, 0x05d360cd},
         {"dense", 35, 0, 17, 0x27e6b0e8},
-        {"islands", 58, 0, 19, 0x80530559},
+        {"islands", 58, 0, 19, 0x8a1ee855},  // the trace sees past a border that passes its entry again
     };
     for (const GoldenMap& m : maps) {
         ResetWorld();
