@@ -1,5 +1,6 @@
 #include "world/path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,7 +99,8 @@ PathFinder::PathFinder()
       nodeCounter(0),
       propagated(0),
       stamp_(0),
-      traceSteps_(0) {}
+      traceSteps_(0),
+      border_{} {}
 
 PathFinder::~PathFinder() = default;
 
@@ -164,6 +166,7 @@ void PathFinder::FindPath(WaypointStack* path) {
     goalAccepted = 0;
     found = complete = elapsed = pathNodes = nodeCounter = propagated = 0;
     traceSteps_ = 0;
+    border_.valid = false;
     LogPrintfVerbose(&g_log, "start");
     if (startX == goalX && startY == goalY) {
         path->PushXY(goalX, goalY);
@@ -190,14 +193,51 @@ void PathFinder::FindPath(WaypointStack* path) {
     }
 }
 
+void PathFinder::KeepBorder(int entryX, int entryY, int dir) {
+    ClosedBorder& b = border_;
+    b.valid = true;
+    b.entryX = entryX;
+    b.entryY = entryY;
+    b.dir = dir;
+    b.onStartRow.clear();
+    b.byColumn.resize(b.cells.size());
+    for (uint32_t k = 0; k < b.cells.size(); ++k) {
+        if (b.cells[k].y == startY) b.onStartRow.push_back(k);
+        b.byColumn[k] = k;
+    }
+    std::stable_sort(b.byColumn.begin(), b.byColumn.end(),
+                     [&](uint32_t l, uint32_t r) { return b.cells[l].x < b.cells[r].x; });
+}
+
+// What tracing the kept border again from its entry would meet: in trace
+// order, its cells on the start's row or the goal's column, other than the
+// entry, that are the exit of crossing `from` or a later one. Returns that
+// crossing, or -1 when the border closes without meeting one.
+int PathFinder::MetCrossing(int from, const Crossing* crossings, int count) const {
+    const ClosedBorder& b = border_;
+    const int x = goalX;
+    auto col = std::lower_bound(b.byColumn.begin(), b.byColumn.end(), x,
+                                [&](uint32_t k, int v) { return b.cells[k].x < v; });
+    const auto colEnd = std::upper_bound(col, b.byColumn.end(), x,
+                                         [&](int v, uint32_t k) { return v < b.cells[k].x; });
+    auto row = b.onStartRow.begin();
+    while (row != b.onStartRow.end() || col != colEnd) {
+        uint32_t k;
+        if (col == colEnd || (row != b.onStartRow.end() && *row <= *col)) {
+            k = *row++;
+            if (col != colEnd && *col == k) ++col;
+        } else {
+            k = *col++;
+        }
+        const Waypoint at = b.cells[k];
+        if (at.x == b.entryX && at.y == b.entryY) continue;
+        for (int j = from; j < count; ++j)
+            if (crossings[j].exit.x == at.x && crossings[j].exit.y == at.y) return j;
+    }
+    return -1;
+}
+
 bool PathFinder::GoalReachable() {
-    struct Cell {
-        int x, y;
-        bool operator==(const Cell&) const = default;
-    };
-    struct Crossing {
-        Cell entry, exit;
-    };
     Crossing crossings[kMaxCrossings];
     int crossingCount = 0;
     bool overflow = false;
@@ -236,6 +276,15 @@ bool PathFinder::GoalReachable() {
         const Cell entryPoint = crossings[i].entry;
         const Cell exit = crossings[i].exit;
         int dir = entryPoint.x == exit.x ? (exit.y > entryPoint.y ? 4 : 0) : (exit.x > entryPoint.x ? 2 : 6);
+        if (border_.valid && border_.entryX == entryPoint.x && border_.entryY == entryPoint.y && border_.dir == dir) {
+            const int j = MetCrossing(i, crossings, crossingCount);
+            if (j < 0) return false;
+            i = j + 1;
+            continue;
+        }
+        border_.valid = false;
+        border_.cells.clear();
+        const int firstStep = dir;
         Cell at = entryPoint;
         int firstDir = -1;  // the way the tracer first left the entry
         for (;;) {
@@ -250,11 +299,15 @@ bool PathFinder::GoalReachable() {
             // entry the way it first did: a border that merely passes the
             // entry again (a dead end beside it, the map's edge) goes on.
             if (at == entryPoint) {
-                if (dir == firstDir) return false;
+                if (dir == firstDir) {
+                    KeepBorder(entryPoint.x, entryPoint.y, firstStep);
+                    return false;
+                }
                 if (firstDir < 0) firstDir = dir;
             }
             at = {at.x + kTraceSteps[dir][0], at.y + kTraceSteps[dir][1]};
             dir = (dir + 2) & 7;
+            border_.cells.push_back(Waypoint{static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y)});
             // An obstacle along the map's edge or a maze can take the trace
             // far; past its budget the bounded search decides.
             if (++traceSteps_ > kMaxTraceSteps) return true;

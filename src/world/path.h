@@ -165,6 +165,15 @@ private:
     // nodes a bounded search creates.
     static_assert(32u * 1024 + 7u * (8 * kMaxExpansions + 9) < kKeyRange);
 
+    struct Cell {
+        int x, y;
+        bool operator==(const Cell&) const = default;
+    };
+    struct Crossing {
+        Cell entry, exit;
+    };
+    void KeepBorder(int entryX, int entryY, int dir);
+    int MetCrossing(int from, const Crossing* crossings, int count) const;
     void RelocateGoal();
     void Search(WaypointStack* path);
     int32_t NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent);
@@ -194,6 +203,19 @@ private:
     std::vector<int32_t> runOfKey_;  // valid for the keys in openKeys_
     KeySet openKeys_;
     uint32_t traceSteps_;
+    // The last border the trace followed round to its close in this
+    // FindPath. A goal walked back toward the start meets the same border
+    // from the same entry again, and then only the border's cells on the
+    // start's row and the goal's column can end the trace: they are looked
+    // up instead of tracing the border once more.
+    struct ClosedBorder {
+        bool valid;
+        int entryX, entryY, dir;
+        std::vector<Waypoint> cells;       // in trace order, from the first step
+        std::vector<uint32_t> onStartRow;  // indices of the cells on the start's row
+        std::vector<uint32_t> byColumn;    // indices of all cells by column, then order
+    };
+    ClosedBorder border_;
 };
 
 extern PathFinder g_pathFinder;

@@ -158,6 +158,25 @@ TEST_F(PathTest, GoalInAClosedRingIsWalkedBackOut) {
     EXPECT_EQ(g_pathFinder.complete, 1u);
 }
 
+// A ring too long to trace afresh for every cell the goal walks back: the
+// walk still ends just outside the ring, with a whole route there, instead
+// of a search that floods the map up to its bounds.
+TEST_F(PathTest, GoalInALargeRingIsWalkedBackOutToo) {
+    OpenMap(kMapColumns - 41, kMapRows - 41);
+    for (int i = 300; i <= 700; ++i) {
+        Block(i, 300);
+        Block(i, 700);
+        Block(300, i);
+        Block(700, i);
+    }
+    const std::vector<Waypoint> r = Route(100, 500, 500, 500);
+    EXPECT_EQ(g_pathFinder.goalX, 299);
+    EXPECT_EQ(g_pathFinder.goalY, 500);
+    EXPECT_EQ(g_pathFinder.complete, 1u);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_TRUE(Is(r.back(), 299, 500));
+}
+
 TEST_F(PathTest, IdleUnitsAndLowClearanceAreAvoided) {
     OpenMap(40, 40);
     // A column of idle units and one cell of too low clearance: the only
@@ -542,7 +561,7 @@ void LayWalls(uint32_t* state, int count) {
 
 TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
     const GoldenMap maps[] = {
-        {"open with walls", 0, 40, 7, 0x51bd17a4},
+        {"open with walls", 0, 40, 7, 0xd0b337e8},  // rings no longer run the trace out of steps
         {"sparse", 15, 0, 11, 0x49e9ff09},
         {"sparse with walls", 20, 25, 13, 0x05d360cd},
         {"dense", 35, 0, 17, 0x27e6b0e8},
