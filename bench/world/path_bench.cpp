@@ -175,7 +175,7 @@ void Run(benchmark::State& state, const std::vector<Query>& queries, double targ
     WaypointStack path(800);
     HeapSearch peer;
     std::vector<double> us, ratios;
-    double ourNs = 0, peerNs = 0, ourExpansions = 0, peerExpansions = 0;
+    double ourNs = 0, peerNs = 0, ourExpansions = 0, peerExpansions = 0, propagated = 0;
     size_t i = 0;
     for (auto _ : state) {
         const Query& q = queries[i++ % queries.size()];
@@ -198,12 +198,14 @@ void Run(benchmark::State& state, const std::vector<Query>& queries, double targ
         ourNs += ours;
         peerNs += theirs;
         ourExpansions += g_pathFinder.nodeCounter + 1;
+        propagated += g_pathFinder.propagated;
         peerExpansions += peer.expansions + 1;
     }
     state.counters["p50_us"] = Percentile(us, 50);
     state.counters["p99_us"] = Percentile(us, 99);
     state.counters["target_us"] = targetUs;
     state.counters["expansions"] = ourExpansions / static_cast<double>(us.size());
+    state.counters["propagated"] = propagated / static_cast<double>(us.size());
     state.counters["ns_per_expansion"] = ourNs / ourExpansions;
     state.counters["target_ns_per_expansion"] = 200;
     state.counters["heap_ns_per_expansion"] = peerNs / peerExpansions;

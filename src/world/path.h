@@ -125,7 +125,7 @@ public:
     uint32_t propagated;    // nodes improved by cost propagation in it
 
 private:
-    struct Node {
+    struct alignas(64) Node {  // one cache line each
         uint32_t f, g, h;
         uint16_t x, y;
         uint8_t direction;  // code of the step that created the node
