@@ -1,101 +1,248 @@
+// Path searches as the game asks for them, on the default map and on a
+// full-size map with 30 % of its cells blocked at random: sets of different
+// queries (near orders, routes across the map) and the worst cases (a goal
+// cut off behind more obstacles than the border trace records, a goal in a
+// ring, in a cup, behind a long wall), each case a set of starts and goals.
+// Every round runs one query with the game's search and then the same query
+// with a textbook A* on a binary heap, the peer; the counters give the
+// median and 99th percentile per query, the time per expansion of both, the
+// median of the per-round ratios of time per expansion, and the targets.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <queue>
+#include <string>
+#include <vector>
 
 #include "shell/random.h"
-#include "support/world.h"
 #include "world/map.h"
+#include "world/map_file.h"
 #include "world/path.h"
 
 namespace qvr {
 namespace {
 
-void OpenGrid() {
+struct Query {
+    int sx, sy, gx, gy;
+};
+
+enum MapKind { kDefaultMap, kRandomMap };
+
+void SetGround(int c, int r) {
+    map[r][c].setLayer(LAYER_GROUND);
+    map[r][c].setClearance(3);
+}
+void Block(int c, int r) { map[r][c].setLayer(LAYER_BLOCKED); }
+
+bool LoadMap(MapKind kind) {
     std::memset(map, 0, sizeof map);
+    if (kind == kDefaultMap) return LoadMapFile((std::string(QVR_GAME_DIR) + "/maps/map1/demo1.ktw").c_str());
     g_mapWidth = kMapColumns - 41;
     g_mapHeight = kMapRows - 41;
-    OpenGround(0, 0, kMapColumns - 1, kMapRows - 1);
+    uint32_t seed = 2024;
+    for (int r = 0; r < kMapRows; ++r)
+        for (int c = 0; c < kMapColumns; ++c) {
+            SetGround(c, r);
+            if (NextRandom(seed) % 100 < 30) Block(c, r);
+        }
+    return true;
 }
 
-void Run(benchmark::State& state, int sx, int sy, int gx, int gy) {
+bool Free(int x, int y) {
+    g_pathFinder.layer = 0;
+    g_pathFinder.clearance = 1;
+    return g_pathFinder.IsFree(x, y);
+}
+
+// Pairs of free cells: the goal within `reach` cells of the start.
+std::vector<Query> RandomQueries(int count, int reach, uint32_t seed) {
+    std::vector<Query> out;
+    while (static_cast<int>(out.size()) < count) {
+        const int sx = 1 + NextRandom(seed) % (g_mapWidth - 2), sy = 1 + NextRandom(seed) % (g_mapHeight - 2);
+        const int gx = std::clamp(sx + static_cast<int>(NextRandom(seed) % (2 * reach + 1)) - reach, 1, g_mapWidth - 2);
+        const int gy = std::clamp(sy + static_cast<int>(NextRandom(seed) % (2 * reach + 1)) - reach, 1, g_mapHeight - 2);
+        if (Free(sx, sy) && Free(gx, gy) && (sx != gx || sy != gy)) out.push_back({sx, sy, gx, gy});
+    }
+    return out;
+}
+
+// The worst cases, laid on open ground in a box at the map's centre; starts
+// on the box's left, goals on the structure's far side or inside it.
+enum WorstCase { kCutOff, kRing, kCup, kLongWall };
+
+std::vector<Query> LayWorstCase(WorstCase which) {
+    const int w = std::min(360, g_mapWidth - 4), h = std::min(300, g_mapHeight - 4);
+    const int x0 = (g_mapWidth - w) / 2, y0 = (g_mapHeight - h) / 2;
+    for (int r = y0; r < y0 + h; ++r)
+        for (int c = x0; c < x0 + w; ++c) SetGround(c, r);
+    const int cx = x0 + w * 3 / 4, cy = y0 + h / 2;  // the structure's centre
+    const int size = h / 3;
+    std::vector<Query> out;
+    for (int i = 0; i < 8; ++i) {
+        const int sx = x0 + 5 + 3 * i, sy = cy - 20 + 5 * i;
+        out.push_back({sx, sy, cx - 4 + i, cy + 3 - i});
+    }
+    switch (which) {
+        case kCutOff:
+            // A closed ring round the goals and, across every start's row,
+            // more short walls than the trace records.
+            for (int k = 0; k < 55; ++k)
+                for (int r = cy - 25; r <= cy + 25; r += 2) Block(x0 + 40 + 3 * k, r);
+            [[fallthrough]];
+        case kRing:
+            for (int i = -size / 2; i <= size / 2; ++i) {
+                Block(cx + i, cy - size / 2);
+                Block(cx + i, cy + size / 2);
+                Block(cx - size / 2, cy + i);
+                Block(cx + size / 2, cy + i);
+            }
+            break;
+        case kCup:
+            // Open to the right, away from the starts.
+            for (int i = -size / 2; i <= size / 2; ++i) {
+                Block(cx + i, cy - size / 2);
+                Block(cx + i, cy + size / 2);
+                Block(cx - size / 2, cy + i);
+            }
+            break;
+        case kLongWall:
+            // Across the box but for a gap at its bottom; goals behind it.
+            for (int r = y0; r < y0 + h - 3; ++r) Block(cx - size / 2, r);
+            break;
+    }
+    return out;
+}
+
+// The textbook search the game's is measured against: the same steps,
+// costs, estimate and expansion bound, a binary heap and per-cell arrays.
+class HeapSearch {
+public:
+    uint32_t expansions = 0;
+
+    bool Run(const Query& q) {
+        if (g_.empty()) {
+            g_.assign(static_cast<size_t>(kMapRows) * kMapColumns, 0);
+            stamp_.assign(g_.size(), 0);
+        }
+        ++search_;
+        expansions = 0;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+        Reach(q.sx, q.sy, 0, q, &open);
+        while (!open.empty()) {
+            const Entry e = open.top();
+            open.pop();
+            const int x = static_cast<int>(e.cell % kMapColumns), y = static_cast<int>(e.cell / kMapColumns);
+            if (e.g != g_[e.cell]) continue;
+            if (x == q.gx && y == q.gy) return true;
+            static const int steps[8][3] = {{-1, 0, 5}, {-1, -1, 7}, {0, -1, 5}, {1, -1, 7},
+                                            {1, 0, 5},  {1, 1, 7},   {0, 1, 5},  {-1, 1, 7}};
+            for (const auto& s : steps)
+                if (g_pathFinder.IsFree(x + s[0], y + s[1])) Reach(x + s[0], y + s[1], e.g + s[2], q, &open);
+            if (++expansions > PathFinder::kMaxExpansions) return false;
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        uint32_t f, g, cell;
+        bool operator>(const Entry& o) const { return f > o.f; }
+    };
+    template <class Open>
+    void Reach(int x, int y, uint32_t g, const Query& q, Open* open) {
+        const uint32_t cell = static_cast<uint32_t>(y) * kMapColumns + static_cast<uint32_t>(x);
+        if (stamp_[cell] == search_ && g_[cell] <= g) return;
+        stamp_[cell] = search_;
+        g_[cell] = g;
+        const uint32_t h = 32u * static_cast<uint32_t>(std::max(std::abs(x - q.gx), std::abs(y - q.gy)));
+        open->push({g + h, g, cell});
+    }
+
+    std::vector<uint32_t> g_, stamp_;
+    uint32_t search_ = 0;
+};
+
+double Percentile(std::vector<double> v, int p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * p / 100)];
+}
+
+void Run(benchmark::State& state, const std::vector<Query>& queries, double targetUs) {
+    using Clock = std::chrono::steady_clock;
     WaypointStack path(800);
+    HeapSearch peer;
+    std::vector<double> us, ratios;
+    double ourNs = 0, peerNs = 0, ourExpansions = 0, peerExpansions = 0, propagated = 0;
+    size_t i = 0;
     for (auto _ : state) {
+        const Query& q = queries[i++ % queries.size()];
+        const auto begin = Clock::now();
         path.Clear();
-        g_pathFinder.startX = static_cast<uint16_t>(sx);
-        g_pathFinder.startY = static_cast<uint16_t>(sy);
-        g_pathFinder.goalX = static_cast<uint16_t>(gx);
-        g_pathFinder.goalY = static_cast<uint16_t>(gy);
+        g_pathFinder.startX = static_cast<uint16_t>(q.sx);
+        g_pathFinder.startY = static_cast<uint16_t>(q.sy);
+        g_pathFinder.goalX = static_cast<uint16_t>(q.gx);
+        g_pathFinder.goalY = static_cast<uint16_t>(q.gy);
         g_pathFinder.FindPathDefault(&path);
         benchmark::DoNotOptimize(path.count);
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(peer.Run(q));
+        const auto end = Clock::now();
+        const double ours = std::chrono::duration<double, std::nano>(middle - begin).count();
+        const double theirs = std::chrono::duration<double, std::nano>(end - middle).count();
+        state.SetIterationTime(ours * 1e-9);
+        us.push_back(ours / 1000);
+        ratios.push_back((ours / (g_pathFinder.nodeCounter + 1)) / (theirs / (peer.expansions + 1)));
+        ourNs += ours;
+        peerNs += theirs;
+        ourExpansions += g_pathFinder.nodeCounter + 1;
+        propagated += g_pathFinder.propagated;
+        peerExpansions += peer.expansions + 1;
     }
-    state.counters["expansions"] = g_pathFinder.nodeCounter;
-    state.counters["propagated"] = g_pathFinder.propagated;
-    state.counters["complete"] = g_pathFinder.complete;
-    state.counters["nodes"] = g_pathFinder.pathNodes;
+    state.counters["p50_us"] = Percentile(us, 50);
+    state.counters["p99_us"] = Percentile(us, 99);
+    state.counters["target_us"] = targetUs;
+    state.counters["expansions"] = ourExpansions / static_cast<double>(us.size());
+    state.counters["propagated"] = propagated / static_cast<double>(us.size());
+    state.counters["ns_per_expansion"] = ourNs / ourExpansions;
+    state.counters["target_ns_per_expansion"] = 200;
+    state.counters["heap_ns_per_expansion"] = peerNs / peerExpansions;
+    state.counters["ratio_to_heap"] = Percentile(ratios, 50);
 }
 
-void BM_FindPathOpenCornerToCorner(benchmark::State& state) {
-    OpenGrid();
-    Run(state, 1, 1, 1022, 798);
-}
-BENCHMARK(BM_FindPathOpenCornerToCorner)->Unit(benchmark::kMicrosecond);
+const char* MapName(int64_t kind) { return kind == kDefaultMap ? "default map" : "random map"; }
 
-void BM_FindPathOpenTypical(benchmark::State& state) {
-    OpenGrid();
-    Run(state, 100, 100, 180, 140);
-}
-BENCHMARK(BM_FindPathOpenTypical)->Unit(benchmark::kMicrosecond);
-
-// 40 % of the cells blocked at random; routes of about 60 cells.
-void RandomObstacles() {
-    OpenGrid();
-    uint32_t seed = 2024;
-    for (auto& row : map)
-        for (MapCell& cell : row)
-            if (NextRandom(seed) % 100 < 40) cell.setLayer(LAYER_BLOCKED);
-}
-
-void BM_FindPathRandomObstacles(benchmark::State& state) {
-    RandomObstacles();
-    const int pairs[][4] = {{200, 200, 260, 230}, {500, 300, 450, 360}, {600, 600, 640, 550},
-                            {100, 500, 160, 500}, {100, 100, 400, 350}, {50, 700, 900, 100}};
-    const auto& p = pairs[state.range(0)];
-    map[p[1]][p[0]].setLayer(LAYER_GROUND);
-    map[p[3]][p[2]].setLayer(LAYER_GROUND);
-    Run(state, p[0], p[1], p[2], p[3]);
-}
-BENCHMARK(BM_FindPathRandomObstacles)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
-
-// More obstacles on the line than the border trace records, then a closed
-// ring round the goal: the search runs to its bound.
-void BM_FindPathUnreachable(benchmark::State& state) {
-    OpenGrid();
-    auto block = [](int c, int r) { map[r][c].setLayer(LAYER_BLOCKED); };
-    for (int k = 0; k < 55; ++k)
-        for (int r = 399; r <= 401; ++r) block(20 + 14 * k, r);
-    for (int i = 0; i <= 20; ++i) {
-        block(890 + i, 390);
-        block(890 + i, 410);
-        block(890, 390 + i);
-        block(910, 390 + i);
+// Orders a player gives: goals within 60 cells, and routes across the map.
+void BM_FindPathQueries(benchmark::State& state) {
+    const MapKind kind = static_cast<MapKind>(state.range(0));
+    if (!LoadMap(kind)) {
+        state.SkipWithError("the default map did not load");
+        return;
     }
-    Run(state, 10, 400, 900, 400);
+    state.SetLabel(std::string(MapName(kind)) + (state.range(1) ? ", across" : ", near"));
+    Run(state, RandomQueries(64, state.range(1) ? 1000 : 60, 300), state.range(1) ? 1000 : 100);
 }
-BENCHMARK(BM_FindPathUnreachable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathQueries)
+    ->ArgsProduct({{kDefaultMap, kRandomMap}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// A goal in a closed ring: the border trace rejects it and the goal walks
-// back out.
-void BM_FindPathRingedGoal(benchmark::State& state) {
-    OpenGrid();
-    for (int i = 300; i <= 700; ++i) {
-        map[300][i].setLayer(LAYER_BLOCKED);
-        map[700][i].setLayer(LAYER_BLOCKED);
-        map[i][300].setLayer(LAYER_BLOCKED);
-        map[i][700].setLayer(LAYER_BLOCKED);
+void BM_FindPathWorstCase(benchmark::State& state) {
+    const MapKind kind = static_cast<MapKind>(state.range(0));
+    if (!LoadMap(kind)) {
+        state.SkipWithError("the default map did not load");
+        return;
     }
-    Run(state, 100, 500, 500, 500);
+    static const char* const names[] = {"goal cut off", "goal in a ring", "goal in a cup", "long wall"};
+    state.SetLabel(std::string(MapName(kind)) + ", " + names[state.range(1)]);
+    Run(state, LayWorstCase(static_cast<WorstCase>(state.range(1))), 1000);
 }
-BENCHMARK(BM_FindPathRingedGoal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathWorstCase)
+    ->ArgsProduct({{kDefaultMap, kRandomMap}, {kCutOff, kRing, kCup, kLongWall}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qvr

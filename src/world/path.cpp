@@ -1,5 +1,6 @@
 #include "world/path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,9 +98,9 @@ PathFinder::PathFinder()
       pathNodes(0),
       nodeCounter(0),
       propagated(0),
-      firstBlock_(-1),
-      lastBlock_(-1),
-      traceSteps_(0) {}
+      stamp_(0),
+      traceSteps_(0),
+      border_{} {}
 
 PathFinder::~PathFinder() = default;
 
@@ -165,6 +166,7 @@ void PathFinder::FindPath(WaypointStack* path) {
     goalAccepted = 0;
     found = complete = elapsed = pathNodes = nodeCounter = propagated = 0;
     traceSteps_ = 0;
+    border_.valid = false;
     LogPrintfVerbose(&g_log, "start");
     if (startX == goalX && startY == goalY) {
         path->PushXY(goalX, goalY);
@@ -191,14 +193,51 @@ void PathFinder::FindPath(WaypointStack* path) {
     }
 }
 
+void PathFinder::KeepBorder(int entryX, int entryY, int dir) {
+    ClosedBorder& b = border_;
+    b.valid = true;
+    b.entryX = entryX;
+    b.entryY = entryY;
+    b.dir = dir;
+    b.onStartRow.clear();
+    b.byColumn.resize(b.cells.size());
+    for (uint32_t k = 0; k < b.cells.size(); ++k) {
+        if (b.cells[k].y == startY) b.onStartRow.push_back(k);
+        b.byColumn[k] = k;
+    }
+    std::stable_sort(b.byColumn.begin(), b.byColumn.end(),
+                     [&](uint32_t l, uint32_t r) { return b.cells[l].x < b.cells[r].x; });
+}
+
+// What tracing the kept border again from its entry would meet: in trace
+// order, its cells on the start's row or the goal's column, other than the
+// entry, that are the exit of crossing `from` or a later one. Returns that
+// crossing, or -1 when the border closes without meeting one.
+int PathFinder::MetCrossing(int from, const Crossing* crossings, int count) const {
+    const ClosedBorder& b = border_;
+    const int x = goalX;
+    auto col = std::lower_bound(b.byColumn.begin(), b.byColumn.end(), x,
+                                [&](uint32_t k, int v) { return b.cells[k].x < v; });
+    const auto colEnd = std::upper_bound(col, b.byColumn.end(), x,
+                                         [&](int v, uint32_t k) { return v < b.cells[k].x; });
+    auto row = b.onStartRow.begin();
+    while (row != b.onStartRow.end() || col != colEnd) {
+        uint32_t k;
+        if (col == colEnd || (row != b.onStartRow.end() && *row <= *col)) {
+            k = *row++;
+            if (col != colEnd && *col == k) ++col;
+        } else {
+            k = *col++;
+        }
+        const Waypoint at = b.cells[k];
+        if (at.x == b.entryX && at.y == b.entryY) continue;
+        for (int j = from; j < count; ++j)
+            if (crossings[j].exit.x == at.x && crossings[j].exit.y == at.y) return j;
+    }
+    return -1;
+}
+
 bool PathFinder::GoalReachable() {
-    struct Cell {
-        int x, y;
-        bool operator==(const Cell&) const = default;
-    };
-    struct Crossing {
-        Cell entry, exit;
-    };
     Crossing crossings[kMaxCrossings];
     int crossingCount = 0;
     bool overflow = false;
@@ -237,7 +276,17 @@ bool PathFinder::GoalReachable() {
         const Cell entryPoint = crossings[i].entry;
         const Cell exit = crossings[i].exit;
         int dir = entryPoint.x == exit.x ? (exit.y > entryPoint.y ? 4 : 0) : (exit.x > entryPoint.x ? 2 : 6);
+        if (border_.valid && border_.entryX == entryPoint.x && border_.entryY == entryPoint.y && border_.dir == dir) {
+            const int j = MetCrossing(i, crossings, crossingCount);
+            if (j < 0) return false;
+            i = j + 1;
+            continue;
+        }
+        border_.valid = false;
+        border_.cells.clear();
+        const int firstStep = dir;
         Cell at = entryPoint;
+        int firstDir = -1;  // the way the tracer first left the entry
         for (;;) {
             int turns = 0;
             for (;;) {
@@ -246,13 +295,24 @@ bool PathFinder::GoalReachable() {
                 if (turns++ == 7) return false;
                 dir = (dir + 7) & 7;
             }
+            // The border has closed only when the tracer would leave the
+            // entry the way it first did: a border that merely passes the
+            // entry again (a dead end beside it, the map's edge) goes on.
+            if (at == entryPoint) {
+                if (dir == firstDir) {
+                    KeepBorder(entryPoint.x, entryPoint.y, firstStep);
+                    return false;
+                }
+                if (firstDir < 0) firstDir = dir;
+            }
             at = {at.x + kTraceSteps[dir][0], at.y + kTraceSteps[dir][1]};
             dir = (dir + 2) & 7;
+            border_.cells.push_back(Waypoint{static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y)});
             // An obstacle along the map's edge or a maze can take the trace
             // far; past its budget the bounded search decides.
             if (++traceSteps_ > kMaxTraceSteps) return true;
             if (at.y != startY && at.x != goalX) continue;
-            if (at == entryPoint) return false;
+            if (at == entryPoint) continue;
             int j = i;
             while (j < crossingCount && !(crossings[j].exit == at)) ++j;
             if (j < crossingCount) {
@@ -265,10 +325,8 @@ bool PathFinder::GoalReachable() {
 }
 
 int32_t PathFinder::NodeAt(int x, int y) const {
-    const int32_t n = cellNode_[static_cast<size_t>(y) * kMapColumns + x];
-    if (n < 0 || static_cast<size_t>(n) >= nodes_.size()) return -1;
-    const Node& node = nodes_[n];
-    return node.x == x && node.y == y ? n : -1;
+    const CellEntry& entry = cellNode_[static_cast<size_t>(y) * kMapColumns + x];
+    return entry.stamp == stamp_ ? entry.node : -1;
 }
 
 int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent) {
@@ -282,88 +340,175 @@ int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t
     node.closed = 0;
     node.childCount = 0;
     node.parent = parent;
+    node.next = -1;
+    node.run = -1;
     const int32_t n = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(node);
-    cellNode_[static_cast<size_t>(y) * kMapColumns + x] = n;
+    cellNode_[static_cast<size_t>(y) * kMapColumns + x] = CellEntry{stamp_, n};
     return n;
 }
 
-int32_t PathFinder::NewBlock(int32_t after) {
-    const int32_t b = static_cast<int32_t>(blocks_.size());
-    blocks_.push_back(OpenBlock{-1, 0, 0, 0, {}});
-    if (after < 0) {
-        firstBlock_ = b;
-    } else {
-        blocks_[b].next = blocks_[after].next;
-        blocks_[after].next = b;
+void PathFinder::KeySet::Reset() {
+    if (words[0].empty()) {
+        words[0].assign(kKeyRange / 64, 0);
+        words[1].assign(kKeyRange / 64 / 64, 0);
+        words[2].assign(kKeyRange / 64 / 64 / 64, 0);
+        return;
     }
-    if (after == lastBlock_) lastBlock_ = b;
-    return b;
+    for (uint32_t key = Next(0); key != kNoKey; key = Next(key)) Erase(key);
 }
 
-// Puts the node at position `at` of the block; a full block splits in two.
-void PathFinder::InsertInBlock(int32_t b, uint32_t at, int32_t n) {
-    OpenBlock* block = &blocks_[b];
-    if (block->begin > 0 && at == 0) {
-        block->items[--block->begin] = n;
-    } else {
-        if (block->begin + block->count == kOpenBlockSize) {
-            std::memmove(block->items, block->items + block->begin, block->count * sizeof(int32_t));
-            block->begin = 0;
-        }
-        int32_t* items = block->items + block->begin;
-        std::memmove(items + at + 1, items + at, (block->count - at) * sizeof(int32_t));
-        items[at] = n;
+void PathFinder::KeySet::Insert(uint32_t key) {
+    for (std::vector<uint64_t>& level : words) {
+        level[key >> 6] |= uint64_t{1} << (key & 63);
+        key >>= 6;
     }
-    if (nodes_[n].f > block->maxF) block->maxF = nodes_[n].f;
-    if (++block->count < kOpenBlockSize) return;
-    const int32_t s = NewBlock(b);
-    block = &blocks_[b];
-    OpenBlock& second = blocks_[s];
-    const uint32_t half = kOpenBlockSize / 2;
-    std::memcpy(second.items, block->items + half, (kOpenBlockSize - half) * sizeof(int32_t));
-    second.count = kOpenBlockSize - half;
-    block->count = half;
-    block->maxF = second.maxF = 0;
-    for (uint32_t i = 0; i < block->count; ++i)
-        if (nodes_[block->items[i]].f > block->maxF) block->maxF = nodes_[block->items[i]].f;
-    for (uint32_t i = 0; i < second.count; ++i)
-        if (nodes_[second.items[i]].f > second.maxF) second.maxF = nodes_[second.items[i]].f;
+}
+
+void PathFinder::KeySet::Erase(uint32_t key) {
+    for (std::vector<uint64_t>& level : words) {
+        level[key >> 6] &= ~(uint64_t{1} << (key & 63));
+        if (level[key >> 6] != 0) return;
+        key >>= 6;
+    }
+}
+
+// Up the levels until a word holds a key at or after the place, then down
+// through the first key of each word.
+uint32_t PathFinder::KeySet::Next(uint32_t key) const {
+    int level = 0;
+    uint32_t at = key;
+    for (;;) {
+        if ((at >> 6) >= words[level].size()) return kNoKey;
+        const uint64_t bits = words[level][at >> 6] & (~uint64_t{0} << (at & 63));
+        if (bits != 0) {
+            at = (at & ~63u) + static_cast<uint32_t>(__builtin_ctzll(bits));
+            break;
+        }
+        if (level == 2) return kNoKey;
+        at = (at >> 6) + 1;
+        ++level;
+    }
+    while (level > 0) {
+        --level;
+        at = at * 64 + static_cast<uint32_t>(__builtin_ctzll(words[level][at]));
+    }
+    return at;
+}
+
+uint32_t PathFinder::KeySet::Previous(uint32_t key) const {
+    int level = 0;
+    if (key == 0) return kNoKey;
+    uint32_t at = key - 1;
+    for (;;) {
+        const uint32_t bit = at & 63;
+        const uint64_t mask = bit == 63 ? ~uint64_t{0} : (uint64_t{2} << bit) - 1;
+        const uint64_t bits = words[level][at >> 6] & mask;
+        if (bits != 0) {
+            at = (at & ~63u) + 63u - static_cast<uint32_t>(__builtin_clzll(bits));
+            break;
+        }
+        if (level == 2 || (at >> 6) == 0) return kNoKey;
+        at = (at >> 6) - 1;
+        ++level;
+    }
+    while (level > 0) {
+        --level;
+        at = at * 64 + 63u - static_cast<uint32_t>(__builtin_clzll(words[level][at]));
+    }
+    return at;
+}
+
+// A run of the one node, keyed by its f; no run holds that key yet.
+int32_t PathFinder::NewRun(int32_t n) {
+    const int32_t r = static_cast<int32_t>(runs_.size());
+    const uint32_t key = nodes_[n].f;
+    runs_.push_back(OpenRun{n, n, key, 0});
+    runOfKey_[key] = r;
+    openKeys_.Insert(key);
+    nodes_[n].next = -1;
+    nodes_[n].run = r;
+    return r;
+}
+
+void PathFinder::Append(int32_t r, int32_t n) {
+    OpenRun& run = runs_[r];
+    nodes_[run.tail].next = n;
+    run.tail = n;
+    if (nodes_[n].f < run.key) run.mixed = 1;
+    nodes_[n].next = -1;
+    nodes_[n].run = r;
+}
+
+// Cuts the nodes from `from` to the end of its run into runs again, after
+// the run `run` (-1: none; the nodes then follow no run): a node above every
+// f before it leads a new run, any other follows the run before it.
+void PathFinder::Recut(int32_t from, int32_t r) {
+    while (from >= 0) {
+        const int32_t next = nodes_[from].next;
+        if (r < 0 || nodes_[from].f > runs_[r].key) {
+            r = NewRun(from);
+        } else {
+            Append(r, from);
+        }
+        from = next;
+    }
 }
 
 // Before the first node whose f is not below the new one's, so that among
-// equal f the newest comes first. Nodes whose f improved since keep their
-// place (their block's maxF then only overstates, which costs a scan).
+// equal f the newest comes first: the lead of the first run whose key is
+// not below it. A run of an equal key takes the node as its new lead.
 void PathFinder::InsertOpen(int32_t n) {
     const uint32_t f = nodes_[n].f;
-    for (int32_t b = firstBlock_; b >= 0; b = blocks_[b].next) {
-        OpenBlock& block = blocks_[b];
-        if (block.maxF < f) continue;
-        uint32_t below = 0;
-        for (uint32_t i = 0; i < block.count; ++i) {
-            const uint32_t other = nodes_[block.items[block.begin + i]].f;
-            if (other >= f) {
-                InsertInBlock(b, i, n);
-                return;
-            }
-            if (other > below) below = other;
-        }
-        block.maxF = below;
+    if (openKeys_.Next(f) != f) {
+        NewRun(n);
+        return;
     }
-    int32_t last = lastBlock_;
-    if (last < 0 || blocks_[last].count == kOpenBlockSize) last = NewBlock(last);
-    InsertInBlock(last, blocks_[last].count, n);
+    const int32_t r = runOfKey_[f];
+    nodes_[n].next = runs_[r].head;
+    nodes_[n].run = r;
+    runs_[r].head = n;
 }
 
 int32_t PathFinder::PopOpen() {
-    if (firstBlock_ < 0) return -1;
-    OpenBlock& block = blocks_[firstBlock_];
-    const int32_t n = block.items[block.begin++];
-    if (--block.count == 0) {
-        if (lastBlock_ == firstBlock_) lastBlock_ = -1;
-        firstBlock_ = block.next;
+    const uint32_t key = openKeys_.Next(0);
+    if (key == kNoKey) return -1;
+    const int32_t r = runOfKey_[key];
+    OpenRun& run = runs_[r];
+    const int32_t n = run.head;
+    if (n == run.tail) {
+        openKeys_.Erase(key);
+        return n;
     }
+    run.head = nodes_[n].next;
+    // Followers all of the key stay one run under the next of them.
+    if (!run.mixed) return n;
+    openKeys_.Erase(key);
+    Recut(run.head, -1);
     return n;
+}
+
+// An open node's f has fallen. A follower stays where it is; a run's lead
+// may now be at most the key before it, and followers above its new f lead
+// runs of their own.
+void PathFinder::Lowered(int32_t n) {
+    const int32_t r = nodes_[n].run;
+    OpenRun& run = runs_[r];
+    if (run.head != n) {
+        run.mixed = 1;
+        return;
+    }
+    const uint32_t before = openKeys_.Previous(run.key);
+    const int32_t previous = before == kNoKey ? -1 : runOfKey_[before];
+    if (!run.mixed && n != run.tail) {
+        // The followers, all of the key, keep it without their lead.
+        run.head = nodes_[n].next;
+        nodes_[n].next = -1;
+        Recut(n, previous);
+        return;
+    }
+    openKeys_.Erase(run.key);
+    Recut(n, previous);
 }
 
 void PathFinder::Expand(int32_t n) {
@@ -387,7 +532,11 @@ void PathFinder::Expand(int32_t n) {
         other.parent = n;
         other.g = g;
         other.f = other.h + g;
-        if (other.closed) Propagate(m);
+        if (other.closed) {
+            Propagate(m);
+        } else {
+            Lowered(m);
+        }
     }
 }
 
@@ -408,6 +557,7 @@ void PathFinder::Propagate(int32_t improved) {
             child.g = g;
             child.f = child.h + g;
             child.parent = p;
+            if (!child.closed) Lowered(c);
             ++propagated;
             stack_.push_back(c);
         }
@@ -438,10 +588,14 @@ void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
 }
 
 void PathFinder::Search(WaypointStack* path) {
-    if (cellNode_.empty()) cellNode_.assign(static_cast<size_t>(kMapRows) * kMapColumns, -1);
+    if (cellNode_.empty() || ++stamp_ == 0) {
+        cellNode_.assign(static_cast<size_t>(kMapRows) * kMapColumns, CellEntry{0, -1});
+        stamp_ = 1;
+    }
+    if (runOfKey_.empty()) runOfKey_.assign(kKeyRange, -1);
     nodes_.clear();
-    blocks_.clear();
-    firstBlock_ = lastBlock_ = -1;
+    runs_.clear();
+    openKeys_.Reset();
     InsertOpen(NewNode(startX, startY, 0, startDirection, -1));
     int32_t best = 0;
     for (;;) {

@@ -125,7 +125,7 @@ public:
     uint32_t propagated;    // nodes improved by cost propagation in it
 
 private:
-    struct Node {
+    struct alignas(64) Node {  // one cache line each
         uint32_t f, g, h;
         uint16_t x, y;
         uint8_t direction;  // code of the step that created the node
@@ -133,39 +133,89 @@ private:
         uint8_t childCount;
         int32_t parent;
         int32_t children[8];  // the neighbours it expanded, in that order
+        int32_t next;         // the next node of its open run
+        int32_t run;          // the open run it belongs to
     };
 
-    // The open list in list order, cut into blocks: a block's maxF is at
-    // least the f of every node in it, so an insertion skips whole blocks
-    // whose nodes are all below the new f.
-    static constexpr uint32_t kOpenBlockSize = 64;
-    struct OpenBlock {
-        int32_t next;
-        uint32_t maxF;
-        uint32_t begin;  // the block's nodes are items[begin .. begin + count)
-        uint32_t count;
-        int32_t items[kOpenBlockSize];
+    // The open list is one sequence: a new node goes before the first node
+    // whose f is not below its own, and a node whose f falls keeps its
+    // place. A new node can only stop at a node whose f is above every f
+    // before it, so the list is kept cut into runs, each led by such a node
+    // (whose f is the run's key, rising from run to run) and followed by
+    // nodes whose f is at most the key. The runs are found by key in a
+    // bit set, so an insertion costs a few word scans wherever it lands.
+    struct OpenRun {
+        int32_t head, tail;
+        uint32_t key;
+        uint8_t mixed;  // a follower's f may be below the key
     };
+    // A set of keys below kKeyRange in three levels of 64-bit words.
+    static constexpr uint32_t kNoKey = ~0u;
+    static constexpr uint32_t kKeyRange = 1u << 20;
+    struct KeySet {
+        std::vector<uint64_t> words[3];
+        void Reset();
+        void Insert(uint32_t key);
+        void Erase(uint32_t key);
+        uint32_t Next(uint32_t key) const;      // the least key at least `key`
+        uint32_t Previous(uint32_t key) const;  // the greatest key below `key`
+    };
+    // Every f stays below the key range: h is at most 32 times the grid's
+    // width and a step adds at most 7 to g along routes no longer than the
+    // nodes a bounded search creates.
+    static_assert(32u * 1024 + 7u * (8 * kMaxExpansions + 9) < kKeyRange);
 
+    struct Cell {
+        int x, y;
+        bool operator==(const Cell&) const = default;
+    };
+    struct Crossing {
+        Cell entry, exit;
+    };
+    void KeepBorder(int entryX, int entryY, int dir);
+    int MetCrossing(int from, const Crossing* crossings, int count) const;
     void RelocateGoal();
     void Search(WaypointStack* path);
     int32_t NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent);
     int32_t NodeAt(int x, int y) const;
     void InsertOpen(int32_t node);
     int32_t PopOpen();
-    int32_t NewBlock(int32_t after);
-    void InsertInBlock(int32_t block, uint32_t at, int32_t node);
+    void Lowered(int32_t node);
+    int32_t NewRun(int32_t node);
+    void Append(int32_t run, int32_t node);
+    void Recut(int32_t from, int32_t run);
     void Expand(int32_t node);
     void Propagate(int32_t node);
     void BuildPath(int32_t last, WaypointStack* path);
 
     std::vector<Node> nodes_;
-    std::vector<int32_t> cellNode_;  // per cell, valid when that node stands there
-    std::vector<int32_t> stack_;     // cost propagation
-    std::vector<OpenBlock> blocks_;
-    int32_t firstBlock_;             // -1: the open list is empty
-    int32_t lastBlock_;
+    // Which node stands on a cell in the current search: valid when its
+    // stamp is the search's, so no per-cell state is cleared between
+    // searches.
+    struct CellEntry {
+        uint32_t stamp;
+        int32_t node;
+    };
+    std::vector<CellEntry> cellNode_;
+    uint32_t stamp_;
+    std::vector<int32_t> stack_;  // cost propagation
+    std::vector<OpenRun> runs_;
+    std::vector<int32_t> runOfKey_;  // valid for the keys in openKeys_
+    KeySet openKeys_;
     uint32_t traceSteps_;
+    // The last border the trace followed round to its close in this
+    // FindPath. A goal walked back toward the start meets the same border
+    // from the same entry again, and then only the border's cells on the
+    // start's row and the goal's column can end the trace: they are looked
+    // up instead of tracing the border once more.
+    struct ClosedBorder {
+        bool valid;
+        int entryX, entryY, dir;
+        std::vector<Waypoint> cells;       // in trace order, from the first step
+        std::vector<uint32_t> onStartRow;  // indices of the cells on the start's row
+        std::vector<uint32_t> byColumn;    // indices of all cells by column, then order
+    };
+    ClosedBorder border_;
 };
 
 extern PathFinder g_pathFinder;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -156,6 +158,25 @@ TEST_F(PathTest, GoalInAClosedRingIsWalkedBackOut) {
     EXPECT_EQ(g_pathFinder.complete, 1u);
 }
 
+// A ring too long to trace afresh for every cell the goal walks back: the
+// walk still ends just outside the ring, with a whole route there, instead
+// of a search that floods the map up to its bounds.
+TEST_F(PathTest, GoalInALargeRingIsWalkedBackOutToo) {
+    OpenMap(kMapColumns - 41, kMapRows - 41);
+    for (int i = 300; i <= 700; ++i) {
+        Block(i, 300);
+        Block(i, 700);
+        Block(300, i);
+        Block(700, i);
+    }
+    const std::vector<Waypoint> r = Route(100, 500, 500, 500);
+    EXPECT_EQ(g_pathFinder.goalX, 299);
+    EXPECT_EQ(g_pathFinder.goalY, 500);
+    EXPECT_EQ(g_pathFinder.complete, 1u);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_TRUE(Is(r.back(), 299, 500));
+}
+
 TEST_F(PathTest, IdleUnitsAndLowClearanceAreAvoided) {
     OpenMap(40, 40);
     // A column of idle units and one cell of too low clearance: the only
@@ -255,23 +276,64 @@ TEST_F(PathTest, MazeLongerThanTheStackKeepsTheStartSide) {
     }
 }
 
-// From inside the maze the border trace turns the goal down (its trace
-// meets the start's row in the corridors behind); a mover planning on toward
-// a goal its route's first search accepted skips the trace and gets there.
+// A mover planning on toward a goal its route's first search accepted skips
+// the border trace: a goal in a closed ring is then kept (and, the ring
+// being closed, the search runs dry), where the trace walks it back out.
 TEST_F(PathTest, AcceptedGoalSkipsTheBorderTrace) {
-    OpenMap(40, 130);
-    for (int r = 2; r < 128; r += 2) {
-        for (int c = 0; c < 40; ++c) Block(c, r);
-        map[r][(r / 2) % 2 ? 38 : 1].setLayer(LAYER_GROUND);
+    OpenMap(30, 30);
+    for (int i = 17; i <= 23; ++i) {
+        Block(i, 17);
+        Block(i, 23);
+        Block(17, i);
+        Block(23, i);
     }
     for (const bool accepted : {false, true}) {
         WaypointStack path(800);
         g_pathFinder.goalAccepted = accepted;
-        Find(29, 67, 20, 129, &path);
+        Find(5, 20, 20, 20, &path);
         EXPECT_EQ(g_pathFinder.goalAccepted, 0u);
-        EXPECT_EQ(g_pathFinder.goalX == 20 && g_pathFinder.goalY == 129, accepted);
-        ASSERT_FALSE(path.IsEmpty());
-        EXPECT_EQ(Is(path.points[0], 20, 129), accepted);
+        EXPECT_EQ(g_pathFinder.goalX == 20 && g_pathFinder.goalY == 20, accepted);
+        EXPECT_EQ(g_pathFinder.found, accepted ? 0u : 1u);
+        EXPECT_EQ(path.IsEmpty(), accepted);
+    }
+}
+
+// Goals that a search reaches, behind an obstacle whose border passes the
+// trace's entry cell a second time before it reaches the far side: a dead
+// end along the map's edge beside the entry. The trace must not take the
+// second pass for a closed border.
+TEST_F(PathTest, BorderPassingItsEntryAgainStillReachesTheFarSide) {
+    struct Case {
+        const char* rows[12];
+        int sx, sy, gx, gy;
+    };
+    const Case cases[] = {
+        // A wall below the start, reaching the map's right edge.
+        {{"...S..", "..####", "......", "......", "......", "......"}, 3, 0, 3, 5},
+        {{"..#..#.#S...", ".###.#...###", ".#.#.#..##..", "....#.#..##.", "..#.#...##..", "..#..#......",
+          "..##..##.#..", "........#...", ".###.....G#.", "...#......#.", ".#........##", "#.##.....#.#"},
+         8, 0, 9, 8},
+    };
+    for (const Case& c : cases) {
+        ResetWorld();
+        int w = 0, h = 0;
+        while (h < 12 && c.rows[h]) ++h;
+        w = static_cast<int>(std::strlen(c.rows[0]));
+        OpenMap(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+                if (c.rows[r][x] == '#') Block(x, r);
+        g_pathFinder.layer = 0;
+        g_pathFinder.clearance = 1;
+        g_pathFinder.startX = static_cast<uint16_t>(c.sx);
+        g_pathFinder.startY = static_cast<uint16_t>(c.sy);
+        g_pathFinder.goalX = static_cast<uint16_t>(c.gx);
+        g_pathFinder.goalY = static_cast<uint16_t>(c.gy);
+        EXPECT_TRUE(g_pathFinder.GoalReachable()) << c.rows[0];
+        const std::vector<Waypoint> r = Route(c.sx, c.sy, c.gx, c.gy);
+        EXPECT_EQ(g_pathFinder.complete, 1u) << c.rows[0];
+        ASSERT_FALSE(r.empty());
+        EXPECT_TRUE(Is(r.back(), c.gx, c.gy)) << c.rows[0];
     }
 }
 
@@ -290,6 +352,7 @@ public:
     bool found = false;
     std::vector<Waypoint> pushed;  // in push order: goal first
     uint32_t pathNodes = 0;
+    uint32_t expansions = 0;
 
     void Run(int sx, int sy, int gx, int gy, int startDirection) {
         gx_ = gx;
@@ -331,6 +394,7 @@ public:
                     AddChild(n, m);
                 }
             }
+            ++expansions;
         }
     }
 
@@ -447,6 +511,7 @@ TEST_F(PathTest, RoutesEqualTheDescribedSearchOnRandomMaps) {
         ReferenceSearch ref;
         ref.Run(sx, sy, g_pathFinder.goalX, g_pathFinder.goalY, direction);
         ASSERT_EQ(g_pathFinder.found, ref.found ? 1u : 0u) << trial;
+        ASSERT_EQ(g_pathFinder.nodeCounter, ref.expansions) << trial;
         if (!ref.found) continue;
         ASSERT_EQ(g_pathFinder.pathNodes, ref.pathNodes) << trial;
         ASSERT_EQ(path.count, ref.pushed.size()) << trial;
@@ -456,6 +521,89 @@ TEST_F(PathTest, RoutesEqualTheDescribedSearchOnRandomMaps) {
         ++compared;
     }
     EXPECT_GT(compared, 100);
+}
+
+// Routes, goals and search counts on full-size maps, folded into one
+// checksum per map. The sums were taken from the search whose open list was
+// one sorted walk; any change to the order in which nodes are taken, to the
+// bounds or to the border trace shows here. Far queries run into the
+// expansion bound, so the partial routes are covered too.
+struct GoldenMap {
+    const char* name;
+    int density;     // per cent of the cells blocked at random
+    int walls;       // long walls, rings and cups laid over them
+    uint32_t seed;
+    uint32_t sum;
+};
+
+void Fold(uint32_t* sum, uint32_t v) {
+    for (int i = 0; i < 4; ++i) *sum = (*sum ^ ((v >> (8 * i)) & 0xff)) * 16777619u;
+}
+
+void LayWalls(uint32_t* state, int count) {
+    for (int k = 0; k < count; ++k) {
+        const int x = 20 + NextRandom(*state) % (kMapColumns - 200);
+        const int y = 20 + NextRandom(*state) % (kMapRows - 200);
+        const int size = 10 + NextRandom(*state) % 150;
+        const int kind = NextRandom(*state) % 4;
+        for (int i = 0; i <= size; ++i) {
+            if (kind == 0) map[y][x + i].setLayer(LAYER_BLOCKED);   // a row wall
+            if (kind == 1) map[y + i][x].setLayer(LAYER_BLOCKED);   // a column wall
+            if (kind >= 2) {                                         // a cup, or a ring
+                map[y + size][x + i].setLayer(LAYER_BLOCKED);
+                map[y + i][x].setLayer(LAYER_BLOCKED);
+                map[y + i][x + size].setLayer(LAYER_BLOCKED);
+                if (kind == 3) map[y][x + i].setLayer(LAYER_BLOCKED);
+            }
+        }
+    }
+}
+
+TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
+    const GoldenMap maps[] = {
+        {"open with walls", 0, 40, 7, 0xd0b337e8},  // rings no longer run the trace out of steps
+        {"sparse", 15, 0, 11, 0x49e9ff09},
+        {"sparse with walls", 20, 25, 13, 0x05d360cd},
+        {"dense", 35, 0, 17, 0x27e6b0e8},
+        {"islands", 58, 0, 19, 0x8a1ee855},  // the trace sees past a border that passes its entry again
+    };
+    for (const GoldenMap& m : maps) {
+        ResetWorld();
+        OpenMap(kMapColumns - 41, kMapRows - 41);
+        uint32_t state = m.seed;
+        for (auto& row : map)
+            for (MapCell& cell : row)
+                if (static_cast<int>(NextRandom(state) % 100) < m.density) cell.setLayer(LAYER_BLOCKED);
+        LayWalls(&state, m.walls);
+        for (int i = 0; i < 200; ++i) map[NextRandom(state) % kMapRows][NextRandom(state) % kMapColumns].setIdleUnit(1);
+        Srand(m.seed);
+        uint32_t sum = 2166136261u;
+        WaypointStack path(800);
+        for (int q = 0; q < 24; ++q) {
+            // Near queries around a random start, then far ones across the map.
+            const int sx = NextRandom(state) % g_mapWidth, sy = NextRandom(state) % g_mapHeight;
+            const int reach = q < 16 ? 80 : 1000;
+            const int gx = std::clamp(sx + static_cast<int>(NextRandom(state) % (2 * reach)) - reach, 0, g_mapWidth - 1);
+            const int gy = std::clamp(sy + static_cast<int>(NextRandom(state) % (2 * reach)) - reach, 0, g_mapHeight - 1);
+            map[sy][sx].setLayer(LAYER_GROUND);
+            path.Clear();
+            g_pathFinder.startX = static_cast<uint16_t>(sx);
+            g_pathFinder.startY = static_cast<uint16_t>(sy);
+            g_pathFinder.goalX = static_cast<uint16_t>(gx);
+            g_pathFinder.goalY = static_cast<uint16_t>(gy);
+            if (q % 4 == 3) {
+                g_pathFinder.FindPathDirected(&path, static_cast<uint8_t>(1 + 2 * (q % 8)));
+            } else {
+                g_pathFinder.FindPathDefault(&path);
+            }
+            const PathFinder& p = g_pathFinder;
+            for (uint32_t v : {uint32_t{p.goalX}, uint32_t{p.goalY}, p.found, p.complete, p.pathNodes, p.nodeCounter,
+                               p.propagated, path.count, uint32_t{path.truncated}})
+                Fold(&sum, v);
+            for (uint32_t i = 0; i < path.count; ++i) Fold(&sum, path.points[i].x | uint32_t{path.points[i].y} << 16);
+        }
+        EXPECT_EQ(sum, m.sum) << m.name << ": 0x" << std::hex << sum;
+    }
 }
 
 }  // namespace
