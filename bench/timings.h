@@ -17,6 +17,13 @@ namespace qvr {
 
 enum class TimeUnit { Micros, Millis };
 
+// The q-quantile of the samples: 0.5 the median, 0.99 the 99th percentile.
+inline double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
+}
+
 // Times `body` once per iteration, each after `prepare` (not timed); a body
 // that returns false ends the run. The counters are median_us, p99_us and
 // target_us (or _ms), the target only when above 0.
@@ -38,10 +45,9 @@ void Measure(benchmark::State& state, TimeUnit unit, double target, Prepare prep
         times.push_back(scale * std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     if (times.empty()) return;
-    std::sort(times.begin(), times.end());
     const std::string suffix = unit == TimeUnit::Millis ? "_ms" : "_us";
-    state.counters["median" + suffix] = times[times.size() / 2];
-    state.counters["p99" + suffix] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["median" + suffix] = Quantile(times, 0.5);
+    state.counters["p99" + suffix] = Quantile(times, 0.99);
     if (target > 0) state.counters["target" + suffix] = target;
 }
 
@@ -61,20 +67,15 @@ struct PairedTimes {
         peer.push_back(Micros(p));
         ratio.push_back(body.back() / std::max(peer.back(), 1e-3));
     }
-    static double At(std::vector<double> v, double q) {
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
-    }
     // Names the counters "<body>_us", "<body>_p99_us", "<peer>_us" and
     // "ratio"; targetUs and targetRatio (when above 0) print beside them.
     void Report(benchmark::State& state, const char* bodyName, const char* peerName, double targetUs,
                 double targetRatio) const {
         std::string b = bodyName, p = peerName;
-        state.counters[b + "_us"] = At(body, 0.5);
-        state.counters[b + "_p99_us"] = At(body, 0.99);
-        state.counters[p + "_us"] = At(peer, 0.5);
-        state.counters["ratio"] = At(ratio, 0.5);
+        state.counters[b + "_us"] = Quantile(body, 0.5);
+        state.counters[b + "_p99_us"] = Quantile(body, 0.99);
+        state.counters[p + "_us"] = Quantile(peer, 0.5);
+        state.counters["ratio"] = Quantile(ratio, 0.5);
         if (targetUs > 0) state.counters["target_us"] = targetUs;
         if (targetRatio > 0) state.counters["target_ratio"] = targetRatio;
     }

@@ -197,7 +197,7 @@ void BM_UnitsWithShadows(benchmark::State& state) {
     PairedTimes times;
     for (auto _ : state) times.Round(ours, sdl);
     times.Report(state, "game", "sdl", 0, 0);
-    state.counters["game_unit_us"] = PairedTimes::At(times.body, 0.5) / kDraws;
+    state.counters["game_unit_us"] = Quantile(times.body, 0.5) / kDraws;
     state.counters["target_unit_us"] = 2;
     for (auto* list : {&bodies, &ownShadows, &groundShadows})
         for (SDL_Surface* surf : *list) SDL_FreeSurface(surf);

@@ -168,8 +168,8 @@ void BM_MapViewPerUnit(benchmark::State& state) {
     for (size_t i = 0; i < times.body.size(); ++i) perUnit.push_back((times.body[i] - times.peer[i]) / kDraws);
     times.Report(state, "frame", "empty", 0, 0);
     state.counters.erase("ratio");
-    state.counters["unit_us"] = PairedTimes::At(perUnit, 0.5);
-    state.counters["unit_p99_us"] = PairedTimes::At(perUnit, 0.99);
+    state.counters["unit_us"] = Quantile(perUnit, 0.5);
+    state.counters["unit_p99_us"] = Quantile(perUnit, 0.99);
     state.counters["target_unit_us"] = 2;
 }
 BENCHMARK(BM_MapViewPerUnit)->Unit(benchmark::kMicrosecond);

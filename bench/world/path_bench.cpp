@@ -21,6 +21,8 @@
 #include "world/map_file.h"
 #include "world/path.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
@@ -164,12 +166,6 @@ private:
     uint32_t search_ = 0;
 };
 
-double Percentile(std::vector<double> v, int p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * p / 100)];
-}
-
 void Run(benchmark::State& state, const std::vector<Query>& queries, double targetUs) {
     using Clock = std::chrono::steady_clock;
     WaypointStack path(800);
@@ -201,15 +197,15 @@ void Run(benchmark::State& state, const std::vector<Query>& queries, double targ
         propagated += g_pathFinder.propagated;
         peerExpansions += peer.expansions + 1;
     }
-    state.counters["p50_us"] = Percentile(us, 50);
-    state.counters["p99_us"] = Percentile(us, 99);
+    state.counters["p50_us"] = Quantile(us, 0.5);
+    state.counters["p99_us"] = Quantile(us, 0.99);
     state.counters["target_us"] = targetUs;
     state.counters["expansions"] = ourExpansions / static_cast<double>(us.size());
     state.counters["propagated"] = propagated / static_cast<double>(us.size());
     state.counters["ns_per_expansion"] = ourNs / ourExpansions;
     state.counters["target_ns_per_expansion"] = 200;
     state.counters["heap_ns_per_expansion"] = peerNs / peerExpansions;
-    state.counters["ratio_to_heap"] = Percentile(ratios, 50);
+    state.counters["ratio_to_heap"] = Quantile(ratios, 0.5);
 }
 
 const char* MapName(int64_t kind) { return kind == kDefaultMap ? "default map" : "random map"; }
