@@ -23,6 +23,8 @@ inline double Quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
 }
+// The 99th percentile, as a statistic over repetitions (ComputeStatistics).
+inline double Percentile99(const std::vector<double>& v) { return Quantile(v, 0.99); }
 
 // Times `body` once per iteration, each after `prepare` (not timed); a body
 // that returns false ends the run. The counters are median_us, p99_us and

@@ -31,6 +31,8 @@
 #include "world/objects/soldier.h"
 #include "world/player.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
@@ -179,9 +181,8 @@ void BM_BattleTick400v400(benchmark::State& state) {
         ++samples;
         state.ResumeTiming();
     }
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    state.counters["median_us"] = Quantile(us, 0.5);
+    state.counters["p99_us"] = Quantile(us, 0.99);
     state.counters["rocks_in_flight"] = static_cast<double>(flying) / static_cast<double>(samples);
     state.counters["soldiers"] = static_cast<double>(soldiers) / static_cast<double>(samples);
     state.counters["fighting"] = static_cast<double>(fighting) / static_cast<double>(samples);

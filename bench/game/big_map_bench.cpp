@@ -21,6 +21,8 @@
 #include "support/ui_display.h"
 #include "world/map.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
@@ -54,8 +56,7 @@ void Measure(benchmark::State& state, double targetMs, Body body) {
         ms.push_back(took.count());
     }
     if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["p99_ms"] = Quantile(ms, 0.99);
     state.counters["target_ms"] = targetMs;
 }
 

@@ -29,6 +29,8 @@
 #include "world/objects/orders.h"
 #include "world/player.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
@@ -100,9 +102,8 @@ constexpr int kFrames = 1200;  // 36 s at 30 ms a frame
 constexpr double kTargetUs = 2000;
 
 void Percentiles(benchmark::State& state, std::vector<double>& us) {
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    state.counters["median_us"] = Quantile(us, 0.5);
+    state.counters["p99_us"] = Quantile(us, 0.99);
 }
 
 // The scroll push of frame n: right for eight frames, none for two, left

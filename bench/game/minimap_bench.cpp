@@ -19,17 +19,13 @@
 #include "world/map.h"
 #include "world/objects.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
 
 constexpr int kMapWidth = 80, kMapHeight = 60, kObjects = 300;
-
-double P99(const std::vector<double>& times) {
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-}
 
 // The display in the benchmark's format.
 bool OpenDisplay(bool rgb555) {
@@ -134,7 +130,7 @@ void BM_MiniMapFloorCopy(benchmark::State& state) {
 
 #define MINIMAP_BENCHMARK(fn)                                                                               \
     BENCHMARK(fn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.02)->Repetitions(30)->          \
-        ComputeStatistics("p99", P99)
+        ComputeStatistics("p99", Percentile99)
 
 MINIMAP_BENCHMARK(BM_MiniMapFloorCopy);
 MINIMAP_BENCHMARK(BM_MiniMapReblit);

@@ -13,18 +13,14 @@
 #include "shell/screen.h"
 #include "support/own_screen.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
 
 constexpr size_t kFileSize = 18 + size_t(kScreenWidth) * kScreenHeight * 2;
 constexpr int kRepetitions = 200;
-
-double Percentile99(const std::vector<double>& v) {
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-}
 
 // Runs inside a folder of its own, on a screen of its own with a varied
 // picture.

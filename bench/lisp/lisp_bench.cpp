@@ -18,6 +18,8 @@
 #include "script/definitions.h"
 #include "script/tables.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
@@ -111,9 +113,8 @@ void Measure(benchmark::State& state, double targetMs, Body body) {
         }
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["median_ms"] = Quantile(ms, 0.5);
+    state.counters["p99_ms"] = Quantile(ms, 0.99);
     if (targetMs > 0) state.counters["target_ms"] = targetMs;
 }
 

@@ -19,6 +19,8 @@
 #include "platform/net/service.h"
 #include "platform/settings.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
@@ -30,9 +32,8 @@ double g_tcpMedianUs = 0;
 // Median and p99 of the trips, in microseconds, as the run's counters.
 void Report(benchmark::State& state, std::vector<double>* us) {
     if (us->empty()) return;
-    std::sort(us->begin(), us->end());
-    state.counters["median_us"] = (*us)[us->size() / 2];
-    state.counters["p99_us"] = (*us)[std::min(us->size() - 1, us->size() * 99 / 100)];
+    state.counters["median_us"] = Quantile(*us, 0.5);
+    state.counters["p99_us"] = Quantile(*us, 0.99);
 }
 
 int Connected() {

@@ -24,6 +24,8 @@
 #include "world/objects/game_object.h"
 #include "world/player.h"
 
+#include "timings.h"
+
 namespace qvr {
 
 namespace {
@@ -71,13 +73,6 @@ bool OpenScene(bool rgb555) {
     return true;
 }
 
-double Percentile99(std::vector<double>& samples) {
-    if (samples.empty()) return 0;
-    const size_t at = samples.size() * 99 / 100;
-    std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
-    return samples[at];
-}
-
 void BM_PanelDraw(benchmark::State& state) {
     if (!OpenScene(state.range(0) != 0)) {
         state.SkipWithError("the game did not start on the default data");
@@ -92,7 +87,7 @@ void BM_PanelDraw(benchmark::State& state) {
         benchmark::ClobberMemory();
         samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["p99_us"] = Percentile99(samples);
+    state.counters["p99_us"] = Quantile(samples, 0.99);
     state.counters["target_us"] = kTargetMicroseconds;
     state.SetLabel(state.range(0) ? "RGB555" : "RGB565");
 }

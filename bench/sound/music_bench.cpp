@@ -16,6 +16,8 @@
 #include "support/music.h"
 #include "support/sound.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
@@ -30,9 +32,7 @@ uint32_t SegmentAt(uint64_t k) { return uint32_t(k * 61 % kTrackSegments); }
 
 void Report(benchmark::State& state, std::vector<double>& us) {
     if (us.empty()) return;
-    const size_t at = us.size() * 99 / 100;
-    std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(at), us.end());
-    state.counters["p99_us"] = us[at];
+    state.counters["p99_us"] = Quantile(us, 0.99);
     state.counters["target_us"] = kTargetMicroseconds;
 }
 
