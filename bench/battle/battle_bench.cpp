@@ -31,6 +31,7 @@
 #include "world/objects/soldier.h"
 #include "world/player.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
@@ -71,11 +72,7 @@ struct DefaultArmy {
 
 DefaultArmy ReadDefaultArmy() {
     DefaultArmy army;
-    if (!test::OpenHeadlessDisplay(false)) return army;
-    SetDataRoot(QVR_GAME_DIR);
-    g_now = 100000;
-    g_game.ResetForStart();
-    g_game.StartGame();
+    if (!StartDefaultGame()) return army;
     bool fighter = false, archer = false;
     for (uint32_t id = 1; id < kObjectTypeCount && g_game.started; ++id) {
         const ObjectType& t = g_objectTypes[id];

@@ -29,6 +29,7 @@
 #include "world/objects/orders.h"
 #include "world/player.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
@@ -64,12 +65,7 @@ uint32_t OwnUnitType() {
 bool OpenGame() {
     static bool open = false;
     if (open) return true;
-    if (!test::OpenHeadlessDisplay(false)) return false;
-    SetDataRoot(QVR_GAME_DIR);
-    g_now = 100000;
-    g_game.ResetForStart();
-    g_game.StartGame();
-    if (!g_game.started) return false;
+    if (!StartDefaultGame()) return false;
     const uint32_t type = OwnUnitType();
     if (type == 0) return false;
     for (int row = (g_viewY >> 5) + 1; row < (g_viewY >> 5) + 13 && ObjectsInView() < kObjectsInView; ++row) {

@@ -18,6 +18,8 @@
 #include "world/map.h"
 #include "world/objects.h"
 
+#include "default_game.h"
+
 namespace qvr {
 
 namespace {
@@ -30,12 +32,7 @@ constexpr uint32_t kOwnIds = kIdsPerPlayer - 2;  // 1..898
 bool OpenNetGame() {
     static bool open = false;
     if (open) return true;
-    if (!test::OpenHeadlessDisplay(false)) return false;
-    SetDataRoot(QVR_GAME_DIR);
-    g_now = 100000;
-    g_game.ResetForStart();
-    g_game.StartGame();
-    if (!g_game.started) return false;
+    if (!StartDefaultGame()) return false;
     g_gameState = GAME_STATE_IN_GAME;
     g_netSession.slots[0] = {SLOT_TAKEN, "alice", 1, 0};
     g_netSession.slots[1] = {SLOT_TAKEN, "bob", kBob, 0};

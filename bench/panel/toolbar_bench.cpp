@@ -24,6 +24,7 @@
 #include "world/objects/game_object.h"
 #include "world/player.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
@@ -63,12 +64,7 @@ bool OpenScene(bool rgb555) {
     if (g_game.started) EndGame();
     if (open != -1) test::CloseHeadlessDisplay();
     open = -1;
-    if (!test::OpenHeadlessDisplay(rgb555)) return false;
-    SetDataRoot(QVR_GAME_DIR);
-    g_now = 100000;
-    g_game.ResetForStart();
-    g_game.StartGame();
-    if (!g_game.started || !SelectTenAndShowEightButtons()) return false;
+    if (!StartDefaultGame(rgb555) || !SelectTenAndShowEightButtons()) return false;
     open = rgb555;
     return true;
 }

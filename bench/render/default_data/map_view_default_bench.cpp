@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "default_game.h"
 #include "timings.h"
 #include "game/game.h"
 #include "platform/files.h"
@@ -26,12 +27,7 @@ namespace {
 bool StartGame() {
     static bool started = false;
     if (started) return true;
-    if (!g_directDraw && !test::OpenHeadlessDisplay(false)) return false;
-    SetDataRoot(QVR_GAME_DIR);
-    g_now = 100000;
-    g_game.ResetForStart();
-    g_game.StartGame();
-    started = g_game.started;
+    started = StartDefaultGame();
     return started;
 }
 
