@@ -11,10 +11,8 @@
 #include "game/game.h"
 #include "game/net_messages.h"
 #include "net/session.h"
-#include "platform/files.h"
 #include "platform/wave_format.h"
 #include "shell/globals.h"
-#include "support/ui_display.h"
 #include "world/map.h"
 #include "world/objects.h"
 
@@ -25,7 +23,6 @@ namespace qvr {
 namespace {
 
 constexpr uint32_t kBob = 2;
-constexpr uint32_t kOwnIds = kIdsPerPlayer - 2;  // 1..898
 
 // The default game started, in session state 4, with bob in slot 1 linked
 // to his block.
@@ -69,7 +66,7 @@ void BM_ApplyUnitState(benchmark::State& state) {
     // Each id twice, the second time one cell further on.
     std::vector<std::vector<uint8_t>> messages;
     for (uint32_t shift = 0; shift < 2; ++shift) {
-        for (uint32_t i = 1; i <= kOwnIds; ++i) messages.push_back(State(i, PixelX(i, shift), PixelY(i)));
+        for (uint32_t i = 1; i <= kNetLastOwnId; ++i) messages.push_back(State(i, PixelX(i, shift), PixelY(i)));
     }
     g_netSession.receivedSize = kNetUnitStateSize;
     size_t next = 0;
@@ -88,7 +85,7 @@ void BM_ApplyUnitBlock(benchmark::State& state) {
         return;
     }
     g_netSession.receivedSize = kNetUnitStateSize;
-    for (uint32_t i = 1; i <= kOwnIds; ++i) OnNetUnitState(State(i, PixelX(i, 0), PixelY(i)).data(), 0, 0);
+    for (uint32_t i = 1; i <= kNetLastOwnId; ++i) OnNetUnitState(State(i, PixelX(i, 0), PixelY(i)).data(), 0, 0);
     // Two blocks, each moving every replica one cell from where the other
     // left it.
     std::vector<uint8_t> blocks[2];

@@ -16,6 +16,7 @@
 #include "net/session.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "platform/wave_format.h"
 #include "platform/window.h"
 #include "shell/globals.h"
 #include "world/map.h"
@@ -98,15 +99,9 @@ std::string Shown(const char* text, size_t size) {
     return shown;
 }
 
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 // The session's observer: one line per message ReceiveMessages takes.
 void OnReceived(uint32_t from, const uint8_t* message, uint32_t size) {
-    uint32_t kind = size >= 4 ? ReadU32(message) : 0;
+    uint32_t kind = size >= 4 ? LoadLe32(message) : 0;
     if (from == 0 && kind == DPSYS_SESSIONLOST) g_run.lost = true;
     if (g_run.quiet) return;
     if (size < 4) {
@@ -115,12 +110,12 @@ void OnReceived(uint32_t from, const uint8_t* message, uint32_t size) {
         Say("received kind %" PRIu32 " from %" PRIu32 " (%" PRIu32 " bytes)", kind, from, size);
     } else if (kind == DPSYS_CREATEPLAYERORGROUP && size >= sizeof(NetMsgCreatePlayer)) {
         const auto* m = reinterpret_cast<const NetMsgCreatePlayer*>(message);
-        Say("received player %" PRIu32 " \"%s\" joined", ReadU32(message + 4),
+        Say("received player %" PRIu32 " \"%s\" joined", LoadLe32(message + 4),
             Shown(m->name, sizeof m->name).c_str());
     } else if (kind == DPSYS_DESTROYPLAYERORGROUP && size >= 8) {
-        Say("received player %" PRIu32 " left", ReadU32(message + 4));
+        Say("received player %" PRIu32 " left", LoadLe32(message + 4));
     } else if (kind == DPSYS_CHAT && size >= sizeof(NetMsgChat)) {
-        Say("received chat from %" PRIu32 ": %s", ReadU32(message + 4),
+        Say("received chat from %" PRIu32 ": %s", LoadLe32(message + 4),
             Shown(reinterpret_cast<const char*>(message) + sizeof(NetMsgChat), size - sizeof(NetMsgChat)).c_str());
     } else if (kind == DPSYS_SESSIONLOST) {
         Say("received session lost");
@@ -207,9 +202,7 @@ bool IsReplica(uint32_t id) {
 // its cells, so the chains may join: an id may be reached from several.)
 void CheckChains() {
     static uint32_t walked[kMaxObjects];  // the walk that last reached the id
-    static uint8_t replica[kMaxObjects];
     std::memset(walked, 0, sizeof walked);
-    std::memset(replica, 0, sizeof replica);
     uint32_t walk = 0;
     for (int row = 0; row < kMapRows; ++row) {
         for (int col = 0; col < kMapColumns; ++col) {
@@ -220,13 +213,12 @@ void CheckChains() {
                     return;
                 }
                 walked[id] = walk;
-                replica[id] = IsReplica(id);
             }
         }
     }
     int replicas = 0;
     for (uint32_t id = 0; id < uint32_t(kMaxObjects); ++id) {
-        if (!replica[id]) continue;
+        if (walked[id] == 0 || !IsReplica(id)) continue;
         const ObjectPos& pos = g_objectPos[id];
         if (!CellContainsObject(int(pos.cellX()), int(pos.cellY()), uint16_t(id))) {
             Say("chains broken: replica %" PRIu32 " is not in the chain of its cell (%" PRIu32 ", %" PRIu32 ")", id,
@@ -272,7 +264,7 @@ HRESULT Send(const NetCommand& c) {
 // The soak's kind 102 number `i`: ids 1..898 in turn, each in a cell of
 // its own spread over the grid, so every send moves its id.
 HRESULT SendSoakState(uint64_t i) {
-    uint16_t id = uint16_t(1 + i % 898);
+    uint16_t id = uint16_t(1 + i % kNetLastOwnId);
     uint32_t x = uint32_t(i * 37 % kMapColumns) * kCellPixels + 16;
     uint32_t y = uint32_t(i * 53 % kMapRows) * kCellPixels + 16;
     return SendNetUnitState(1, id, x, y, uint16_t(i % 16), 100, uint8_t(i & 1));

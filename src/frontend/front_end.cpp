@@ -118,8 +118,7 @@ void MainMenuWindow::HandleEvent(UiEvent* e) {
             break;
         case COMMAND_MULTIPLAYER:
             // The button is disabled, so no player gets here.
-            MarkDirtyRect(MakeRectXYWH(&box, x, y, width, height));
-            g_currentScreen = g_networkOptions;
+            SwitchScreen(this, g_networkOptions);
             ClearEvent(e);
             break;
         case 2981:  // no button sends it

@@ -18,8 +18,7 @@ constexpr int32_t kSmallScreenX = 200, kSmallScreenY = 260;
 
 constexpr int32_t kNameLength = 100;  // characters of each text field
 
-// The old screen's place is drawn afresh, then the new one shows.
-static void SwitchScreen(Window* from, Window* to) {
+void SwitchScreen(Window* from, Window* to) {
     Rect box;
     MarkDirtyRect(MakeRectXYWH(&box, from->x, from->y, from->width, from->height));
     g_currentScreen = to;

@@ -32,6 +32,10 @@ public:
     uint32_t networkType = 0;  // 1 TCP/IP, 2 IPX, 3 modem, 4 serial cable
 };
 
+// Moves the front end from screen `from` to `to`: the old screen's place is
+// drawn afresh, then the new one shows.
+void SwitchScreen(Window* from, Window* to);
+
 // What the join-game and create-game screens share: a name field, the
 // civilisation button and field, and the civilisation drop-down, made with
 // the screen below the button, kept closed, and freed with the screen.

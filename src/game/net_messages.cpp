@@ -25,6 +25,7 @@ namespace qvr {
 
 // The position block is sent and applied as g_objectPos holds it.
 static_assert(std::endian::native == std::endian::little && sizeof(ObjectPos) == 8);
+static_assert(kNetLastOwnId == kIdsPerPlayer - 2);
 
 NetGameLink g_netGameLink;
 uint64_t g_netGameApplied[6];
@@ -34,9 +35,8 @@ namespace {
 // The session state once the game has been started.
 constexpr uint8_t kSessionInGame = 4;
 // The ids a sender names its single objects by: those of a player of
-// index 0, whose range begins at 1 and whose last id is 898.
+// index 0, whose range begins at 1 (and ends at kNetLastOwnId).
 constexpr uint32_t kFirstOwnId = 1;
-constexpr uint32_t kLastOwnId = kIdsPerPlayer - 2;
 constexpr uint32_t kFirstBlock = 1, kLastBlock = 7;
 
 // The cell whose occupant chain holds each replica, as row x 1024 + column
@@ -65,8 +65,6 @@ void Chain(uint16_t id, uint32_t col, uint32_t row) {
 bool MovesInChain(const ObjectPos& before, const ObjectPos& after) {
     return before.cellX() != after.cellX() || before.y() != after.y();
 }
-
-bool CellInGrid(uint32_t col, uint32_t row) { return col < kMapColumns && row < kMapRows; }
 
 bool GameRunsInSession() {
     return g_netSession.state == kSessionInGame && g_gameState == GAME_STATE_IN_GAME && g_game.started;
@@ -97,7 +95,7 @@ int SenderBlock(uint32_t size) {
 // is never overwritten (the object would keep running on a replica's
 // fields, or be dropped while it lives).
 uint16_t ReplicaId(int block, uint32_t ownId) {
-    if (ownId < kFirstOwnId || ownId > kLastOwnId) return 0;
+    if (ownId < kFirstOwnId || ownId > kNetLastOwnId) return 0;
     const uint32_t id = ownId + kIdsPerPlayer * static_cast<uint32_t>(block);
     return g_objects[id] ? 0 : static_cast<uint16_t>(id);
 }
@@ -190,8 +188,9 @@ HRESULT SendNetKind101() {
 // A local id of the local player's block in the sender's own numbering,
 // false when it falls outside 1..898 there.
 static bool SenderId(uint16_t id, uint32_t* ownId) {
-    *ownId = id - OwnBlockBase();
-    return id >= OwnBlockBase() && *ownId >= kFirstOwnId && *ownId <= kLastOwnId;
+    const uint32_t base = OwnBlockBase();
+    *ownId = id - base;
+    return id >= base && *ownId >= kFirstOwnId && *ownId <= kNetLastOwnId;
 }
 
 // The id is a local one of the local player's block; it goes out in the
@@ -264,7 +263,7 @@ HRESULT OnNetUnitState(const uint8_t* message, uint32_t, uint32_t) {
     if (block < 0) return 0;
     const uint16_t id = ReplicaId(block, LoadLe16(message + 6));
     const uint32_t x = LoadLe32(message + 8), y = LoadLe32(message + 12);
-    if (id == 0 || !CellInGrid(x >> 5, y >> 5)) return 0;
+    if (id == 0 || !InGrid(int(x >> 5), int(y >> 5))) return 0;
     Unchain(id);
     ObjectFlags& flags = g_objectFlags[id];
     flags.setSelected(false);
@@ -321,7 +320,7 @@ HRESULT OnNetUnitBlock(const uint8_t* message, uint32_t, uint32_t) {
         std::memcpy(&pos, records, sizeof pos);
         if (s_chainedCell[id] == 0 || !MovesInChain(before, pos)) continue;
         Unchain(id);
-        if (CellInGrid(pos.cellX(), pos.cellY())) Chain(id, pos.cellX(), pos.cellY());
+        if (InGrid(int(pos.cellX()), int(pos.cellY()))) Chain(id, pos.cellX(), pos.cellY());
     }
     ++g_netGameApplied[NET_UNIT_BLOCK - NET_KIND_100];
     return 0;
@@ -336,7 +335,7 @@ HRESULT OnNetProjectileLaunch(const uint8_t* message, uint32_t, uint32_t) {
     const uint16_t type = LoadLe16(message + 4);
     const uint32_t x = LoadLe16(message + 6), y = LoadLe16(message + 8);
     const uint32_t targetX = LoadLe16(message + 12), targetY = LoadLe16(message + 14);
-    if (!CellInGrid(x >> 5, y >> 5) || !CellInGrid(targetX >> 5, targetY >> 5)) return 0;
+    if (!InGrid(int(x >> 5), int(y >> 5)) || !InGrid(int(targetX >> 5), int(targetY >> 5))) return 0;
     Projectile* projectile = ThrowProjectile(type, static_cast<int32_t>(x), static_cast<int32_t>(y),
                                              LoadLe16(message + 10), 0, static_cast<int32_t>(targetX),
                                              static_cast<int32_t>(targetY));

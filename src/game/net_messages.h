@@ -36,6 +36,9 @@ constexpr uint32_t kNetUnitStateSize = 21;
 constexpr uint32_t kNetUnitRemovedSize = 6;
 constexpr uint32_t kNetUnitBlockSize = 7206;
 constexpr uint32_t kNetProjectileLaunchSize = 16;
+// The last id a sender names a single object by (kinds 102 and 103): its
+// range's last id but one, 898.
+constexpr uint32_t kNetLastOwnId = 898;
 
 // Which block holds each remote player's objects here.
 struct NetPeerBlock {

@@ -131,10 +131,15 @@ inline std::vector<uint8_t> PngPixels(const std::string& png, uint32_t* width, u
     return pixels;
 }
 
-inline std::string Script(const std::string& runtime, const std::string& text) {
-    std::string path = runtime + "/input.txt";
+// Writes `text` as the file `name` in `dir`; its path.
+inline std::string WriteScript(const std::string& dir, const std::string& name, const std::string& text) {
+    std::string path = dir + "/" + name;
     std::ofstream(path) << text;
     return path;
+}
+
+inline std::string Script(const std::string& runtime, const std::string& text) {
+    return WriteScript(runtime, "input.txt", text);
 }
 
 // A screenshot as 0x00RRGGBB pixels; empty when the file is missing or not

@@ -33,14 +33,14 @@ Child StartGame(const std::string& dir, const std::string& script, const std::st
 TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
     const int port = 29500;
     std::string dir = MakeFolder("net_play");
-    std::string host = WriteNetScript(dir, "host.txt",
+    std::string host = WriteScript(dir, "host.txt",
                                       HostScript(port) +
                                           "wait slot 1 taken 20000\ntoggle 5\nwait slot 5 closed 100\ntoggle 5\n"
                                           "wait slot 5 open 100\nwait players 2 5000\nstart\nwait ingame 20000\nchat go\n"
                                           "wait chat hi 20000\nwait chat sent 20000\nsleep 300\ndump\ncheck\nquit\n");
     // In the game bob sends an object state of his id 50, the same kind cut
     // a byte short, and whole for his id 51.
-    std::string join = WriteNetScript(dir, "join.txt",
+    std::string join = WriteScript(dir, "join.txt",
                                       Connect(port) +
                                           "join 0 bob\nchat hi\nwait ingame 20000\nwait state 4 100\nwait chat go 20000\n"
                                           "send 102 1 50 640 320 0 100 1\n"
@@ -94,7 +94,7 @@ TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
 TEST(NetPlay, AWaitNotMetEndsTheProgramWithItsOwnCode) {
     std::string dir = MakeFolder("net_wait");
     qvr::test::WriteFrontEndData(dir);
-    std::string script = WriteNetScript(dir, "host.txt", HostScript(29501) + "wait slot 1 taken 300\nchat never\n");
+    std::string script = WriteScript(dir, "host.txt", HostScript(29501) + "wait slot 1 taken 300\nchat never\n");
     Child alice = Start(dir, {"--log-stderr", "--net-listen", "127.0.0.1", "--net-script", script}, "alice");
     Reaper reaper{alice.pid};
     EXPECT_EQ(WaitExit(alice, 30), 9);
@@ -108,7 +108,7 @@ TEST(NetPlay, AWaitNotMetEndsTheProgramWithItsOwnCode) {
 TEST(NetPlay, EachResultIsSaidAndTheScriptGoesOnAfterAFailure) {
     std::string dir = MakeFolder("net_results");
     qvr::test::WriteFrontEndData(dir);
-    std::string script = WriteNetScript(dir, "results.txt",
+    std::string script = WriteScript(dir, "results.txt",
                                         "chat early\ninit\nconnect ipx\nconnect modem 555-0100\n"
                                         "connect serial 1 57600\nselect 1\njoin 0 bob\nselect 0\ndump\nquit\n");
     Child run = Start(dir, {"--net-script", script}, "results");
@@ -131,7 +131,7 @@ TEST(NetPlay, EachResultIsSaidAndTheScriptGoesOnAfterAFailure) {
 TEST(NetPlay, AMalformedScriptIsRefusedWithItsLineBeforeAnythingStarts) {
     std::string dir = MakeFolder("net_bad");
     qvr::test::WriteFrontEndData(dir);
-    std::string script = WriteNetScript(dir, "bad.txt", "init\n\nhost S alice ten secret\n");
+    std::string script = WriteScript(dir, "bad.txt", "init\n\nhost S alice ten secret\n");
     Child run = Start(dir, {"--log-stderr", "--net-script", script}, "bad");
     EXPECT_EQ(WaitExit(run, 30), 8);
     EXPECT_EQ(ReadFile(run.stderrPath), "qvr: network script " + script +
@@ -143,7 +143,7 @@ TEST(NetPlay, AMalformedScriptIsRefusedWithItsLineBeforeAnythingStarts) {
     EXPECT_EQ(WaitExit(folder, 30), 8);
     EXPECT_EQ(ReadFile(folder.stderrPath), "qvr: cannot read the network script " + dir + "\n");
     // An empty script is no mistake: the program runs as without one.
-    Child empty = Start(dir, {"--net-script", WriteNetScript(dir, "empty.txt", ""), "--passes", "20"}, "empty");
+    Child empty = Start(dir, {"--net-script", WriteScript(dir, "empty.txt", ""), "--passes", "20"}, "empty");
     EXPECT_EQ(WaitExit(empty, 30), 0);
     EXPECT_EQ(ReadFile(empty.stderrPath), "");
 }
@@ -152,8 +152,8 @@ TEST(NetPlay, APasswordIsAskedForAndNeverShownNorAnotherPlayersControlCharacters
     const int port = 29502;
     std::string dir = MakeFolder("net_password");
     qvr::test::WriteFrontEndData(dir);
-    std::string host = WriteNetScript(dir, "host.txt", HostScript(port, "Sesame42") + "wait chat bye 20000\nquit\n");
-    std::string join = WriteNetScript(dir, "join.txt",
+    std::string host = WriteScript(dir, "host.txt", HostScript(port, "Sesame42") + "wait chat bye 20000\nquit\n");
+    std::string join = WriteScript(dir, "join.txt",
                                       Connect(port) + "join 0 bob Wrong99\njoin 0 bob\njoin 0 bob Sesame42\nchat bye\x1b[2J\nquit\n");
     auto start = [&](const std::string& script, const std::string& tag) {
         return Start(dir, {"--log-stderr", "--no-single-instance", "--net-listen", "127.0.0.1", "--net-script", script},
@@ -181,7 +181,7 @@ TEST(NetPlay, APasswordIsAskedForAndNeverShownNorAnotherPlayersControlCharacters
 TEST(NetPlay, TwoCopiesRunSideBySideWithoutTheSingleInstanceLock) {
     std::string dir = MakeFolder("net_two");
     qvr::test::WriteFrontEndData(dir);
-    std::string script = WriteNetScript(dir, "idle.txt", "dump\nsleep 2000\nquit\n");
+    std::string script = WriteScript(dir, "idle.txt", "dump\nsleep 2000\nquit\n");
     Child first = Start(dir, {"--log-stderr", "--no-single-instance", "--net-script", script}, "first");
     Reaper firstReaper{first.pid};
     Child second = Start(dir, {"--log-stderr", "--no-single-instance", "--net-script", script}, "second");

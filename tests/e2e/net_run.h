@@ -11,12 +11,6 @@
 
 namespace e2e {
 
-inline std::string WriteNetScript(const std::string& dir, const std::string& name, const std::string& text) {
-    std::string path = dir + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
 // Kills the copy at the end of the test unless it has been waited for.
 struct Reaper {
     pid_t pid;

@@ -49,12 +49,12 @@ TEST(NetSoak, TheHostAppliesEveryMessageWithSoundChainsAndSteadyMemory) {
     const std::string address = "connect 127.0.0.1:29700\n";
     const std::string limit = std::to_string(seconds * 1000 + 60000);
     std::string dir = MakeFolder("net_soak");
-    std::string host = WriteNetScript(dir, "host.txt",
+    std::string host = WriteScript(dir, "host.txt",
                                       "init\n" + address +
                                           "host S alice 10\nwait slot 1 taken 20000\nstart\nwait ingame 20000\n"
                                           "quiet 1\nchat go\nwait chat mark " + limit + "\nrss\nwait chat done " +
                                           limit + "\nrss\ncheck\nquit\n");
-    std::string join = WriteNetScript(dir, "join.txt",
+    std::string join = WriteScript(dir, "join.txt",
                                       "init\n" + address +
                                           "enumerate 2000\njoin 0 bob\nwait ingame 20000\nwait chat go 20000\n"
                                           "quiet 1\nsoak " + std::to_string(early) + " 2000 20\nrss\nchat mark\n"
