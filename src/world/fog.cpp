@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -288,10 +287,10 @@ void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
     if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
     // The bounds and one column on each side.
     const int first = minCol - 1, count = maxCol - minCol + 3, words = (count + 63) / 64;
-    std::vector<uint64_t> rows(size_t(words) * 3);
-    uint64_t* above = rows.data();
-    uint64_t* here = above + words;
-    uint64_t* below = here + words;
+    uint64_t rows[3][(kMapColumns + 2 + 63) / 64];
+    uint64_t* above = rows[0];
+    uint64_t* here = rows[1];
+    uint64_t* below = rows[2];
     ExploredBits(minRow - 1, first, count, above);
     ExploredBits(minRow, first, count, here);
     for (int r = minRow; r <= maxRow; ++r) {
