@@ -253,13 +253,11 @@ static void ShapeRow(int row, int first, int count, const uint64_t* above, uint6
     const int words = (count + 63) / 64;
     const bool innerRow = row > 0 && row < kMapRows - 1;
     MapCell* cells = map[row];
-    bool carry = false;  // the first cell of this word follows one just shaped to explored
     for (int k = 0; k < words; ++k) {
-        const uint64_t sides = here[k] << 1 | (k > 0 ? here[k - 1] >> 63 : 0) | here[k] >> 1 |
-                               (k + 1 < words ? here[k + 1] << 63 : 0);
-        uint64_t candidates = ~here[k] & (Spread(above, k, words) | sides | Spread(below, k, words));
-        if (carry) candidates |= ~here[k] & 1;
-        carry = false;
+        // A cell shaped to explored as the last of the word before already
+        // shows in this word's spread of `here`.
+        uint64_t candidates =
+            ~here[k] & (Spread(above, k, words) | Spread(here, k, words) | Spread(below, k, words));
         while (candidates) {
             const int b = __builtin_ctzll(candidates);
             candidates &= candidates - 1;
@@ -275,10 +273,7 @@ static void ShapeRow(int row, int first, int count, const uint64_t* above, uint6
             if (level < FOG_EXPLORED) continue;
             // Now explored: it counts for the cell to its right.
             here[k] |= uint64_t{1} << b;
-            if (b == 63)
-                carry = true;
-            else
-                candidates |= ~here[k] & uint64_t{1} << (b + 1);
+            if (b < 63) candidates |= ~here[k] & uint64_t{1} << (b + 1);
         }
     }
 }
