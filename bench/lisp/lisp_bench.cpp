@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,24 +99,6 @@ void BM_LoadLargeDefinitionScript(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargeDefinitionScript)->Unit(benchmark::kMillisecond);
 
-// Times the body once per iteration and reports the median and p99, and
-// the target if it has one.
-template <class Body>
-void Measure(benchmark::State& state, double targetMs, Body body) {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!body()) {
-            state.SkipWithError("the program did not run");
-            return;
-        }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.counters["median_ms"] = Quantile(ms, 0.5);
-    state.counters["p99_ms"] = Quantile(ms, 0.99);
-    if (targetMs > 0) state.counters["target_ms"] = targetMs;
-}
-
 // Runs a program to its end; true when it exits with 0.
 bool RunProgram(std::vector<const char*> argv) {
     argv.push_back(nullptr);
@@ -128,28 +109,32 @@ bool RunProgram(std::vector<const char*> argv) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A program run as a measured body: one that failed ends the benchmark with
+// an error rather than timing nothing.
+bool Ran(benchmark::State& state, bool ran) {
+    if (!ran) state.SkipWithError("the program did not run");
+    return ran;
+}
+
 // The runner from exec to exit on an empty script: everything it does
 // before the first form and after the last.
 void BM_LispRunnerStart(benchmark::State& state) {
     const char* empty = "/tmp/qvr-bench-empty.l";
     std::fclose(std::fopen(empty, "wb"));
-    Measure(state, 2, [&] { return RunProgram({QVR_LISP_RUNNER, empty}); });
+    Measure(state, TimeUnit::Millis, 2, [] {}, [&] { return Ran(state, RunProgram({QVR_LISP_RUNNER, empty})); });
 }
 BENCHMARK(BM_LispRunnerStart)->Unit(benchmark::kMillisecond);
 
 // The interpreter's own start and end, in process, with the game's script
 // functions: the part of the runner's start that is the interpreter's.
 void BM_LispInitAndShutdown(benchmark::State& state) {
-    Measure(state, 0, [] {
-        Session session(true);
-        return true;
-    });
+    Measure(state, TimeUnit::Millis, 0, [] {}, [] { Session session(true); });
 }
 BENCHMARK(BM_LispInitAndShutdown)->Unit(benchmark::kMillisecond);
 
 // The floor: a program that does nothing, from exec to exit.
 void BM_ProgramStartFloor(benchmark::State& state) {
-    Measure(state, 0, [] { return RunProgram({"/bin/true"}); });
+    Measure(state, TimeUnit::Millis, 0, [] {}, [&] { return Ran(state, RunProgram({"/bin/true"})); });
 }
 BENCHMARK(BM_ProgramStartFloor)->Unit(benchmark::kMillisecond);
 

@@ -53,7 +53,7 @@ struct KindRules {
 constexpr KindRules RulesOf(SpriteKind kind) {
     switch (kind) {
     case SpriteKind::kNormal: return {Act::kSet, Act::kHalve, Act::kSet, false};
-    case SpriteKind::kShadow: return {Act::kHalve, Act::kHalve, Act::kHalve, false};
+    case SpriteKind::kShadow: break;  // ShadowRows draws it, whatever the run
     case SpriteKind::kTinted: return {Act::kBlend, Act::kSkip, Act::kBlend, false};
     case SpriteKind::kDithered: return {Act::kSet, Act::kSkip, Act::kSet, true};
     case SpriteKind::kLight: return {Act::kLighten, Act::kSkip, Act::kSkip, false};

@@ -12,11 +12,11 @@
 
 namespace qvr {
 
-// n pixels of a cell at fog level `level`, the first over cell pixel (u, v),
-// the cell's columns running rightwards (Dir 1) or leftwards (Dir -1).
+// n pixels of a cell at fog level `level`, never visible, the first over
+// cell pixel (u, v), the cell's columns running rightwards (Dir 1) or
+// leftwards (Dir -1).
 template <class Fmt, int Dir>
 static void FogSpan(uint16_t* d, int n, uint32_t level, int u, int v) {
-    if (level == FOG_VISIBLE) return;
     if (level == FOG_UNEXPLORED) {
         std::fill_n(d, n, uint16_t{0});
         return;

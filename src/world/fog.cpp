@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -254,13 +253,11 @@ static void ShapeRow(int row, int first, int count, const uint64_t* above, uint6
     const int words = (count + 63) / 64;
     const bool innerRow = row > 0 && row < kMapRows - 1;
     MapCell* cells = map[row];
-    bool carry = false;  // the first cell of this word follows one just shaped to explored
     for (int k = 0; k < words; ++k) {
-        const uint64_t sides = here[k] << 1 | (k > 0 ? here[k - 1] >> 63 : 0) | here[k] >> 1 |
-                               (k + 1 < words ? here[k + 1] << 63 : 0);
-        uint64_t candidates = ~here[k] & (Spread(above, k, words) | sides | Spread(below, k, words));
-        if (carry) candidates |= ~here[k] & 1;
-        carry = false;
+        // A cell shaped to explored as the last of the word before already
+        // shows in this word's spread of `here`.
+        uint64_t candidates =
+            ~here[k] & (Spread(above, k, words) | Spread(here, k, words) | Spread(below, k, words));
         while (candidates) {
             const int b = __builtin_ctzll(candidates);
             candidates &= candidates - 1;
@@ -276,10 +273,7 @@ static void ShapeRow(int row, int first, int count, const uint64_t* above, uint6
             if (level < FOG_EXPLORED) continue;
             // Now explored: it counts for the cell to its right.
             here[k] |= uint64_t{1} << b;
-            if (b == 63)
-                carry = true;
-            else
-                candidates |= ~here[k] & uint64_t{1} << (b + 1);
+            if (b < 63) candidates |= ~here[k] & uint64_t{1} << (b + 1);
         }
     }
 }
@@ -288,10 +282,10 @@ void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
     if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
     // The bounds and one column on each side.
     const int first = minCol - 1, count = maxCol - minCol + 3, words = (count + 63) / 64;
-    std::vector<uint64_t> rows(size_t(words) * 3);
-    uint64_t* above = rows.data();
-    uint64_t* here = above + words;
-    uint64_t* below = here + words;
+    uint64_t rows[3][(kMapColumns + 2 + 63) / 64];
+    uint64_t* above = rows[0];
+    uint64_t* here = rows[1];
+    uint64_t* below = rows[2];
     ExploredBits(minRow - 1, first, count, above);
     ExploredBits(minRow, first, count, here);
     for (int r = minRow; r <= maxRow; ++r) {

@@ -373,6 +373,8 @@ void PathFinder::KeySet::Erase(uint32_t key) {
     }
 }
 
+bool PathFinder::KeySet::Contains(uint32_t key) const { return words[0][key >> 6] >> (key & 63) & 1; }
+
 // Up the levels until a word holds a key at or after the place, then down
 // through the first key of each word.
 uint32_t PathFinder::KeySet::Next(uint32_t key) const {
@@ -460,7 +462,7 @@ void PathFinder::Recut(int32_t from, int32_t r) {
 // not below it. A run of an equal key takes the node as its new lead.
 void PathFinder::InsertOpen(int32_t n) {
     const uint32_t f = nodes_[n].f;
-    if (openKeys_.Next(f) != f) {
+    if (!openKeys_.Contains(f)) {
         NewRun(n);
         return;
     }

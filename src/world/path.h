@@ -157,6 +157,7 @@ private:
         void Reset();
         void Insert(uint32_t key);
         void Erase(uint32_t key);
+        bool Contains(uint32_t key) const;
         uint32_t Next(uint32_t key) const;      // the least key at least `key`
         uint32_t Previous(uint32_t key) const;  // the greatest key below `key`
     };

@@ -401,12 +401,14 @@ protected:
         std::fill(std::begin(g_viewMask), std::end(g_viewMask), uint8_t{31});
         MapViewTest::TearDown();
     }
-    // Every view pixel against the ground shaded by the mask at (ox, oy).
-    void ExpectShaded(int ox, int oy) {
+    // Every view pixel against the ground, or the pixel of the unshaded
+    // screen `plain` when given, shaded by the mask at (ox, oy).
+    void ExpectShaded(int ox, int oy, const std::vector<uint16_t>* plain = nullptr) {
         for (int y = 0; y < kViewHeight; ++y) {
             for (int x = 0; x < kViewWidth; ++x) {
                 uint32_t s = g_viewMask[((x + ox) % 800) * 448 + (y + oy) % 448];
-                ASSERT_EQ(At(x, y), g_colourShadeTable[kGround * 32u + std::min(s, 31u)]) << x << "," << y;
+                const uint32_t under = plain ? (*plain)[y * kScreenWidth + x] : kGround;
+                ASSERT_EQ(At(x, y), g_colourShadeTable[under * 32u + std::min(s, 31u)]) << x << "," << y;
             }
         }
     }
@@ -486,12 +488,7 @@ TEST_F(MapViewTerrain, EveryColourShadedAsTheTableSays) {
             int oy = turned ? (1280 - 680 - 448 + 896) % 448 : 680 % 448;
             view.shadingOn = 1;
             turned ? DrawTurned() : Draw();
-            for (int y = 0; y < kViewHeight; ++y) {
-                for (int x = 0; x < kViewWidth; ++x) {
-                    uint32_t s = std::min<uint32_t>(g_viewMask[((x + ox) % 800) * 448 + (y + oy) % 448], 31);
-                    ASSERT_EQ(At(x, y), g_colourShadeTable[plain[y * kScreenWidth + x] * 32u + s]) << x << "," << y;
-                }
-            }
+            ASSERT_NO_FATAL_FAILURE(ExpectShaded(ox, oy, &plain));
         }
     }
     g_is555 = 0;
