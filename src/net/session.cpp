@@ -30,8 +30,6 @@ void CopyBoundedText(char* to, size_t toSize, const char* from, size_t limit) {
 
 NetSession::NetSession(const NetGuid* applicationGuid, int extraSystemHandlers,
                        int extraAppHandlers) {
-    std::memset(static_cast<void*>(&service), 0,
-                reinterpret_cast<char*>(&joinAllowed + 1) - reinterpret_cast<char*>(&service));
     this->applicationGuid = applicationGuid;
     if (!g_netEvent) {
         g_netEvent = CreateEvent(nullptr, false, false, nullptr);
