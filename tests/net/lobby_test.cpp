@@ -13,6 +13,7 @@
 namespace qvr {
 namespace {
 
+using test::ConnectLocal;
 using test::HostLocalSession;
 using test::JoinLocalSession;
 using test::NetPeer;
@@ -203,8 +204,7 @@ TEST(Lobby, ClosedSlotsLowerTheListedMaximum) {
         return p.AwaitGo() ? 0 : 14;
     });
     int observer = peers.Spawn([&](NetPeer& p) {
-        if (S().Initialize() < 0 || S().ConnectTcpIp(("127.0.0.1:" + Number(port)).c_str()) < 0)
-            return 10;
+        if (ConnectLocal(S(), port) < 0) return 10;
         for (int round = 0; round < 2; ++round) {
             if (!p.AwaitGo()) return 11;
             if (S().EnumerateSessions(1000, false) < 0 || S().sessionCount != 1) return 12;
@@ -327,8 +327,7 @@ TEST(Lobby, StartingTheGameClosesTheSession) {
     }
     EXPECT_EQ(peers.Next(host).value_or(""), "4 in");
     int eve = peers.Spawn([&](NetPeer& p) {
-        if (S().Initialize() < 0 || S().ConnectTcpIp(("127.0.0.1:" + Number(port)).c_str()) < 0)
-            return 10;
+        if (ConnectLocal(S(), port) < 0) return 10;
         if (S().EnumerateSessions(1000, false) < 0) return 11;
         p.Report(Number(S().sessionCount));
         if (!p.AwaitGo()) return 12;

@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
+namespace qvr {
+class NetSession;
+}
+
 namespace qvr::test {
 
 // The child's side.
@@ -67,6 +73,8 @@ private:
     void (*savedPipeHandler_)(int);
 };
 
+// Initialises `s` and connects it to 127.0.0.1:`port`: 0 or the first failure.
+HRESULT ConnectLocal(NetSession& s, uint16_t port);
 // Joins g_netSession to the session at 127.0.0.1:`port` as `name`, asking
 // again while the host is not yet listening: 0 or the last failure.
 int JoinLocalSession(uint16_t port, const char* name, const char* password = nullptr);
