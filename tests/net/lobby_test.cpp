@@ -18,6 +18,7 @@ using test::HostLocalSession;
 using test::JoinLocalSession;
 using test::NetPeer;
 using test::NetPeers;
+using test::SlotBytes;
 
 NetSession& S() { return g_netSession; }
 
@@ -34,16 +35,6 @@ std::string ChatOf() {
 bool Holds(int slot, uint32_t player) {
     return (S().slots[slot].flags & SLOT_STATE_MASK) == SLOT_TAKEN &&
            S().slots[slot].player == player;
-}
-
-// A slot as the test expects it: state and flags, name, player, value.
-std::string SlotBytes(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
-    LobbySlot s{};
-    s.flags = flags;
-    std::strncpy(s.name, name, sizeof s.name - 1);
-    s.player = player;
-    s.value = value;
-    return std::string(reinterpret_cast<const char*>(&s), sizeof s);
 }
 
 std::string SlotOf(const std::string& table, int i) {
@@ -347,12 +338,6 @@ TEST(Lobby, StartingTheGameClosesTheSession) {
     peers.Go(host);
     for (int peer : clients) EXPECT_EQ(peers.Wait(peer), 0);
     EXPECT_EQ(peers.Wait(host), 0);
-}
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> m;
-    for (uint32_t w : words) Put32(m, w);
-    return m;
 }
 
 // A table that would close every slot.

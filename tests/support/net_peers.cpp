@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "net/session.h"
@@ -143,6 +144,26 @@ int NetPeers::Wait(int peer, uint32_t ms) {
     }
     c.reaped = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+LobbySlot Slot(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
+    LobbySlot s{};
+    s.flags = flags;
+    std::strncpy(s.name, name, sizeof s.name - 1);
+    s.player = player;
+    s.value = value;
+    return s;
+}
+
+std::string SlotBytes(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
+    LobbySlot s = Slot(flags, name, player, value);
+    return std::string(reinterpret_cast<const char*>(&s), sizeof s);
+}
+
+HRESULT Deliver(NetSession& s, uint32_t from, const std::vector<uint8_t>& message) {
+    s.fromId = from;
+    s.receivedSize = uint32_t(message.size());
+    return s.DispatchReceived(message.data(), uint32_t(message.size()));
 }
 
 HRESULT ConnectLocal(NetSession& s, uint16_t port) {

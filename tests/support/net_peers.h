@@ -6,6 +6,7 @@
 // through a pipe (slot tables, chat lines, results) and waits on another for
 // the test's word to go on, pumping its session meanwhile. A child that runs
 // past its time is ended; the fixture ends and reaps every child it forked.
+// Below them, the builders the session's tests share.
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "net/session.h"
 #include "platform/types.h"
-
-namespace qvr {
-class NetSession;
-}
 
 namespace qvr::test {
 
@@ -72,6 +70,14 @@ private:
     std::vector<Child> children_;
     void (*savedPipeHandler_)(int);
 };
+
+// A slot with these fields, its name cut to fit and zero-padded.
+LobbySlot Slot(uint32_t flags, const char* name, uint32_t player, uint32_t value);
+// The same slot's bytes, as a slot table holds them.
+std::string SlotBytes(uint32_t flags, const char* name, uint32_t player, uint32_t value);
+
+// Hands `message` to `s` as ReceiveMessages would, as received from `from`.
+HRESULT Deliver(NetSession& s, uint32_t from, const std::vector<uint8_t>& message);
 
 // Initialises `s` and connects it to 127.0.0.1:`port`: 0 or the first failure.
 HRESULT ConnectLocal(NetSession& s, uint16_t port);
