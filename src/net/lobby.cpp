@@ -20,6 +20,13 @@ static bool InLobby(const NetSession& s) { return s.service && s.inSession; }
 
 HRESULT BroadcastSlotTable() { return g_netSession.CallSendHandler(0, NET_SLOT_TABLE, 0, 0); }
 
+void SetSlotReady(LobbySlot& slot, bool ready) {
+    if (ready)
+        slot.flags |= SLOT_READY;
+    else
+        slot.flags &= ~uint32_t(SLOT_READY);
+}
+
 // The host opens the slots up to the session's maximum and closes the rest,
 // so the maximum the service is given (openSlots) is the one asked for.
 void NetSession::InitLobbySlots() {
@@ -174,10 +181,7 @@ HRESULT NetSession::SetReady(bool ready) {
     if (!InLobby(*this)) return E_FAIL;
     ownReady = ready;
     if (!isHost) return CallSendHandler(kServerPlayerId, ready ? NET_READY : NET_NOT_READY, 0, 0);
-    if (ready)
-        slots[ownSlot].flags |= SLOT_READY;
-    else
-        slots[ownSlot].flags &= ~uint32_t(SLOT_READY);
+    SetSlotReady(slots[ownSlot], ready);
     return BroadcastSlotTable();
 }
 

@@ -53,10 +53,7 @@ HRESULT OnNetKicked(const uint8_t*, uint32_t, uint32_t) {
 static HRESULT MarkReady(const uint8_t* message, bool ready) {
     LobbySlot* slot = SendersSlot(LoadLe32(message + 4));
     if (!slot) return 0;
-    if (ready)
-        slot->flags |= SLOT_READY;
-    else
-        slot->flags &= ~uint32_t(SLOT_READY);
+    SetSlotReady(*slot, ready);
     return BroadcastSlotTable();
 }
 

@@ -17,7 +17,8 @@ NetSession g_netSession(&kQvrApplicationGuid, 1, 10);
 NetListener g_netListener;
 NetHost g_netHost;
 
-// The lobby's five system handlers and its eight kinds, before the extras.
+// Room for the lobby's five system handlers, and for its eight kinds with two
+// places to spare, before the extras the session is built with.
 static constexpr int kOwnSystemHandlers = 5;
 static constexpr int kOwnAppHandlers = 10;
 
@@ -30,8 +31,6 @@ void CopyBoundedText(char* to, size_t toSize, const char* from, size_t limit) {
 
 NetSession::NetSession(const NetGuid* applicationGuid, int extraSystemHandlers,
                        int extraAppHandlers) {
-    std::memset(static_cast<void*>(&service), 0,
-                reinterpret_cast<char*>(&joinAllowed + 1) - reinterpret_cast<char*>(&service));
     this->applicationGuid = applicationGuid;
     if (!g_netEvent) {
         g_netEvent = CreateEvent(nullptr, false, false, nullptr);

@@ -130,50 +130,50 @@ public:
     void AddChatLine(char* line);
     void ClearChat();
 
-    NetService* service;  // null before Initialize
-    uint8_t state;
-    NetConnection* connections;
-    int32_t connectionCount;
-    NetSessionEntry* sessions;
-    int32_t sessionCount;
-    NetPlayerEntry* players;
-    int32_t playerCount;
-    uint32_t ownPlayerId;
-    char playerName[kNetMaxName + 1];
-    uint32_t fromId, toId;  // of the last message received
-    uint8_t* receiveBuffer;
-    uint32_t receiveCapacity;
-    uint32_t receivedSize;
-    uint32_t receiveContext[2];
-    uint32_t listenerContext[2];
-    LobbySlot* slots;  // kLobbySlots records
-    int32_t slotCount;
-    char serverData[kServerDataSize];
-    char* chatLines[kChatLines];
-    int32_t chatCount;
-    uint32_t playerCapacity, sessionCapacity;
-    const NetGuid* applicationGuid;
-    uint8_t useProtocol;
-    uint8_t addressConnected;
-    uint8_t* address;
-    uint32_t addressSize;
-    uint32_t playerTimer, sessionTimer;
-    uint8_t sessionsChanged, playersChanged;
-    uint32_t sendFlags;
-    uint32_t* systemKinds;
-    NetReceiveHandler* systemHandlers;
-    int32_t systemCapacity, systemCount;
-    uint32_t* appKinds;
-    NetSendHandler* appSendHandlers;
-    NetReceiveHandler* appReceiveHandlers;
-    uint32_t* appSizes;
-    int32_t appCapacity, appCount;
-    uint8_t inSession;
-    uint8_t isHost;
-    uint32_t maxPlayers;
-    int32_t openSlots, usedSlots, ownSlot;
-    uint8_t ownReady;
-    uint8_t joinAllowed;
+    NetService* service = nullptr;  // null before Initialize
+    uint8_t state = 0;
+    NetConnection* connections = nullptr;
+    int32_t connectionCount = 0;
+    NetSessionEntry* sessions = nullptr;
+    int32_t sessionCount = 0;
+    NetPlayerEntry* players = nullptr;
+    int32_t playerCount = 0;
+    uint32_t ownPlayerId = 0;
+    char playerName[kNetMaxName + 1]{};
+    uint32_t fromId = 0, toId = 0;  // of the last message received
+    uint8_t* receiveBuffer = nullptr;
+    uint32_t receiveCapacity = 0;
+    uint32_t receivedSize = 0;
+    uint32_t receiveContext[2]{};
+    uint32_t listenerContext[2]{};
+    LobbySlot* slots = nullptr;  // kLobbySlots records
+    int32_t slotCount = 0;
+    char serverData[kServerDataSize]{};
+    char* chatLines[kChatLines]{};
+    int32_t chatCount = 0;
+    uint32_t playerCapacity = 0, sessionCapacity = 0;
+    const NetGuid* applicationGuid = nullptr;
+    uint8_t useProtocol = 0;
+    uint8_t addressConnected = 0;
+    uint8_t* address = nullptr;
+    uint32_t addressSize = 0;
+    uint32_t playerTimer = 0, sessionTimer = 0;
+    uint8_t sessionsChanged = 0, playersChanged = 0;
+    uint32_t sendFlags = 0;
+    uint32_t* systemKinds = nullptr;
+    NetReceiveHandler* systemHandlers = nullptr;
+    int32_t systemCapacity = 0, systemCount = 0;
+    uint32_t* appKinds = nullptr;
+    NetSendHandler* appSendHandlers = nullptr;
+    NetReceiveHandler* appReceiveHandlers = nullptr;
+    uint32_t* appSizes = nullptr;
+    int32_t appCapacity = 0, appCount = 0;
+    uint8_t inSession = 0;
+    uint8_t isHost = 0;
+    uint32_t maxPlayers = 0;
+    int32_t openSlots = 0, usedSlots = 0, ownSlot = 0;
+    uint8_t ownReady = 0;
+    uint8_t joinAllowed = 0;
 
 private:
     // g_netEvent is the first session's (the program has one); another

@@ -1,5 +1,5 @@
 // What the session's own files share: bounded text copies, the retry of a
-// connection still being made, the lobby's table broadcast.
+// connection still being made, the lobby's table broadcast and ready flag.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 namespace qvr {
 
 class NetSession;
+struct LobbySlot;
 
 // Copies at most `limit` characters of `from` (fewer at its terminating zero)
 // and never more than fit before `to`'s last byte; the rest of `to` is zeroed,
@@ -38,5 +39,8 @@ HRESULT RetryWhileConnecting(Call call) {
 
 // The host sends the whole slot table to every other player.
 HRESULT BroadcastSlotTable();
+
+// Sets or clears the slot's ready flag, leaving its other flags.
+void SetSlotReady(LobbySlot& slot, bool ready);
 
 }  // namespace qvr

@@ -8,31 +8,19 @@
 
 #include "net/session.h"
 #include "support/bytes.h"
+#include "support/net_peers.h"
 
 namespace qvr {
 namespace {
 
+using test::Slot;
+
 bool g_gameStarted = false;
 void NoteGameStart() { g_gameStarted = true; }
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> m;
-    for (uint32_t w : words) Put32(m, w);
-    return m;
-}
 
 std::vector<uint8_t> TableBytes() {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(g_netSession.slots);
     return std::vector<uint8_t>(p, p + kSlotTableSize);
-}
-
-LobbySlot Slot(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
-    LobbySlot s{};
-    s.flags = flags;
-    std::strncpy(s.name, name, sizeof s.name - 1);
-    s.player = player;
-    s.value = value;
-    return s;
 }
 
 // g_netSession in the lobby as alice, the host (id 1), with bob (id 2) in
@@ -63,9 +51,7 @@ protected:
         }
     }
     HRESULT Deliver(uint32_t from, const std::vector<uint8_t>& m) {
-        g_netSession.fromId = from;
-        g_netSession.receivedSize = uint32_t(m.size());
-        return g_netSession.DispatchReceived(m.data(), uint32_t(m.size()));
+        return test::Deliver(g_netSession, from, m);
     }
     std::vector<uint8_t> TableMessage(const LobbySlot* table) {
         std::vector<uint8_t> m = Words({NET_SLOT_TABLE});

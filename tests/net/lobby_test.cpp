@@ -13,10 +13,12 @@
 namespace qvr {
 namespace {
 
+using test::ConnectLocal;
 using test::HostLocalSession;
 using test::JoinLocalSession;
 using test::NetPeer;
 using test::NetPeers;
+using test::SlotBytes;
 
 NetSession& S() { return g_netSession; }
 
@@ -33,16 +35,6 @@ std::string ChatOf() {
 bool Holds(int slot, uint32_t player) {
     return (S().slots[slot].flags & SLOT_STATE_MASK) == SLOT_TAKEN &&
            S().slots[slot].player == player;
-}
-
-// A slot as the test expects it: state and flags, name, player, value.
-std::string SlotBytes(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
-    LobbySlot s{};
-    s.flags = flags;
-    std::strncpy(s.name, name, sizeof s.name - 1);
-    s.player = player;
-    s.value = value;
-    return std::string(reinterpret_cast<const char*>(&s), sizeof s);
 }
 
 std::string SlotOf(const std::string& table, int i) {
@@ -203,8 +195,7 @@ TEST(Lobby, ClosedSlotsLowerTheListedMaximum) {
         return p.AwaitGo() ? 0 : 14;
     });
     int observer = peers.Spawn([&](NetPeer& p) {
-        if (S().Initialize() < 0 || S().ConnectTcpIp(("127.0.0.1:" + Number(port)).c_str()) < 0)
-            return 10;
+        if (ConnectLocal(S(), port) < 0) return 10;
         for (int round = 0; round < 2; ++round) {
             if (!p.AwaitGo()) return 11;
             if (S().EnumerateSessions(1000, false) < 0 || S().sessionCount != 1) return 12;
@@ -327,8 +318,7 @@ TEST(Lobby, StartingTheGameClosesTheSession) {
     }
     EXPECT_EQ(peers.Next(host).value_or(""), "4 in");
     int eve = peers.Spawn([&](NetPeer& p) {
-        if (S().Initialize() < 0 || S().ConnectTcpIp(("127.0.0.1:" + Number(port)).c_str()) < 0)
-            return 10;
+        if (ConnectLocal(S(), port) < 0) return 10;
         if (S().EnumerateSessions(1000, false) < 0) return 11;
         p.Report(Number(S().sessionCount));
         if (!p.AwaitGo()) return 12;
@@ -348,12 +338,6 @@ TEST(Lobby, StartingTheGameClosesTheSession) {
     peers.Go(host);
     for (int peer : clients) EXPECT_EQ(peers.Wait(peer), 0);
     EXPECT_EQ(peers.Wait(host), 0);
-}
-
-std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
-    std::vector<uint8_t> m;
-    for (uint32_t w : words) Put32(m, w);
-    return m;
 }
 
 // A table that would close every slot.

@@ -11,6 +11,7 @@
 #include "net/session.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
+#include "support/net_peers.h"
 
 namespace qvr {
 namespace {
@@ -26,13 +27,11 @@ protected:
         g_settings.netListen.clear();
     }
     void Host(uint16_t port, uint32_t maxPlayers, const char* password) {
-        ASSERT_EQ(host.Initialize(), 0);
-        ASSERT_EQ(host.ConnectTcpIp(Local(port).c_str()), 0);
+        ASSERT_EQ(test::ConnectLocal(host, port), 0);
         ASSERT_EQ(host.HostSession("S", "alice", maxPlayers, password), 0);
     }
     void Connect(uint16_t port) {
-        ASSERT_EQ(g_netSession.Initialize(), 0);
-        ASSERT_EQ(g_netSession.ConnectTcpIp(Local(port).c_str()), 0);
+        ASSERT_EQ(test::ConnectLocal(g_netSession, port), 0);
     }
     // Pumps the services and the timers until `done` or 10 s.
     template <typename Done>
@@ -76,8 +75,7 @@ TEST_F(SessionOverService, OneConnectionTcpIpTheOthersUnavailable) {
 }
 
 TEST_F(SessionOverService, HostingChecksItsMaximumAndClosesTheSlotsAboveIt) {
-    ASSERT_EQ(host.Initialize(), 0);
-    ASSERT_EQ(host.ConnectTcpIp(Local(29221).c_str()), 0);
+    ASSERT_EQ(test::ConnectLocal(host, 29221), 0);
     EXPECT_EQ(host.HostSession("S", "alice", 0, nullptr), E_FAIL);
     EXPECT_EQ(host.HostSession("S", "alice", 11, nullptr), E_FAIL);
     EXPECT_EQ(host.state, 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/net_peers.h"
 
 namespace qvr {
 namespace {
@@ -41,9 +42,7 @@ class SessionTables : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
     HRESULT Deliver(uint32_t from, const std::vector<uint8_t>& m) {
-        s.fromId = from;
-        s.receivedSize = uint32_t(m.size());
-        return s.DispatchReceived(m.data(), uint32_t(m.size()));
+        return test::Deliver(s, from, m);
     }
     NetSession s{&kQvrApplicationGuid, 1, 10};
 };

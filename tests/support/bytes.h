@@ -1,9 +1,10 @@
 // Little-endian numbers in byte buffers, for tests that build file images
-// (pictures, sounds, format records) by hand.
+// (pictures, sounds, format records) or network messages by hand.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace qvr {
@@ -16,6 +17,13 @@ inline void Put16(std::vector<uint8_t>& b, uint32_t v) {
 inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
+}
+
+// The words one after another, as a message of 32-bit fields.
+inline std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> m;
+    for (uint32_t w : words) Put32(m, w);
+    return m;
 }
 
 // Written over the bytes at `at`.

@@ -5,11 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "net/session.h"
+#include "platform/clock.h"
 #include "platform/net/service.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
@@ -19,11 +20,7 @@ namespace qvr::test {
 // A child never outlives this, whatever its role does.
 constexpr unsigned kChildLifetimeSeconds = 60;
 
-static uint64_t NowMs() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
+static uint64_t NowMs() { return MonotonicMicros() / 1000; }
 
 static bool WriteAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -149,21 +146,43 @@ int NetPeers::Wait(int peer, uint32_t ms) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-static std::string LocalAddress(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+LobbySlot Slot(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
+    LobbySlot s{};
+    s.flags = flags;
+    std::strncpy(s.name, name, sizeof s.name - 1);
+    s.player = player;
+    s.value = value;
+    return s;
+}
+
+std::string SlotBytes(uint32_t flags, const char* name, uint32_t player, uint32_t value) {
+    LobbySlot s = Slot(flags, name, player, value);
+    return std::string(reinterpret_cast<const char*>(&s), sizeof s);
+}
+
+HRESULT Deliver(NetSession& s, uint32_t from, const std::vector<uint8_t>& message) {
+    s.fromId = from;
+    s.receivedSize = uint32_t(message.size());
+    return s.DispatchReceived(message.data(), uint32_t(message.size()));
+}
+
+HRESULT ConnectLocal(NetSession& s, uint16_t port) {
+    HRESULT r = s.Initialize();
+    if (r >= 0) r = s.ConnectTcpIp(("127.0.0.1:" + std::to_string(port)).c_str());
+    return r;
+}
 
 int HostLocalSession(uint16_t port, const char* name, uint32_t maxPlayers, const char* password) {
     g_settings.netListen = "127.0.0.1";
     NetSession& s = g_netSession;
-    HRESULT r = s.Initialize();
-    if (r >= 0) r = s.ConnectTcpIp(LocalAddress(port).c_str());
+    HRESULT r = ConnectLocal(s, port);
     if (r >= 0) r = s.HostSession("S", name, maxPlayers, password);
     return r;
 }
 
 int JoinLocalSession(uint16_t port, const char* name, const char* password) {
     NetSession& s = g_netSession;
-    HRESULT r = s.Initialize();
-    if (r >= 0) r = s.ConnectTcpIp(LocalAddress(port).c_str());
+    HRESULT r = ConnectLocal(s, port);
     if (r < 0) return r;
     uint64_t end = NowMs() + 10000;
     do {

@@ -6,6 +6,7 @@
 // through a pipe (slot tables, chat lines, results) and waits on another for
 // the test's word to go on, pumping its session meanwhile. A child that runs
 // past its time is ended; the fixture ends and reaps every child it forked.
+// Below them, the builders the session's tests share.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "net/session.h"
+#include "platform/types.h"
 
 namespace qvr::test {
 
@@ -67,6 +71,16 @@ private:
     void (*savedPipeHandler_)(int);
 };
 
+// A slot with these fields, its name cut to fit and zero-padded.
+LobbySlot Slot(uint32_t flags, const char* name, uint32_t player, uint32_t value);
+// The same slot's bytes, as a slot table holds them.
+std::string SlotBytes(uint32_t flags, const char* name, uint32_t player, uint32_t value);
+
+// Hands `message` to `s` as ReceiveMessages would, as received from `from`.
+HRESULT Deliver(NetSession& s, uint32_t from, const std::vector<uint8_t>& message);
+
+// Initialises `s` and connects it to 127.0.0.1:`port`: 0 or the first failure.
+HRESULT ConnectLocal(NetSession& s, uint16_t port);
 // Joins g_netSession to the session at 127.0.0.1:`port` as `name`, asking
 // again while the host is not yet listening: 0 or the last failure.
 int JoinLocalSession(uint16_t port, const char* name, const char* password = nullptr);
