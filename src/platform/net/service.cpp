@@ -303,7 +303,8 @@ HRESULT NetService::SetPlayerData(uint32_t id, const void* data, uint32_t size, 
 
 HRESULT NetService::GetPlayerData(uint32_t id, void* buffer, uint32_t* size, uint32_t flags) {
     if (!size) return NET_ERR_INVALIDPARAMS;
-    Pump();
+    // Only what the wire brings can change a player's remote data.
+    if (!(flags & DPGET_LOCAL)) Pump();
     const NetPlayer* p = FindPlayer(state_, id);
     if (!p) return NET_ERR_INVALIDPLAYER;
     const std::vector<uint8_t>& data = flags & DPGET_LOCAL ? p->local : p->remote;
@@ -412,7 +413,8 @@ HRESULT NetService::SendChatMessage(uint32_t from, uint32_t to, uint32_t, const 
 
 HRESULT NetService::Receive(uint32_t* from, uint32_t* to, uint32_t, void* buffer, uint32_t* size) {
     if (!size) return NET_ERR_INVALIDPARAMS;
-    Pump();
+    // Messages already queued come first; the wire is read once they are gone.
+    if (state_->queue.empty()) Pump();
     ServiceState* s = state_;
     if (s->queue.empty()) return DPERR_NOMESSAGES;
     NetMessage& m = s->queue.front();
