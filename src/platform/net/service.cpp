@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/net/service_state.h"
 #include "platform/settings.h"
+#include "platform/wave_format.h"
 
 namespace qvr {
 
@@ -41,11 +42,6 @@ static bool KnownElement(const NetGuid& kind) {
     return kind == DPAID_ServiceProvider || kind == DPAID_INet || kind == DPAID_Phone || kind == DPAID_ComPort;
 }
 
-static uint32_t GetU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-static void SetU32(uint8_t* p, uint32_t v) {
-    for (int b = 0; b < 4; ++b) p[b] = uint8_t(v >> 8 * b);
-}
-
 HRESULT CreateCompoundAddress(const NetAddressElement* elements, uint32_t count, void* buffer,
                               uint32_t* size) {
     if (!size || (count && !elements)) return NET_ERR_INVALIDPARAMS;
@@ -59,11 +55,11 @@ HRESULT CreateCompoundAddress(const NetAddressElement* elements, uint32_t count,
     *size = uint32_t(needed);
     if (!buffer || room < needed) return DPERR_BUFFERTOOSMALL;
     uint8_t* at = static_cast<uint8_t*>(buffer);
-    SetU32(at, uint32_t(needed));
+    StoreLe32(at, uint32_t(needed));
     at += 4;
     for (uint32_t i = 0; i < count; ++i) {
         std::memcpy(at, elements[i].kind.bytes, 16);
-        SetU32(at + 16, elements[i].size);
+        StoreLe32(at + 16, elements[i].size);
         if (elements[i].size) std::memcpy(at + 20, elements[i].data, elements[i].size);
         at += 20 + elements[i].size;
     }
@@ -74,14 +70,14 @@ HRESULT CreateCompoundAddress(const NetAddressElement* elements, uint32_t count,
 // malformed (an element past its end, an unknown kind, no provider, a host
 // text without its zero).
 static bool ReadAddress(const uint8_t* address, NetGuid* provider, std::string* host) {
-    const uint32_t total = GetU32(address);
+    const uint32_t total = LoadLe32(address);
     if (total < 4 || total > kNetMaxMessage) return false;
     bool haveProvider = false;
     for (uint32_t at = 4; at < total;) {
         if (total - at < 20) return false;
         NetGuid kind;
         std::memcpy(kind.bytes, address + at, 16);
-        const uint32_t size = GetU32(address + at + 16);
+        const uint32_t size = LoadLe32(address + at + 16);
         const uint8_t* data = address + at + 20;
         if (!KnownElement(kind) || size > total - at - 20) return false;
         if (kind == DPAID_ServiceProvider) {
@@ -323,32 +319,28 @@ std::vector<uint8_t> Bytes(const void* data, uint32_t size) {
     return size ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
 }
 
-static void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out->push_back(uint8_t(v >> s));
-}
-
 std::vector<uint8_t> CreatePlayerMessage(const NetPlayer& p) {
     std::vector<uint8_t> m;
-    PutU32(&m, DPSYS_CREATEPLAYERORGROUP);
-    PutU32(&m, p.id);
+    Put32(&m, DPSYS_CREATEPLAYERORGROUP);
+    Put32(&m, p.id);
     m.insert(m.end(), p.name, p.name + sizeof p.name);
     return m;
 }
 
 std::vector<uint8_t> DestroyPlayerMessage(const NetPlayer& p) {
     std::vector<uint8_t> m;
-    PutU32(&m, DPSYS_DESTROYPLAYERORGROUP);
-    PutU32(&m, p.id);
-    PutU32(&m, uint32_t(p.local.size()));
+    Put32(&m, DPSYS_DESTROYPLAYERORGROUP);
+    Put32(&m, p.id);
+    Put32(&m, uint32_t(p.local.size()));
     m.insert(m.end(), p.local.begin(), p.local.end());
     return m;
 }
 
 std::vector<uint8_t> ChatMessage(uint32_t from, uint32_t to, const std::string& text) {
     std::vector<uint8_t> m;
-    PutU32(&m, DPSYS_CHAT);
-    PutU32(&m, from);
-    PutU32(&m, to);
+    Put32(&m, DPSYS_CHAT);
+    Put32(&m, from);
+    Put32(&m, to);
     m.insert(m.end(), text.begin(), text.end());
     m.push_back(0);
     return m;
