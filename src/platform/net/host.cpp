@@ -98,16 +98,7 @@ void HostSend(ServiceState* s, const Frame& f) {
     SendToClients(s, f, nullptr, false);
 }
 
-void HostSetData(ServiceState* s, const NetPlayer& p) {
-    Frame f;
-    f.type = FRAME_DATA;
-    f.id = p.id;
-    f.data = p.remote.data();
-    f.size = uint32_t(p.remote.size());
-    SendToClients(s, f, nullptr, false);
-}
-
-void HostDescChanged(ServiceState* s) { SendToClients(s, SessionFrame(s, FRAME_DESC), nullptr, false); }
+void HostDescChanged(ServiceState* s) { HostSend(s, SessionFrame(s, FRAME_DESC)); }
 
 static HRESULT Admission(const ServiceState* s, const Frame& f) {
     const NetSessionDesc& d = s->desc;

@@ -221,6 +221,14 @@ void RemovePlayer(ServiceState* s, uint32_t id) {
                      s->players.end());
 }
 
+// To the host's clients, or from a client to its host.
+static void SendFrame(ServiceState* s, const Frame& f) {
+    if (s->role == NET_HOST)
+        HostSend(s, f);
+    else
+        LinkSend(&s->host, f);
+}
+
 HRESULT NetService::CreatePlayer(uint32_t* id, const char* shortName, HANDLE event, const void* data,
                                  uint32_t dataSize, uint32_t) {
     ServiceState* s = state_;
@@ -240,10 +248,7 @@ HRESULT NetService::CreatePlayer(uint32_t* id, const char* shortName, HANDLE eve
     f.text = p->name;
     f.data = p->remote.data();
     f.size = uint32_t(p->remote.size());
-    if (s->role == NET_HOST)
-        HostSend(s, f);
-    else
-        LinkSend(&s->host, f);
+    SendFrame(s, f);
     if (!s->queue.empty() && s->event) SetEvent(s->event);
     return S_OK;
 }
@@ -284,16 +289,12 @@ HRESULT NetService::SetPlayerData(uint32_t id, const void* data, uint32_t size, 
     // Only a player's own service says what every other player sees of it.
     if (!s->ownCreated || id != s->ownId) return NET_ERR_INVALIDPLAYER;
     p->remote = Bytes(data, size);
-    if (s->role == NET_HOST) {
-        HostSetData(s, *p);
-    } else {
-        Frame f;
-        f.type = FRAME_DATA;
-        f.id = id;
-        f.data = p->remote.data();
-        f.size = size;
-        LinkSend(&s->host, f);
-    }
+    Frame f;
+    f.type = FRAME_DATA;
+    f.id = id;
+    f.data = p->remote.data();
+    f.size = size;
+    SendFrame(s, f);
     return S_OK;
 }
 
@@ -359,13 +360,6 @@ static HRESULT CheckSend(ServiceState* s, uint32_t from, uint32_t to, uint32_t s
     if (!s->ownCreated || from != s->ownId) return NET_ERR_INVALIDPLAYER;
     if (to != 0 && (to == s->ownId || !FindPlayer(s, to))) return NET_ERR_INVALIDPLAYER;
     return S_OK;
-}
-
-static void SendFrame(ServiceState* s, const Frame& f) {
-    if (s->role == NET_HOST)
-        HostSend(s, f);
-    else
-        LinkSend(&s->host, f);
 }
 
 HRESULT NetService::Send(uint32_t from, uint32_t to, uint32_t, const void* data, uint32_t size) {

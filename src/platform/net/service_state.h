@@ -79,7 +79,6 @@ HRESULT HostOpen(ServiceState* s, const NetSessionDesc* desc);
 void HostPump(ServiceState* s);
 void HostClose(ServiceState* s);
 void HostSend(ServiceState* s, const Frame& frame);
-void HostSetData(ServiceState* s, const NetPlayer& p);
 void HostDescChanged(ServiceState* s);
 // The client side (client.cpp).
 HRESULT ClientOpen(ServiceState* s, const NetSessionDesc* desc);
