@@ -46,6 +46,10 @@ struct Cursor {
     }
 };
 
+void Put32(std::vector<uint8_t>* out, uint32_t v) {
+    out->resize(out->size() + 4);
+    StoreLe32(out->data() + out->size() - 4, v);
+}
 void PutGuid(std::vector<uint8_t>* out, const NetGuid& g) { out->insert(out->end(), g.bytes, g.bytes + 16); }
 void PutText(std::vector<uint8_t>* out, const std::string& s, uint32_t max) {
     out->insert(out->end(), s.begin(), s.begin() + std::min<size_t>(s.size(), max));
@@ -68,11 +72,6 @@ void PutSession(std::vector<uint8_t>* out, const Frame& f) {
 }
 
 }  // namespace
-
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    out->resize(out->size() + 4);
-    StoreLe32(out->data() + out->size() - 4, v);
-}
 
 bool DecodeFrame(const uint8_t* bytes, uint32_t size, Frame* f) {
     Cursor c{bytes, bytes + size};

@@ -59,8 +59,6 @@ struct Frame {
 
 enum FrameStatus { FRAME_NONE, FRAME_OK, FRAME_ERROR };
 
-// Appends `v` as a u32 little-endian.
-void Put32(std::vector<uint8_t>* out, uint32_t v);
 // Decodes one frame's bytes (type and fields, without the length).
 bool DecodeFrame(const uint8_t* bytes, uint32_t size, Frame* frame);
 // Appends the frame, length first, to `out`.

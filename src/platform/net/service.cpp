@@ -320,31 +320,38 @@ std::vector<uint8_t> Bytes(const void* data, uint32_t size) {
     return size ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
 }
 
-std::vector<uint8_t> CreatePlayerMessage(const NetPlayer& p) {
-    std::vector<uint8_t> m;
-    Put32(&m, DPSYS_CREATEPLAYERORGROUP);
-    Put32(&m, p.id);
-    m.insert(m.end(), p.name, p.name + sizeof p.name);
+// A system message: its record as the receiver reads it, then `size` bytes.
+template <typename Record>
+static std::vector<uint8_t> SystemMessage(const Record& r, const void* tail, size_t size) {
+    std::vector<uint8_t> m(sizeof r + size);
+    std::memcpy(m.data(), &r, sizeof r);
+    if (size) std::memcpy(m.data() + sizeof r, tail, size);
     return m;
+}
+
+std::vector<uint8_t> CreatePlayerMessage(const NetPlayer& p) {
+    NetMsgCreatePlayer r;
+    r.kind = DPSYS_CREATEPLAYERORGROUP;
+    r.id = p.id;
+    static_assert(sizeof r.name == sizeof p.name);
+    std::memcpy(r.name, p.name, sizeof r.name);
+    return SystemMessage(r, nullptr, 0);
 }
 
 std::vector<uint8_t> DestroyPlayerMessage(const NetPlayer& p) {
-    std::vector<uint8_t> m;
-    Put32(&m, DPSYS_DESTROYPLAYERORGROUP);
-    Put32(&m, p.id);
-    Put32(&m, uint32_t(p.local.size()));
-    m.insert(m.end(), p.local.begin(), p.local.end());
-    return m;
+    NetMsgDestroyPlayer r;
+    r.kind = DPSYS_DESTROYPLAYERORGROUP;
+    r.id = p.id;
+    r.localDataSize = uint32_t(p.local.size());
+    return SystemMessage(r, p.local.data(), p.local.size());
 }
 
 std::vector<uint8_t> ChatMessage(uint32_t from, uint32_t to, const std::string& text) {
-    std::vector<uint8_t> m;
-    Put32(&m, DPSYS_CHAT);
-    Put32(&m, from);
-    Put32(&m, to);
-    m.insert(m.end(), text.begin(), text.end());
-    m.push_back(0);
-    return m;
+    NetMsgChat r;
+    r.kind = DPSYS_CHAT;
+    r.from = from;
+    r.to = to;
+    return SystemMessage(r, text.c_str(), text.size() + 1);
 }
 
 void Deliver(ServiceState* s, uint32_t from, std::vector<uint8_t> bytes) {
