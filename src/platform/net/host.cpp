@@ -103,8 +103,7 @@ void HostDescChanged(ServiceState* s) { HostSend(s, SessionFrame(s, FRAME_DESC))
 static HRESULT Admission(const ServiceState* s, const Frame& f) {
     const NetSessionDesc& d = s->desc;
     if (!(f.application == d.application) || !(f.instance == d.instance)) return NET_ERR_NOSESSION;
-    if ((d.flags & DPSESSION_JOINDISABLED) || (d.maxPlayers != 0 && d.currentPlayers >= d.maxPlayers))
-        return NET_ERR_FULL;
+    if (!Joinable(d)) return NET_ERR_FULL;
     if (f.text != s->password) return NET_ERR_PASSWORD;
     return S_OK;
 }

@@ -199,6 +199,18 @@ HRESULT NetService::SetSessionDesc(const NetSessionDesc* desc, uint32_t) {
     return S_OK;
 }
 
+bool Joinable(const NetSessionDesc& d) {
+    return !(d.flags & DPSESSION_JOINDISABLED) && (d.maxPlayers == 0 || d.currentPlayers < d.maxPlayers);
+}
+
+void TakeSession(NetSessionDesc* d, const Frame& f) {
+    d->instance = f.instance;
+    d->flags = f.flags;
+    d->maxPlayers = f.maxPlayers;
+    d->currentPlayers = f.currentPlayers;
+    std::strncpy(d->name, f.text.c_str(), sizeof d->name - 1);
+}
+
 // ---- Players.
 
 NetPlayer* FindPlayer(ServiceState* s, uint32_t id) {
