@@ -14,6 +14,7 @@
 #include "platform/net/service.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
+#include "support/bytes.h"
 
 namespace qvr::test {
 
@@ -34,15 +35,11 @@ struct Received {
     uint32_t from;
     std::vector<uint8_t> bytes;
     uint32_t Kind() const {
-        uint32_t k = 0;
-        std::memcpy(&k, bytes.data(), std::min<size_t>(4, bytes.size()));
-        return k;
+        uint8_t k[4] = {};
+        std::memcpy(k, bytes.data(), std::min<size_t>(4, bytes.size()));
+        return Get32(k);
     }
-    uint32_t Field(size_t i) const {
-        uint32_t v = 0;
-        if (bytes.size() >= 4 * i + 4) std::memcpy(&v, &bytes[4 * i], 4);
-        return v;
-    }
+    uint32_t Field(size_t i) const { return bytes.size() >= 4 * i + 4 ? Get32(&bytes[4 * i]) : 0; }
 };
 
 struct Peer {
@@ -131,8 +128,7 @@ struct Peer {
 
 inline std::vector<uint8_t> U32s(std::initializer_list<uint32_t> values) {
     std::vector<uint8_t> bytes;
-    for (uint32_t v : values)
-        for (int s = 0; s < 32; s += 8) bytes.push_back(uint8_t(v >> s));
+    for (uint32_t v : values) Put32(bytes, v);
     return bytes;
 }
 

@@ -36,20 +36,12 @@ HRESULT ClientOpen(ServiceState* s, const NetSessionDesc* desc) {
     return answered ? s->joinAnswer : NET_ERR_TIMEOUT;
 }
 
-static void TakeSession(ServiceState* s, const Frame& f) {
-    s->desc.instance = f.instance;
-    s->desc.flags = f.flags;
-    s->desc.maxPlayers = f.maxPlayers;
-    s->desc.currentPlayers = f.currentPlayers;
-    std::strncpy(s->desc.name, f.text.c_str(), sizeof s->desc.name - 1);
-}
-
 // One frame from the host; false when the host has no business sending it.
 static bool ClientFrame(ServiceState* s, const Frame& f) {
     if (s->joining) {
         if (f.type == FRAME_JOIN_ACCEPT && f.id > 1) {
             s->ownId = f.id;
-            TakeSession(s, f);
+            TakeSession(&s->desc, f);
             s->joinAnswer = S_OK;
             s->joining = false;
             return true;
@@ -85,7 +77,7 @@ static bool ClientFrame(ServiceState* s, const Frame& f) {
             RemovePlayer(s, f.id);
         }
         return true;
-    case FRAME_DESC: TakeSession(s, f); return true;
+    case FRAME_DESC: TakeSession(&s->desc, f); return true;
     default: return false;
     }
 }

@@ -1,6 +1,5 @@
 // Listing the host's session: an asking connection that sends the game's
 // application id and takes the host's one answer.
-#include <cstring>
 
 #include "platform/net/service_state.h"
 
@@ -37,12 +36,8 @@ void EnumPump(ServiceState* s) {
         NetSessionDesc& d = s->enumFound;
         d = NetSessionDesc{};
         d.size = sizeof d;
-        d.flags = f.flags;
-        d.instance = f.instance;
         d.application = s->enumApplication;
-        d.maxPlayers = f.maxPlayers;
-        d.currentPlayers = f.currentPlayers;
-        std::strncpy(d.name, f.text.c_str(), sizeof d.name - 1);
+        TakeSession(&d, f);
         return EnumStop(s);
     }
     LinkFlush(link);
@@ -51,10 +46,6 @@ void EnumPump(ServiceState* s) {
         s->enumAnswered = false;
         EnumStop(s);
     }
-}
-
-static bool Joinable(const NetSessionDesc& d) {
-    return !(d.flags & DPSESSION_JOINDISABLED) && (d.maxPlayers == 0 || d.currentPlayers < d.maxPlayers);
 }
 
 static bool AskDone(ServiceState* s) { return s->asking.fd < 0; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/wave_format.h"
+
 namespace qvr {
 namespace {
 
@@ -14,7 +16,7 @@ struct Cursor {
 
     uint32_t U32() {
         if (end - at < 4) return ok = false, 0;
-        const uint32_t v = at[0] | at[1] << 8 | at[2] << 16 | uint32_t(at[3]) << 24;
+        const uint32_t v = LoadLe32(at);
         at += 4;
         return v;
     }
@@ -45,7 +47,8 @@ struct Cursor {
 };
 
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out->push_back(uint8_t(v >> s));
+    out->resize(out->size() + 4);
+    StoreLe32(out->data() + out->size() - 4, v);
 }
 void PutGuid(std::vector<uint8_t>* out, const NetGuid& g) { out->insert(out->end(), g.bytes, g.bytes + 16); }
 void PutText(std::vector<uint8_t>* out, const std::string& s, uint32_t max) {
@@ -169,8 +172,7 @@ void EncodeFrame(const Frame& f, std::vector<uint8_t>* out) {
     }
     if (f.type == FRAME_CREATE || f.type == FRAME_PLAYER || f.type == FRAME_DATA || f.type == FRAME_MESSAGE)
         out->insert(out->end(), f.data, f.data + f.size);
-    const uint32_t length = uint32_t(out->size() - at - 4);
-    for (int i = 0; i < 4; ++i) (*out)[at + i] = uint8_t(length >> 8 * i);
+    StoreLe32(out->data() + at, uint32_t(out->size() - at - 4));
 }
 
 void FrameReader::Feed(const uint8_t* bytes, size_t size) {
@@ -187,7 +189,7 @@ FrameStatus FrameReader::Next(Frame* frame) {
     const size_t pending = Pending();
     if (pending < 4) return FRAME_NONE;
     const uint8_t* p = buffer_.data() + start_;
-    const uint32_t length = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+    const uint32_t length = LoadLe32(p);
     if (length > kFrameMax) return failed_ = true, FRAME_ERROR;
     if (pending - 4 < length) return FRAME_NONE;
     start_ += 4 + size_t(length);

@@ -98,22 +98,12 @@ void HostSend(ServiceState* s, const Frame& f) {
     SendToClients(s, f, nullptr, false);
 }
 
-void HostSetData(ServiceState* s, const NetPlayer& p) {
-    Frame f;
-    f.type = FRAME_DATA;
-    f.id = p.id;
-    f.data = p.remote.data();
-    f.size = uint32_t(p.remote.size());
-    SendToClients(s, f, nullptr, false);
-}
-
-void HostDescChanged(ServiceState* s) { SendToClients(s, SessionFrame(s, FRAME_DESC), nullptr, false); }
+void HostDescChanged(ServiceState* s) { HostSend(s, SessionFrame(s, FRAME_DESC)); }
 
 static HRESULT Admission(const ServiceState* s, const Frame& f) {
     const NetSessionDesc& d = s->desc;
     if (!(f.application == d.application) || !(f.instance == d.instance)) return NET_ERR_NOSESSION;
-    if ((d.flags & DPSESSION_JOINDISABLED) || (d.maxPlayers != 0 && d.currentPlayers >= d.maxPlayers))
-        return NET_ERR_FULL;
+    if (!Joinable(d)) return NET_ERR_FULL;
     if (f.text != s->password) return NET_ERR_PASSWORD;
     return S_OK;
 }

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/net/service_state.h"
 #include "platform/settings.h"
+#include "platform/wave_format.h"
 
 namespace qvr {
 
@@ -41,11 +42,6 @@ static bool KnownElement(const NetGuid& kind) {
     return kind == DPAID_ServiceProvider || kind == DPAID_INet || kind == DPAID_Phone || kind == DPAID_ComPort;
 }
 
-static uint32_t GetU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-static void SetU32(uint8_t* p, uint32_t v) {
-    for (int b = 0; b < 4; ++b) p[b] = uint8_t(v >> 8 * b);
-}
-
 HRESULT CreateCompoundAddress(const NetAddressElement* elements, uint32_t count, void* buffer,
                               uint32_t* size) {
     if (!size || (count && !elements)) return NET_ERR_INVALIDPARAMS;
@@ -59,11 +55,11 @@ HRESULT CreateCompoundAddress(const NetAddressElement* elements, uint32_t count,
     *size = uint32_t(needed);
     if (!buffer || room < needed) return DPERR_BUFFERTOOSMALL;
     uint8_t* at = static_cast<uint8_t*>(buffer);
-    SetU32(at, uint32_t(needed));
+    StoreLe32(at, uint32_t(needed));
     at += 4;
     for (uint32_t i = 0; i < count; ++i) {
         std::memcpy(at, elements[i].kind.bytes, 16);
-        SetU32(at + 16, elements[i].size);
+        StoreLe32(at + 16, elements[i].size);
         if (elements[i].size) std::memcpy(at + 20, elements[i].data, elements[i].size);
         at += 20 + elements[i].size;
     }
@@ -74,14 +70,14 @@ HRESULT CreateCompoundAddress(const NetAddressElement* elements, uint32_t count,
 // malformed (an element past its end, an unknown kind, no provider, a host
 // text without its zero).
 static bool ReadAddress(const uint8_t* address, NetGuid* provider, std::string* host) {
-    const uint32_t total = GetU32(address);
+    const uint32_t total = LoadLe32(address);
     if (total < 4 || total > kNetMaxMessage) return false;
     bool haveProvider = false;
     for (uint32_t at = 4; at < total;) {
         if (total - at < 20) return false;
         NetGuid kind;
         std::memcpy(kind.bytes, address + at, 16);
-        const uint32_t size = GetU32(address + at + 16);
+        const uint32_t size = LoadLe32(address + at + 16);
         const uint8_t* data = address + at + 20;
         if (!KnownElement(kind) || size > total - at - 20) return false;
         if (kind == DPAID_ServiceProvider) {
@@ -203,6 +199,18 @@ HRESULT NetService::SetSessionDesc(const NetSessionDesc* desc, uint32_t) {
     return S_OK;
 }
 
+bool Joinable(const NetSessionDesc& d) {
+    return !(d.flags & DPSESSION_JOINDISABLED) && (d.maxPlayers == 0 || d.currentPlayers < d.maxPlayers);
+}
+
+void TakeSession(NetSessionDesc* d, const Frame& f) {
+    d->instance = f.instance;
+    d->flags = f.flags;
+    d->maxPlayers = f.maxPlayers;
+    d->currentPlayers = f.currentPlayers;
+    std::strncpy(d->name, f.text.c_str(), sizeof d->name - 1);
+}
+
 // ---- Players.
 
 NetPlayer* FindPlayer(ServiceState* s, uint32_t id) {
@@ -225,6 +233,14 @@ void RemovePlayer(ServiceState* s, uint32_t id) {
                      s->players.end());
 }
 
+// To the host's clients, or from a client to its host.
+static void SendFrame(ServiceState* s, const Frame& f) {
+    if (s->role == NET_HOST)
+        HostSend(s, f);
+    else
+        LinkSend(&s->host, f);
+}
+
 HRESULT NetService::CreatePlayer(uint32_t* id, const char* shortName, HANDLE event, const void* data,
                                  uint32_t dataSize, uint32_t) {
     ServiceState* s = state_;
@@ -244,10 +260,7 @@ HRESULT NetService::CreatePlayer(uint32_t* id, const char* shortName, HANDLE eve
     f.text = p->name;
     f.data = p->remote.data();
     f.size = uint32_t(p->remote.size());
-    if (s->role == NET_HOST)
-        HostSend(s, f);
-    else
-        LinkSend(&s->host, f);
+    SendFrame(s, f);
     if (!s->queue.empty() && s->event) SetEvent(s->event);
     return S_OK;
 }
@@ -288,22 +301,19 @@ HRESULT NetService::SetPlayerData(uint32_t id, const void* data, uint32_t size, 
     // Only a player's own service says what every other player sees of it.
     if (!s->ownCreated || id != s->ownId) return NET_ERR_INVALIDPLAYER;
     p->remote = Bytes(data, size);
-    if (s->role == NET_HOST) {
-        HostSetData(s, *p);
-    } else {
-        Frame f;
-        f.type = FRAME_DATA;
-        f.id = id;
-        f.data = p->remote.data();
-        f.size = size;
-        LinkSend(&s->host, f);
-    }
+    Frame f;
+    f.type = FRAME_DATA;
+    f.id = id;
+    f.data = p->remote.data();
+    f.size = size;
+    SendFrame(s, f);
     return S_OK;
 }
 
 HRESULT NetService::GetPlayerData(uint32_t id, void* buffer, uint32_t* size, uint32_t flags) {
     if (!size) return NET_ERR_INVALIDPARAMS;
-    Pump();
+    // Only what the wire brings can change a player's remote data.
+    if (!(flags & DPGET_LOCAL)) Pump();
     const NetPlayer* p = FindPlayer(state_, id);
     if (!p) return NET_ERR_INVALIDPLAYER;
     const std::vector<uint8_t>& data = flags & DPGET_LOCAL ? p->local : p->remote;
@@ -322,35 +332,38 @@ std::vector<uint8_t> Bytes(const void* data, uint32_t size) {
     return size ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
 }
 
-static void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out->push_back(uint8_t(v >> s));
+// A system message: its record as the receiver reads it, then `size` bytes.
+template <typename Record>
+static std::vector<uint8_t> SystemMessage(const Record& r, const void* tail, size_t size) {
+    std::vector<uint8_t> m(sizeof r + size);
+    std::memcpy(m.data(), &r, sizeof r);
+    if (size) std::memcpy(m.data() + sizeof r, tail, size);
+    return m;
 }
 
 std::vector<uint8_t> CreatePlayerMessage(const NetPlayer& p) {
-    std::vector<uint8_t> m;
-    PutU32(&m, DPSYS_CREATEPLAYERORGROUP);
-    PutU32(&m, p.id);
-    m.insert(m.end(), p.name, p.name + sizeof p.name);
-    return m;
+    NetMsgCreatePlayer r;
+    r.kind = DPSYS_CREATEPLAYERORGROUP;
+    r.id = p.id;
+    static_assert(sizeof r.name == sizeof p.name);
+    std::memcpy(r.name, p.name, sizeof r.name);
+    return SystemMessage(r, nullptr, 0);
 }
 
 std::vector<uint8_t> DestroyPlayerMessage(const NetPlayer& p) {
-    std::vector<uint8_t> m;
-    PutU32(&m, DPSYS_DESTROYPLAYERORGROUP);
-    PutU32(&m, p.id);
-    PutU32(&m, uint32_t(p.local.size()));
-    m.insert(m.end(), p.local.begin(), p.local.end());
-    return m;
+    NetMsgDestroyPlayer r;
+    r.kind = DPSYS_DESTROYPLAYERORGROUP;
+    r.id = p.id;
+    r.localDataSize = uint32_t(p.local.size());
+    return SystemMessage(r, p.local.data(), p.local.size());
 }
 
 std::vector<uint8_t> ChatMessage(uint32_t from, uint32_t to, const std::string& text) {
-    std::vector<uint8_t> m;
-    PutU32(&m, DPSYS_CHAT);
-    PutU32(&m, from);
-    PutU32(&m, to);
-    m.insert(m.end(), text.begin(), text.end());
-    m.push_back(0);
-    return m;
+    NetMsgChat r;
+    r.kind = DPSYS_CHAT;
+    r.from = from;
+    r.to = to;
+    return SystemMessage(r, text.c_str(), text.size() + 1);
 }
 
 void Deliver(ServiceState* s, uint32_t from, std::vector<uint8_t> bytes) {
@@ -366,13 +379,6 @@ static HRESULT CheckSend(ServiceState* s, uint32_t from, uint32_t to, uint32_t s
     if (!s->ownCreated || from != s->ownId) return NET_ERR_INVALIDPLAYER;
     if (to != 0 && (to == s->ownId || !FindPlayer(s, to))) return NET_ERR_INVALIDPLAYER;
     return S_OK;
-}
-
-static void SendFrame(ServiceState* s, const Frame& f) {
-    if (s->role == NET_HOST)
-        HostSend(s, f);
-    else
-        LinkSend(&s->host, f);
 }
 
 HRESULT NetService::Send(uint32_t from, uint32_t to, uint32_t, const void* data, uint32_t size) {
@@ -412,7 +418,8 @@ HRESULT NetService::SendChatMessage(uint32_t from, uint32_t to, uint32_t, const 
 
 HRESULT NetService::Receive(uint32_t* from, uint32_t* to, uint32_t, void* buffer, uint32_t* size) {
     if (!size) return NET_ERR_INVALIDPARAMS;
-    Pump();
+    // Messages already queued come first; the wire is read once they are gone.
+    if (state_->queue.empty()) Pump();
     ServiceState* s = state_;
     if (s->queue.empty()) return DPERR_NOMESSAGES;
     NetMessage& m = s->queue.front();

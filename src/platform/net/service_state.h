@@ -70,6 +70,10 @@ std::vector<uint8_t> CreatePlayerMessage(const NetPlayer& p);
 std::vector<uint8_t> DestroyPlayerMessage(const NetPlayer& p);
 std::vector<uint8_t> ChatMessage(uint32_t from, uint32_t to, const std::string& text);
 std::vector<uint8_t> Bytes(const void* data, uint32_t size);
+// Whether one more player may join the session.
+bool Joinable(const NetSessionDesc& d);
+// The session fields of a frame (an answer, an acceptance, a change) into `d`.
+void TakeSession(NetSessionDesc* d, const Frame& f);
 // Waits up to `ms` of real time for `done`, pumping every service.
 bool PumpUntil(ServiceState* s, uint32_t ms, bool (*done)(ServiceState*));
 void Note(const std::string& line);
@@ -79,7 +83,6 @@ HRESULT HostOpen(ServiceState* s, const NetSessionDesc* desc);
 void HostPump(ServiceState* s);
 void HostClose(ServiceState* s);
 void HostSend(ServiceState* s, const Frame& frame);
-void HostSetData(ServiceState* s, const NetPlayer& p);
 void HostDescChanged(ServiceState* s);
 // The client side (client.cpp).
 HRESULT ClientOpen(ServiceState* s, const NetSessionDesc* desc);
