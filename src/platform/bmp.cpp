@@ -214,7 +214,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage* out, std::string*
     if (offset > size || need > size - offset) return Fail(error, "truncated pixel data");
     out->width = h.width;
     out->height = h.height;
-    out->pixels.assign(size_t(h.width) * size_t(h.height), 0);
+    // Every pixel is written below.
+    out->pixels.resize(size_t(h.width) * size_t(h.height));
     std::fill(table + count, table + 256, 0u);
     std::unique_ptr<FieldTables> fields;
     if (h.bits == 16 || h.bits == 32) fields = std::make_unique<FieldTables>(h);
