@@ -6,6 +6,8 @@
 // posix_fadvise POSIX_FADV_DONTNEED), as after a reboot. Beside it, as the
 // floor, every file of the data set read once, warm and cold the same way.
 // Each reports its median and 99th percentile in milliseconds and its target.
+// Two parts of the start alone, each beside memcpy of the same bytes: every
+// bitmap of the data set decoded, every sprite file checked.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,13 +15,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "game/game.h"
+#include "platform/bmp.h"
 #include "platform/files.h"
 #include "shell/display.h"
 #include "shell/globals.h"
+#include "shell/sprite.h"
 #include "support/ui_display.h"
 #include "world/objects/game_object.h"
 #include "world/player.h"
@@ -109,6 +116,63 @@ void BM_ReadDataSet(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ReadDataSet)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+
+// Every file of the data set with this extension, read whole.
+std::vector<std::vector<uint8_t>> DataFilesNamed(const char* extension) {
+    std::vector<std::vector<uint8_t>> files;
+    for (const auto& file : DataFiles()) {
+        if (file.extension() != extension) continue;
+        std::ifstream in(file, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// Runs `body` on every file, paired with a copy of the same bytes.
+template <class Body>
+void PairedOverFiles(benchmark::State& state, const char* extension, const char* name, double targetRatio,
+                     Body body) {
+    const std::vector<std::vector<uint8_t>> files = DataFilesNamed(extension);
+    if (files.empty()) {
+        state.SkipWithError("no such files in the data set");
+        return;
+    }
+    std::vector<uint8_t> copy;
+    PairedTimes times;
+    bool ok = true;
+    for (auto _ : state) {
+        times.Round([&] { for (const auto& f : files) ok = body(f) && ok; },
+                    [&] {
+                        for (const auto& f : files) {
+                            copy.resize(f.size());
+                            std::memcpy(copy.data(), f.data(), f.size());
+                        }
+                    });
+        if (!ok) {
+            state.SkipWithError("a file of the data set was refused");
+            return;
+        }
+    }
+    times.Report(state, name, "memcpy", 0, targetRatio);
+}
+
+// Each into a picture of its own, as the game loads them.
+void BM_DecodeDataSetBitmaps(benchmark::State& state) {
+    std::string error;
+    PairedOverFiles(state, ".bmp", "decode", 0, [&](const std::vector<uint8_t>& f) {
+        DecodedImage image;
+        return DecodeBmp(f.data(), f.size(), &image, &error);
+    });
+}
+BENCHMARK(BM_DecodeDataSetBitmaps)->Unit(benchmark::kMicrosecond);
+
+void BM_ValidateDataSetSprites(benchmark::State& state) {
+    PairedOverFiles(state, ".spr", "validate", 0, [](const std::vector<uint8_t>& f) {
+        return ValidateGrp(f.data(), f.size()) == nullptr;
+    });
+}
+BENCHMARK(BM_ValidateDataSetSprites)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -117,11 +117,19 @@ bool Ran(benchmark::State& state, bool ran) {
 }
 
 // The runner from exec to exit on an empty script: everything it does
-// before the first form and after the last.
+// before the first form and after the last, each start beside one of
+// /bin/true (the floor) so the ratio sees the same machine. Target: 2 ms.
 void BM_LispRunnerStart(benchmark::State& state) {
     const char* empty = "/tmp/qvr-bench-empty.l";
     std::fclose(std::fopen(empty, "wb"));
-    Measure(state, TimeUnit::Millis, 2, [] {}, [&] { return Ran(state, RunProgram({QVR_LISP_RUNNER, empty})); });
+    PairedTimes times;
+    bool ran = true;
+    for (auto _ : state) {
+        times.Round([&] { ran = RunProgram({QVR_LISP_RUNNER, empty}) && ran; },
+                    [&] { ran = RunProgram({"/bin/true"}) && ran; });
+        if (!Ran(state, ran)) return;
+    }
+    times.Report(state, "runner", "true", 2000, 0);
 }
 BENCHMARK(BM_LispRunnerStart)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,14 @@
 // Symbols, the interpreter's life, function registration, the checked
 // accessors and the fatal error.
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "lisp/lisp.h"
@@ -47,14 +51,42 @@ LispObj AllocSymbolCell() {
 // The native stack may be used down to this margin above its end.
 constexpr size_t kStackMargin = 256 * 1024;
 
-void SetStackLimit() {
+// The main thread's stack: its mapping ends just above the exec file's name
+// (the kernel puts that string last, then one null word), and it may grow
+// to its limit below that, whole pages. This is the stack pthread_getattr_np
+// gives the main thread, which it finds by reading /proc/self/maps (most of
+// the interpreter's start); false when the stack has no limit, where that
+// reading is needed.
+static bool MainThreadStack(const char** low, size_t* size) {
+    rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!name) return false;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t end = uintptr_t(name) + std::strlen(name) + 1 + sizeof(void*);
+    const uintptr_t top = (end + page - 1) & ~(page - 1);
+    *size = size_t(limit.rlim_cur) & ~(page - 1);
+    if (*size >= top) return false;
+    *low = reinterpret_cast<const char*>(top - *size);
+    return true;
+}
+
+static bool ThreadStack(const char** low, size_t* size) {
     pthread_attr_t attr;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0 && size > 2 * kStackMargin)
-        g_lispStackLimit = static_cast<const char*>(low) + kStackMargin;
+    void* start = nullptr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+    bool known = pthread_attr_getstack(&attr, &start, size) == 0;
     pthread_attr_destroy(&attr);
+    *low = static_cast<const char*>(start);
+    return known;
+}
+
+void SetStackLimit() {
+    const char* low = nullptr;
+    size_t size = 0;
+    const bool mainThread = getpid() == gettid();
+    if (!(mainThread && MainThreadStack(&low, &size)) && !ThreadStack(&low, &size)) return;
+    if (size > 2 * kStackMargin) g_lispStackLimit = low + kStackMargin;
 }
 
 LispObj Descend(const char* name, LispObj* parent, int* side) {

@@ -1,8 +1,6 @@
-// The sound device: buffers, the mixer, SDL's output and the tick that
-// stands in for a lost one.
+// The sound device: buffers, the mixer, the system's output and the tick
+// that stands in for a lost one.
 #include "platform/audio.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/audio_out.h"
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
@@ -26,7 +25,7 @@ namespace qvr {
 
 constexpr uint32_t kMaxBufferBytes = 64u << 20;
 constexpr uint32_t kMaxRate = 192000;
-constexpr int kOutputCount = 16;  // outputs SDL lists that get an identity
+constexpr int kOutputCount = 16;  // outputs listed that get an identity
 
 // One buffer's state; the samples are shared by its duplicates.
 struct State {
@@ -51,9 +50,9 @@ struct DeviceState {
     std::vector<float> sum;
     bool recording = false;
     bool toFile = false;         // records into the --audio-out file
-    std::string output;          // SDL's name; empty for the default output
-    bool sdlAudio = false;       // SDL's audio subsystem is ours to close
-    SDL_AudioDeviceID sdl = 0;   // the open output
+    std::string output;          // the output's name; empty for the default one
+    bool audioOpen = false;      // the audio system is ours to close
+    uint32_t playing = 0;        // the started output
     bool lost = false;
     uint32_t lostTick = 0, lostCarry = 0;
     std::thread timer;
@@ -181,7 +180,7 @@ uint32_t MixFramesSince(uint32_t now, uint32_t* lastTick, uint32_t* carry) {
     return uint32_t(units / 1000);
 }
 
-static void OutputCallback(void* context, Uint8* stream, int len) {
+static void OutputCallback(void* context, uint8_t* stream, int len) {
     MixSoundDevice(static_cast<DirectSound*>(context), reinterpret_cast<int16_t*>(stream),
                    uint32_t(len) / 4);
 }
@@ -195,14 +194,14 @@ static void MarkLost(DeviceState* d) {
     d->lostCarry = 0;
 }
 
-// Every 10 ms: an output SDL no longer plays counts as lost, and a lost
+// Every 10 ms: an output that no longer plays counts as lost, and a lost
 // one's buffers move on by the tick.
 static void TimerLoop(DirectSound* device, DeviceState* d) {
     std::unique_lock<std::mutex> wait(d->timerLock);
     while (!d->timerWake.wait_for(wait, std::chrono::milliseconds(10), [d] { return d->timerQuit; })) {
         {
             std::lock_guard<std::recursive_mutex> hold(d->lock);
-            if (d->sdl && SDL_GetAudioDeviceStatus(d->sdl) != SDL_AUDIO_PLAYING) MarkLost(d);
+            if (d->playing && !g_audioOutputs->playing(d->playing)) MarkLost(d);
         }
         AdvanceLostSoundDevice(device);
     }
@@ -210,64 +209,42 @@ static void TimerLoop(DirectSound* device, DeviceState* d) {
 
 static HRESULT OpenOutput(DirectSound* device, DeviceState* d) {
     if (d->toFile) return OpenAudioOut(device);
-    if (d->recording || d->sdl || d->lost) return DS_OK;
-    SDL_AudioSpec want{}, have{};
-    want.freq = kMixRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kMixChannels;
-    want.samples = kMixFramesPerCallback;
-    want.callback = OutputCallback;
-    want.userdata = device;
-    SDL_AudioDeviceID id =
-        SDL_OpenAudioDevice(d->output.empty() ? nullptr : d->output.c_str(), 0, &want, &have, 0);
+    if (d->recording || d->playing || d->lost) return DS_OK;
+    uint32_t id = g_audioOutputs->start(d->output.c_str(), OutputCallback, device);
     if (id == 0) return DSERR_NODRIVER;
-    d->sdl = id;
+    d->playing = id;
     d->timer = std::thread(TimerLoop, device, d);
-    SDL_PauseAudioDevice(id, 0);
     return DS_OK;
 }
 
-static SDL_AudioDeviceID TakeOutput(DeviceState* d) {
+static uint32_t TakeOutput(DeviceState* d) {
     std::lock_guard<std::recursive_mutex> hold(d->lock);
-    SDL_AudioDeviceID id = d->sdl;
-    d->sdl = 0;
+    uint32_t id = d->playing;
+    d->playing = 0;
     return id;
 }
 
 void LoseSoundDevice(DirectSound* device) {
     DeviceState* d = device->state_;
-    SDL_AudioDeviceID id = TakeOutput(d);
+    uint32_t id = TakeOutput(d);
     {
         std::lock_guard<std::recursive_mutex> hold(d->lock);
         MarkLost(d);
     }
-    // Closing waits for a callback under way, which takes the lock.
-    if (id) SDL_CloseAudioDevice(id);
+    // Stopping waits for a callback under way, which takes the lock.
+    if (id) g_audioOutputs->stop(id);
 }
 
 // ---- enumeration and devices -------------------------------------------------
 
-static bool OpenSdlAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+const AudioOutputs* g_audioOutputs = nullptr;
 
-// SDL's default output counts when it opens for the mix; it is closed again
-// at once.
-static bool DefaultOutputOpens() {
-    if (!OpenSdlAudio()) return false;
-    SDL_AudioSpec want{}, have{};
-    want.freq = kMixRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kMixChannels;
-    want.samples = kMixFramesPerCallback;
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id) SDL_CloseAudioDevice(id);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return id != 0;
-}
+static bool OpenAudio() { return g_audioOutputs && g_audioOutputs->open(); }
 
 uint32_t waveOutGetNumDevs() {
     if (g_settings.noSound) return 0;
     if (g_settings.headless) return RecordingToFile() ? 1 : 0;
-    return DefaultOutputOpens() ? 1 : 0;
+    return g_audioOutputs && g_audioOutputs->defaultOpens() ? 1 : 0;
 }
 
 static DeviceGuid OutputGuid(int index) {
@@ -283,25 +260,6 @@ static int OutputIndex(const DeviceGuid& g) {
     return g.bytes[15] - 1;
 }
 
-// The index of the output the system plays to by default, 0 when SDL
-// cannot say: it is listed first of those with an identity, so a game that
-// opens the first one opens the one the user chose.
-static int DefaultOutputIndex(int count) {
-    char* name = nullptr;
-    SDL_AudioSpec spec{};
-    int found = 0;
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || !name) return 0;
-    for (int i = 0; i < count; i++) {
-        const char* each = SDL_GetAudioDeviceName(i, 0);
-        if (each && std::strcmp(each, name) == 0) {
-            found = i;
-            break;
-        }
-    }
-    SDL_free(name);
-    return found;
-}
-
 HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
     if (!callback) return DSERR_INVALIDPARAM;
     // A recording has the file alone, whatever outputs the machine has.
@@ -309,17 +267,19 @@ HRESULT DirectSoundEnumerate(DSEnumCallback callback, void* context) {
         callback(nullptr, "Primary Sound Driver", "", context);
         return DS_OK;
     }
-    if (!OpenSdlAudio()) return DSERR_NODRIVER;
-    int count = std::min(SDL_GetNumAudioDevices(0), kOutputCount);
-    int first = DefaultOutputIndex(count);
+    if (!OpenAudio()) return DSERR_NODRIVER;
+    // The default output is listed first of those with an identity, so a
+    // game that opens the first one opens the one the user chose.
+    int count = std::min(g_audioOutputs->count(), kOutputCount);
+    int first = g_audioOutputs->defaultIndex(count);
     bool more = callback(nullptr, "Primary Sound Driver", "", context);
     for (int n = 0; more && n < count; n++) {
         int i = n == 0 ? first : n <= first ? n - 1 : n;
-        const char* name = SDL_GetAudioDeviceName(i, 0);
+        const char* name = g_audioOutputs->name(i);
         DeviceGuid g = OutputGuid(i);
         if (name) more = callback(&g, name, "", context);
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_audioOutputs->close();
     return DS_OK;
 }
 
@@ -343,24 +303,24 @@ HRESULT DirectSoundCreate(const DeviceGuid* guid, DirectSound** out) {
         (*out)->state_->toFile = true;
         return DS_OK;
     }
-    if (!OpenSdlAudio()) return DSERR_NODRIVER;
+    if (!OpenAudio()) return DSERR_NODRIVER;
     std::string name;
     if (guid) {
         int index = OutputIndex(*guid);
-        const char* found = index >= 0 ? SDL_GetAudioDeviceName(index, 0) : nullptr;
+        const char* found = index >= 0 ? g_audioOutputs->name(index) : nullptr;
         if (!found) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            g_audioOutputs->close();
             return DSERR_NODRIVER;
         }
         name = found;
     }
     DirectSound* device = NewDevice();
     if (!device) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_audioOutputs->close();
         return DSERR_OUTOFMEMORY;
     }
     device->state_->output = name;
-    device->state_->sdlAudio = true;
+    device->state_->audioOpen = true;
     *out = device;
     return DS_OK;
 }
@@ -443,8 +403,8 @@ HRESULT DirectSound::DuplicateSoundBuffer(SoundBuffer* original, SoundBuffer** o
 void DirectSound::Release() {
     DeviceState* d = state_;
     if (d->toFile) CloseAudioOut(this);
-    SDL_AudioDeviceID id = TakeOutput(d);
-    if (id) SDL_CloseAudioDevice(id);
+    uint32_t id = TakeOutput(d);
+    if (id) g_audioOutputs->stop(id);
     if (d->timer.joinable()) {
         {
             std::lock_guard<std::mutex> wake(d->timerLock);
@@ -458,7 +418,7 @@ void DirectSound::Release() {
         delete b->state_;
         delete b;
     }
-    if (d->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (d->audioOpen) g_audioOutputs->close();
     delete d;
     delete this;
 }

@@ -1,6 +1,11 @@
 // Inside the platform: the SDL side of the window, the screen and the
 // input devices, and the raw device state both backends feed. Nothing
 // outside src/platform/ and its tests includes this.
+//
+// The platform's core (qvr_platform) links no SDL: it reaches the display
+// through g_display, which the SDL backend (qvr_platform_sdl) sets while it
+// is open. A program that never opens a display, as qvr-lisp, so starts
+// without loading SDL and the libraries it brings.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +53,32 @@ extern RawKeyboard g_rawKeys;
 bool OpenSdlBackend(std::string* error);
 void CloseSdlBackend();
 
+// What the core asks of an open display (window.cpp, display.cpp,
+// input.cpp, message_box.cpp); backend_sdl.cpp gives SDL's.
+struct DisplayBackend {
+    bool (*openWindow)(const char* title);
+    void (*closeWindow)();
+    void (*showWindow)(bool show);
+    bool (*windowHasFocus)();
+    void (*setCursorVisible)(bool visible);
+    bool (*createScreenTexture)(bool is555);
+    void (*destroyScreenTexture)();
+    void (*pumpEvents)();
+    void (*waitEvent)(int ms);
+    void (*readDevices)();
+    bool (*joystickAttached)();
+    void (*readJoystick)(int32_t axes[2], uint8_t buttons[2]);
+    // A message box over the main window (`owner`, when it is that window);
+    // false when it could not be shown.
+    bool (*showBox)(NativeWindow* owner, const char* text, const char* caption, unsigned flags,
+                    int* answer);
+};
+
+// The open display; null while headless.
+extern const DisplayBackend* g_display;
+
 // Whether SDL's video is open (not headless, PlatformInit succeeded).
-bool HasDisplay();
+inline bool HasDisplay() { return g_display != nullptr; }
 SDL_Window* SdlWindow();
 
 bool OpenSdlWindow(const char* title);

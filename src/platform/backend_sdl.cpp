@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/gdi.h"
 #include "platform/keys.h"
+#include "platform/message_box.h"
 #include "platform/presentation.h"
 #include "platform/settings.h"
 
@@ -33,8 +34,9 @@ std::chrono::steady_clock::time_point g_lastCheck;
 
 }  // namespace
 
-bool HasDisplay() { return g_sdlOpen; }
 SDL_Window* SdlWindow() { return g_window; }
+
+static const DisplayBackend* SdlDisplay();
 
 // SDL's stand-ins for a display, which it falls back to when no display
 // server answers: a game started on them shows nothing to anybody.
@@ -61,6 +63,7 @@ bool OpenSdlBackend(std::string* error) {
         return false;
     }
     g_sdlOpen = true;
+    g_display = SdlDisplay();
     // A paced loop presents on the vertical blank where the renderer can;
     // the pacer's due times are absolute, so that wait and its own sleep
     // do not add up.
@@ -76,6 +79,7 @@ void CloseSdlBackend() {
     g_joystick = nullptr;
     SDL_Quit();
     g_sdlOpen = false;
+    g_display = nullptr;
 }
 
 // Whether the renderer is OpenGL drawn by a CPU rasteriser (no graphics
@@ -377,5 +381,43 @@ void ReadJoystick(int32_t axes[2], uint8_t buttons[2]) {
                                                             : 0;
     }
 }
+
+static uint32_t SdlBoxKind(unsigned flags) {
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: return SDL_MESSAGEBOX_ERROR;
+    case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
+    default: return SDL_MESSAGEBOX_INFORMATION;
+    }
+}
+
+static bool ShowSdlBox(NativeWindow* owner, const char* text, const char* caption, unsigned flags,
+                       int* answer) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
+    };
+    const bool okCancel = (flags & 0xF) == MB_OKCANCEL;
+    SDL_MessageBoxData box = {};
+    box.flags = SdlBoxKind(flags);
+    box.window = owner && owner == MainWindow() ? g_window : nullptr;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = okCancel ? 2 : 1;
+    box.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return false;
+    // Closed without a button: Cancel where there is one.
+    *answer = pressed == IDOK || !okCancel ? IDOK : IDCANCEL;
+    return true;
+}
+
+static const DisplayBackend kSdlDisplay = {
+    OpenSdlWindow,   CloseSdlWindow,       ShowSdlWindow,       SdlWindowHasFocus,
+    SetSdlCursorVisible, CreateScreenTexture, DestroyScreenTexture, PumpSdlEvents,
+    WaitSdlEvent,    ReadSdlDevices,       JoystickAttached,    ReadJoystick,
+    ShowSdlBox,
+};
+
+static const DisplayBackend* SdlDisplay() { return &kSdlDisplay; }
 
 }  // namespace qvr

@@ -1,6 +1,8 @@
 #include "platform/bmp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace qvr {
@@ -13,7 +15,7 @@ uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t U32(const uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
-// One channel of a bit-field pixel.
+// One channel of a bit-field pixel, scaled to 0..255.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
@@ -32,13 +34,29 @@ struct Channel {
         max = m;
         return (m & (m + 1)) == 0;
     }
-    uint32_t Read(uint32_t pixel) const {
-        if (!max) return 0;
-        uint32_t v = (pixel & mask) >> shift;
-        return uint32_t((uint64_t(v) * 255 + max / 2) / max);
-    }
+    uint32_t Scale(uint32_t v) const { return uint32_t((uint64_t(v) * 255 + max / 2) / max); }
 };
 
+// A channel's scaled values by field value, for fields of up to 12 bits
+// (every 16-bit picture and the usual 32-bit ones); wider fields are
+// scaled pixel by pixel.
+struct ChannelTable {
+    const Channel* channel;
+    bool looked = false;
+    uint8_t value[4096];
+
+    explicit ChannelTable(const Channel& c) : channel(&c) {
+        if (c.max >= std::size(value)) return;
+        looked = true;
+        value[0] = 0;
+        for (uint32_t v = 1; v <= c.max; ++v) value[v] = uint8_t(c.Scale(v));
+    }
+    uint32_t Read(uint32_t pixel) const {
+        const uint32_t v = (pixel & channel->mask) >> channel->shift;
+        if (looked) return value[v];
+        return channel->max ? channel->Scale(v) : 0;
+    }
+};
 struct Header {
     int width = 0, height = 0;
     bool topDown = false;
@@ -134,23 +152,47 @@ bool ReadTable(const uint8_t* data, size_t size, const Header& h, uint32_t table
     return true;
 }
 
-uint32_t PixelOf(const uint8_t* row, int x, const Header& h, const uint32_t* table, int count) {
-    switch (h.bits) {
-    case 1: case 4: case 8: {
-        int perByte = 8 / h.bits;
-        int shift = 8 - h.bits * (x % perByte + 1);
-        uint32_t index = (row[x / perByte] >> shift) & ((1u << h.bits) - 1);
-        return int(index) < count ? table[index] : 0;  // outside a short table: black
+// The rows, one decoder per depth. Each reads only the row's pixel bytes
+// (the last row may lack its padding). Indices outside a short colour table
+// read black: the table is padded with it to 256 entries.
+void IndexedRow(const uint8_t* row, int width, int bits, const uint32_t* table, uint32_t* dst) {
+    const uint32_t mask = (1u << bits) - 1;
+    for (int x = 0; x < width; ++row) {
+        const uint32_t b = *row;
+        for (int shift = 8 - bits; shift >= 0 && x < width; shift -= bits, ++x)
+            dst[x] = table[(b >> shift) & mask];
     }
-    case 24: {
-        const uint8_t* p = row + size_t(x) * 3;
-        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+void Row8(const uint8_t* row, int width, const uint32_t* table, uint32_t* dst) {
+    for (int x = 0; x < width; ++x) dst[x] = table[row[x]];
+}
+
+// Four pixels are three little-endian words: BGRB GRBG RBGR.
+void Row24(const uint8_t* row, int width, uint32_t* dst) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, row += 12) {
+        const uint32_t w0 = U32(row), w1 = U32(row + 4), w2 = U32(row + 8);
+        dst[x] = w0 & 0xFFFFFF;
+        dst[x + 1] = w0 >> 24 | (w1 & 0xFFFF) << 8;
+        dst[x + 2] = w1 >> 16 | (w2 & 0xFF) << 16;
+        dst[x + 3] = w2 >> 8;
     }
-    default: {
-        uint32_t v = h.bits == 16 ? U16(row + size_t(x) * 2) : U32(row + size_t(x) * 4);
-        return h.red.Read(v) << 16 | h.green.Read(v) << 8 | h.blue.Read(v);
-    }
-    }
+    for (; x < width; ++x, row += 3) dst[x] = uint32_t(row[2]) << 16 | uint32_t(row[1]) << 8 | row[0];
+}
+
+struct FieldTables {
+    ChannelTable red, green, blue;
+    explicit FieldTables(const Header& h) : red(h.red), green(h.green), blue(h.blue) {}
+    uint32_t Pixel(uint32_t v) const { return red.Read(v) << 16 | green.Read(v) << 8 | blue.Read(v); }
+};
+
+void Row16(const uint8_t* row, int width, const FieldTables& t, uint32_t* dst) {
+    for (int x = 0; x < width; ++x) dst[x] = t.Pixel(U16(row + size_t(x) * 2));
+}
+
+void Row32(const uint8_t* row, int width, const FieldTables& t, uint32_t* dst) {
+    for (int x = 0; x < width; ++x) dst[x] = t.Pixel(U32(row + size_t(x) * 4));
 }
 
 }  // namespace
@@ -172,12 +214,22 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage* out, std::string*
     if (offset > size || need > size - offset) return Fail(error, "truncated pixel data");
     out->width = h.width;
     out->height = h.height;
-    out->pixels.assign(size_t(h.width) * size_t(h.height), 0);
+    // Every pixel is written below.
+    out->pixels.resize(size_t(h.width) * size_t(h.height));
+    std::fill(table + count, table + 256, 0u);
+    std::unique_ptr<FieldTables> fields;
+    if (h.bits == 16 || h.bits == 32) fields = std::make_unique<FieldTables>(h);
     for (int y = 0; y < h.height; ++y) {
         int stored = h.topDown ? y : h.height - 1 - y;
         const uint8_t* row = data + offset + uint64_t(stored) * stride;
         uint32_t* dst = &out->pixels[size_t(y) * size_t(h.width)];
-        for (int x = 0; x < h.width; ++x) dst[x] = PixelOf(row, x, h, table, count);
+        switch (h.bits) {
+        case 1: case 4: IndexedRow(row, h.width, h.bits, table, dst); break;
+        case 8: Row8(row, h.width, table, dst); break;
+        case 24: Row24(row, h.width, dst); break;
+        case 16: Row16(row, h.width, *fields, dst); break;
+        default: Row32(row, h.width, *fields, dst); break;
+        }
     }
     return true;
 }

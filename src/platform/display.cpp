@@ -41,7 +41,7 @@ Surface::~Surface() { std::free(pixels_); }
 uint32_t Surface::Release() {
     if (this == g_primary) {
         g_primary = nullptr;
-        if (HasDisplay()) DestroyScreenTexture();
+        if (HasDisplay()) g_display->destroyScreenTexture();
     }
     if (dc_) DestroySurfaceDC(dc_);
     delete this;
@@ -296,7 +296,7 @@ HRESULT DirectDraw::CreateSurface(const DDSurfaceDesc* desc, Surface** out, void
     Surface* s = Surface::Create(width, height, (desc->flags & DDSD_CAPS) ? desc->caps : 0);
     if (!s) return DDERR_OUTOFMEMORY;
     if (primary) {
-        if (HasDisplay() && !CreateScreenTexture(is555_)) {
+        if (HasDisplay() && !g_display->createScreenTexture(is555_)) {
             s->Release();
             return DDERR_GENERIC;
         }

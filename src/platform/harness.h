@@ -91,8 +91,4 @@ uint32_t PassCount();
 // Applies one scripted action to the headless devices at once (tests).
 void ApplyScriptAction(const ScriptAction& action);
 
-// Writes 16-bit pixels as an 8-bit RGB PNG file; false with the reason.
-bool WritePng(const std::string& path, const uint16_t* pixels, int width, int height,
-              int pitchPixels, bool is555, std::string* error);
-
 }  // namespace qvr

@@ -11,6 +11,7 @@ const DataFormat c_dfDIMouse = DataFormat::Mouse;
 const DataFormat c_dfDIKeyboard = DataFormat::Keyboard;
 const DataFormat c_dfDIJoystick = DataFormat::Joystick;
 
+const DisplayBackend* g_display = nullptr;
 RawMouse g_rawMouse;
 RawKeyboard g_rawKeys;
 
@@ -42,7 +43,8 @@ uint32_t DirectInput::Release() {
 HRESULT DirectInput::CreateDevice(GUID which, DirectInputDevice** device, void*) {
     if (!device) return DIERR_INVALIDPARAM;
     *device = nullptr;
-    if (which == GUID::Joystick && !(HasDisplay() && JoystickAttached())) return DIERR_DEVICENOTREG;
+    if (which == GUID::Joystick && !(HasDisplay() && g_display->joystickAttached()))
+        return DIERR_DEVICENOTREG;
     *device = new DirectInputDevice(which);
     return DI_OK;
 }
@@ -50,7 +52,7 @@ HRESULT DirectInput::CreateDevice(GUID which, DirectInputDevice** device, void*)
 HRESULT DirectInput::EnumDevices(uint32_t type, LPDIENUMDEVICESCALLBACK callback, void* context,
                                  uint32_t) {
     if (!callback) return DIERR_INVALIDPARAM;
-    if (type == DIDEVTYPE_JOYSTICK && HasDisplay() && JoystickAttached()) {
+    if (type == DIDEVTYPE_JOYSTICK && HasDisplay() && g_display->joystickAttached()) {
         DeviceInstance device{GUID::Joystick, "joystick"};
         callback(&device, context);
     }
@@ -140,7 +142,7 @@ static uint8_t TakeButton(int b, bool moved) {
 HRESULT DirectInputDevice::GetDeviceState(uint32_t size, void* data) {
     if (!data) return DIERR_INVALIDPARAM;
     if (!acquired_) return DIERR_NOTACQUIRED;
-    if (HasDisplay()) ReadSdlDevices();
+    if (HasDisplay()) g_display->readDevices();
     switch (kind_) {
     case GUID::SysMouse: {
         if (size != sizeof(DIMouseState)) return DIERR_INVALIDPARAM;
@@ -165,7 +167,7 @@ HRESULT DirectInputDevice::GetDeviceState(uint32_t size, void* data) {
         DIJoyState state = {};
         int32_t axes[2] = {0, 0};
         uint8_t buttons[2] = {0, 0};
-        if (HasDisplay() && JoystickAttached()) ReadJoystick(axes, buttons);
+        if (HasDisplay() && g_display->joystickAttached()) g_display->readJoystick(axes, buttons);
         state.x = ScaleJoystickAxis(axes[0], min_[0], max_[0], deadZone_[0]);
         state.y = ScaleJoystickAxis(axes[1], min_[1], max_[1], deadZone_[1]);
         state.buttons[0] = buttons[0] ? 0x80 : 0;

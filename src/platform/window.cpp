@@ -43,7 +43,7 @@ HWND CreateWindowEx(uint32_t, const char* className, const char* title, uint32_t
                     int, HWND, void*, HINSTANCE, void*) {
     auto cls = className ? g_classes.find(className) : g_classes.end();
     if (cls == g_classes.end() || g_mainWindow.alive) return nullptr;
-    if (HasDisplay() && !OpenSdlWindow(title ? title : "")) return nullptr;
+    if (HasDisplay() && !g_display->openWindow(title ? title : "")) return nullptr;
     g_mainWindow = NativeWindow();
     g_mainWindow.className = className;
     g_mainWindow.title = title ? title : "";
@@ -73,8 +73,8 @@ bool ShowWindow(HWND hwnd, int command) {
     if (!IsWindow(hwnd)) return false;
     bool was = hwnd->visible;
     hwnd->visible = command != SW_HIDE;
-    if (HasDisplay()) ShowSdlWindow(hwnd->visible);
-    bool focused = !HasDisplay() || SdlWindowHasFocus();
+    if (HasDisplay()) g_display->showWindow(hwnd->visible);
+    bool focused = !HasDisplay() || g_display->windowHasFocus();
     if (hwnd->visible && focused && !g_reportedActive) PostActivation(true);
     return was;
 }
@@ -92,7 +92,7 @@ bool DestroyWindow(HWND hwnd) {
     // Messages still queued for it would reach a window that is gone.
     for (auto it = g_queue.begin(); it != g_queue.end();)
         it = it->hwnd == hwnd ? g_queue.erase(it) : it + 1;
-    if (HasDisplay()) CloseSdlWindow();
+    if (HasDisplay()) g_display->closeWindow();
     return true;
 }
 
@@ -115,9 +115,9 @@ void PostQuitMessage(int exitCode) {
 // copy's show request, and a first activation a window manager never sent.
 static void PumpWindowSystem() {
     if (!HasDisplay()) return;
-    PumpSdlEvents();
+    g_display->pumpEvents();
     if (IsWindow(&g_mainWindow) && g_mainWindow.visible && !g_everActivated &&
-        SdlWindowHasFocus())
+        g_display->windowHasFocus())
         PostActivation(true);
 }
 
@@ -145,7 +145,7 @@ int GetMessage(MSG* msg, HWND, uint32_t, uint32_t) {
         PumpWindowSystem();
         if (TakeMessage(msg, true)) return msg->message == WM_QUIT ? 0 : 1;
         if (!HasDisplay()) return -1;
-        WaitSdlEvent(10);
+        g_display->waitEvent(10);
     }
 }
 
@@ -168,7 +168,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
     static HCURSOR current = &g_arrow;
     HCURSOR previous = current;
     current = cursor;
-    if (HasDisplay()) SetSdlCursorVisible(cursor != nullptr);
+    if (HasDisplay()) g_display->setCursorVisible(cursor != nullptr);
     return previous;
 }
 
@@ -193,7 +193,7 @@ void ShowMainWindowOnRequest() {
 NativeWindow* MainWindow() { return IsWindow(&g_mainWindow) ? &g_mainWindow : nullptr; }
 
 void ResetWindowsForTest() {
-    if (g_mainWindow.alive && HasDisplay()) CloseSdlWindow();
+    if (g_mainWindow.alive && HasDisplay()) g_display->closeWindow();
     g_mainWindow = NativeWindow();
     g_classes.clear();
     g_queue.clear();

@@ -1,29 +1,39 @@
 #include "shell/sprite.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/loaders.h"
 #include "shell/log.h"
 
 namespace qvr {
 
+// Whether any of `count` player-colour bytes is above 7: a word at a time.
+static bool AnyPlayerByteAbove7(const uint8_t* p, int count) {
+    uint64_t seen = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        seen |= word;
+    }
+    for (; i < count; ++i) seen |= p[i];
+    return (seen & 0xF8F8F8F8F8F8F8F8ull) != 0;
+}
+
 // One row: every run and its bytes end inside [p, end), and the pixels of
 // the row add up to at most the frame's width.
 static const char* ValidateRow(const uint8_t* p, const uint8_t* end, int width) {
     int columns = 0;
     while (p < end) {
-        uint8_t op = *p >> 6;
-        int count = *p & kRunMaxCount;
-        ++p;
+        const uint8_t control = *p++;
+        const int count = control & kRunMaxCount;
         columns += count;
         if (columns > width) return "row longer than its frame";
-        if (op != kRunPalette && op != kRunPlayer) continue;
+        // The palette and player-colour runs (ops 1 and 3) carry a byte a pixel.
+        if (!(control & 0x40)) continue;
         if (end - p < count) return "run past the end of its row";
-        if (op == kRunPlayer) {
-            for (int i = 0; i < count; ++i) {
-                if (p[i] >= kPlayerColoursPerRow) return "player-colour byte above 7";
-            }
-        }
+        if (control >> 6 == kRunPlayer && AnyPlayerByteAbove7(p, count)) return "player-colour byte above 7";
         p += count;
     }
     return nullptr;

@@ -1,6 +1,9 @@
 // Memory spaces, the copying collector and its roots, symbols and the
 // embedding interface, and script loading with the tmp-space reset.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <thread>
 
 #include "lisp/lisp.h"
 #include "support/lisp_harness.h"
@@ -162,6 +165,31 @@ TEST(LispStart, CountsTheGameFunctions) {
     ScriptRun run;
     LispSession session(&run);
     EXPECT_EQ(run.out, "Lisp : 122 symbols defined, 99 system functions, 14 pre-compiled functions\n");
+}
+
+// How far above the low end of the calling thread's stack, as the threads
+// library gives it, the interpreter puts its native depth limit.
+ptrdiff_t StackLimitAboveStackEnd() {
+    ScriptRun run;
+    LispSession session(&run);
+    pthread_attr_t attr;
+    void* low = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+    EXPECT_EQ(pthread_attr_getstack(&attr, &low, &size), 0);
+    pthread_attr_destroy(&attr);
+    return g_lispStackLimit - static_cast<const char*>(low);
+}
+
+// The main thread's stack is found without the threads library (which
+// reads the process's memory map for it): the limit must be the same
+// margin above the same end as on any other thread.
+TEST(LispStart, TheDepthLimitSitsAsFarAboveTheMainStackEndAsOnAThread) {
+    ptrdiff_t onMain = StackLimitAboveStackEnd();
+    ptrdiff_t onThread = 0;
+    std::thread([&] { onThread = StackLimitAboveStackEnd(); }).join();
+    EXPECT_GT(onThread, 0);
+    EXPECT_EQ(onMain, onThread);
 }
 
 // --- loading

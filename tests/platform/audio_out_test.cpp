@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "support/temp_folder.h"
@@ -187,6 +188,7 @@ TEST(WaveOutDevices, NoSoundAndHeadlessWithoutARecordingHaveNone) {
 TEST(WaveOutDevices, WithADisplayTheDefaultOutputMustOpen) {
     TempFolder folder;
     g_settings = Settings();
+    UseSdlAudio();
     setenv("SDL_DISKAUDIOFILE", (folder / "disk.raw").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     EXPECT_EQ(waveOutGetNumDevs(), 1u);

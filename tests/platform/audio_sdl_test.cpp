@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_output.h"
 #include "platform/sync.h"
 #include "support/temp_folder.h"
 
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        UseSdlAudio();
     }
     void TearDown() override {
         unsetenv("SDL_AUDIODRIVER");

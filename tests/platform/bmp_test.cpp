@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
+#include "support/bmp_reference.h"
 #include "support/bytes.h"
 
 namespace qvr {
@@ -240,6 +242,126 @@ TEST(Bmp, IndexPastAShortColourTableReadsBlack) {
     ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error)) << error;
     EXPECT_EQ(image.pixels[0], 0xFF0000u);  // index 1
     EXPECT_EQ(image.pixels[1], 0u);         // index 2: not in the table
+}
+
+// Files of every layout the decoder takes, filled with arbitrary bytes
+// (a fixed sequence): its pixels must be the reference decoder's, and so
+// must its answer and its reason for every cut and every damaged header.
+struct Layout {
+    int header;         // 12 (OS/2), 40, 56, 108 or 124 bytes
+    int bits;
+    uint32_t compression;
+    uint32_t masks[3];  // with compression 3
+    uint32_t coloursUsed;
+    int width, height;  // height below 0: stored top-down
+};
+
+// A fixed sequence of bytes (a linear congruential generator).
+struct Bytes {
+    uint32_t state;
+    uint8_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return uint8_t(state >> 24);
+    }
+};
+
+std::vector<uint8_t> LayoutBmp(const Layout& l, uint32_t seed) {
+    Bytes bytes{seed};
+    const bool os2 = l.header == 12;
+    const size_t entry = os2 ? 3 : 4;
+    const size_t colours = l.bits > 8 ? 0 : l.coloursUsed ? l.coloursUsed : size_t(1) << l.bits;
+    const size_t masks = l.compression == 3 && l.header == 40 ? 12 : 0;
+    const size_t offset = 14 + size_t(l.header) + masks + colours * entry;
+    const int height = l.height < 0 ? -l.height : l.height;
+    const size_t stride = (size_t(l.width) * size_t(l.bits) + 31) / 32 * 4;
+    std::vector<uint8_t> v(offset + stride * size_t(height));
+    for (size_t i = 14 + size_t(l.header) + masks; i < v.size(); ++i) v[i] = bytes.Next();
+    v[0] = 'B';
+    v[1] = 'M';
+    Put32(&v, 2, uint32_t(v.size()));
+    Put32(&v, 10, uint32_t(offset));
+    Put32(&v, 14, uint32_t(l.header));
+    if (os2) {
+        Put16(&v, 18, uint32_t(l.width));
+        Put16(&v, 20, uint32_t(height));
+        Put16(&v, 22, 1);
+        Put16(&v, 24, uint32_t(l.bits));
+        return v;
+    }
+    Put32(&v, 18, uint32_t(l.width));
+    Put32(&v, 22, uint32_t(l.height));
+    Put16(&v, 26, 1);
+    Put16(&v, 28, uint32_t(l.bits));
+    Put32(&v, 30, l.compression);
+    Put32(&v, 46, l.coloursUsed);
+    if (l.compression == 3)
+        for (int i = 0; i < 3; ++i) Put32(&v, 54 + size_t(i) * 4, l.masks[i]);
+    return v;
+}
+
+const Layout kLayouts[] = {
+    {40, 1, 0, {}, 0, 1, 1},       {40, 1, 0, {}, 0, 9, -3},      {40, 1, 0, {}, 1, 33, 5},
+    {40, 4, 0, {}, 0, 3, 2},       {40, 4, 0, {}, 5, 8, -4},      {40, 4, 0, {}, 0, 17, 3},
+    {40, 8, 0, {}, 0, 1, 7},       {40, 8, 0, {}, 100, 13, -5},   {40, 8, 0, {}, 0, 64, 3},
+    {12, 1, 0, {}, 0, 15, 2},      {12, 4, 0, {}, 0, 7, 3},       {12, 8, 0, {}, 0, 5, 4},
+    {12, 24, 0, {}, 0, 6, 3},      {40, 24, 0, {}, 0, 1, 1},      {40, 24, 0, {}, 0, 3, -2},
+    {40, 24, 0, {}, 0, 4, 3},      {40, 24, 0, {}, 0, 5, 2},      {40, 24, 0, {}, 0, 37, -6},
+    {40, 16, 0, {}, 0, 3, 2},      {40, 16, 0, {}, 0, 8, -3},
+    {40, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, 5, 3},
+    {40, 16, 3, {0xF000, 0x0F00, 0x00FF}, 0, 7, -2},
+    {40, 16, 3, {0x0007, 0x0038, 0}, 0, 4, 2},
+    {40, 32, 0, {}, 0, 3, 2},      {40, 32, 0, {}, 0, 6, -3},
+    {40, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00}, 0, 5, 3},
+    {40, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0, 4, -2},
+    {40, 32, 3, {0xFFFF0000, 0x0000FFFF, 0}, 0, 3, 3},
+    {40, 32, 3, {0xFFFFFFFF, 0, 0}, 0, 2, 2},
+    {56, 16, 3, {0x7C00, 0x03E0, 0x001F}, 0, 9, 2},
+    {108, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0, 7, -3},
+    {124, 8, 0, {}, 0, 11, 3},
+};
+
+void ExpectAsTheReference(const std::vector<uint8_t>& file, const std::string& what) {
+    DecodedImage image, reference;
+    std::string error, referenceError;
+    const bool ok = DecodeBmp(file.data(), file.size(), &image, &error);
+    ASSERT_EQ(ok, test::ReferenceDecodeBmp(file.data(), file.size(), &reference, &referenceError)) << what;
+    if (!ok) {
+        EXPECT_EQ(error, referenceError) << what;
+        return;
+    }
+    EXPECT_EQ(image.width, reference.width) << what;
+    EXPECT_EQ(image.height, reference.height) << what;
+    EXPECT_EQ(image.pixels, reference.pixels) << what;
+}
+
+TEST(Bmp, DecodesEveryLayoutAsTheReference) {
+    uint32_t seed = 1;
+    for (const Layout& l : kLayouts) {
+        const std::string what = std::to_string(l.header) + "-byte header, " + std::to_string(l.bits) +
+                                 " bits, " + std::to_string(l.width) + " x " + std::to_string(l.height);
+        const std::vector<uint8_t> file = LayoutBmp(l, seed++);
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error)) << what << ": " << error;
+        ExpectAsTheReference(file, what);
+    }
+}
+
+TEST(Bmp, RefusesCutAndDamagedFilesAsTheReference) {
+    uint32_t seed = 100;
+    for (const Layout& l : kLayouts) {
+        const std::vector<uint8_t> file = LayoutBmp(l, seed++);
+        for (size_t n = 0; n < file.size(); n += 1 + n / 8)
+            ExpectAsTheReference(std::vector<uint8_t>(file.begin(), file.begin() + long(n)),
+                                 "cut to " + std::to_string(n));
+        Bytes damage{seed};
+        for (int i = 0; i < 64; ++i) {
+            std::vector<uint8_t> bad = file;
+            const size_t at = damage.Next() % std::min<size_t>(bad.size(), 74);
+            bad[at] = damage.Next();
+            ExpectAsTheReference(bad, "byte " + std::to_string(at) + " changed");
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/bitmaps.h"
+#include "support/sprite_reference.h"
 #include "shell/sprite_writer.h"
 #include "shell/log.h"
 
@@ -79,6 +80,57 @@ TEST(SpriteFile, FilesWithoutFramesOrRowsAreSound) {
     SpriteFrameImage empty{0, 0, 5, 0, {}};
     std::vector<uint8_t> noRows = EncodeGrp(5, 5, 0, 0, {empty});
     EXPECT_EQ(ValidateGrp(noRows.data(), noRows.size()), nullptr);
+}
+
+// A fixed sequence of numbers (a linear congruential generator).
+struct Sequence {
+    uint32_t state;
+    uint32_t Next(uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    }
+};
+
+// Frames of every kind of run, some longer than a run can be (so split),
+// of widths 1 to 90.
+std::vector<uint8_t> ManyRuns(uint32_t seed) {
+    Sequence s{seed};
+    std::vector<SpriteFrameImage> frames;
+    for (int f = 0; f < 6; ++f) {
+        SpriteFrameImage frame{uint8_t(f), 0, int(1 + s.Next(90)), int(1 + s.Next(6)), {}};
+        for (int i = 0; i < frame.width * frame.height;) {
+            const uint8_t op = uint8_t(s.Next(4));
+            for (int n = int(1 + s.Next(70)); n > 0 && i < frame.width * frame.height; --n, ++i)
+                frame.pixels.push_back(op == kRunSkip ? kClearPixel
+                                       : op == kRunPlayer ? SpritePixel(op, uint8_t(s.Next(8)))
+                                                          : SpritePixel(op, uint8_t(s.Next(256))));
+        }
+        frames.push_back(frame);
+    }
+    return EncodeGrp(96, 8, 4, 4, frames);
+}
+
+void ExpectAsTheReference(const std::vector<uint8_t>& file, size_t size, const std::string& what) {
+    const char* why = ValidateGrp(file.data(), size);
+    const char* reference = test::ReferenceValidateGrp(file.data(), size);
+    EXPECT_EQ(std::string(why ? why : "sound"), std::string(reference ? reference : "sound")) << what;
+}
+
+// The check gives the reason the reference gives, for sound files, every
+// cut of them and files with one byte damaged anywhere.
+TEST(SpriteFile, RefusesForTheReasonsOfTheReference) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        const std::vector<uint8_t> good = ManyRuns(seed);
+        ASSERT_EQ(ValidateGrp(good.data(), good.size()), nullptr);
+        for (size_t n = 0; n < good.size(); n += 1 + n / 16) ExpectAsTheReference(good, n, "cut to " + std::to_string(n));
+        Sequence damage{seed};
+        for (int i = 0; i < 400; ++i) {
+            std::vector<uint8_t> bad = good;
+            const size_t at = damage.Next(uint32_t(bad.size()));
+            bad[at] = uint8_t(damage.Next(256));
+            ExpectAsTheReference(bad, bad.size(), "byte " + std::to_string(at) + " changed");
+        }
+    }
 }
 
 TEST(SpriteLoad, GoodFileLoadsBadFileIsRefusedByName) {

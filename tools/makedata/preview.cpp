@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bmp.h"
-#include "platform/harness.h"
+#include "platform/png.h"
 #include "shell/sprite.h"
 #include "shell/loaders.h"
 
