@@ -182,14 +182,19 @@ struct ViewPass {
                                              : CacheRect{keptX0, 0, keptX1, -sy};
         // The edges are built in the scratch, where the cliff pieces may
         // spill beyond them, then copied in.
-        view.edge.resize(size_t(g_backBufferPitchPixels) * kViewHeight);
+        size_t pixels = size_t(g_backBufferPitchPixels) * kViewHeight;
+        if (view.edgePixels != pixels) {
+            view.edge = std::make_unique_for_overwrite<uint16_t[]>(pixels);
+            view.edgePixels = pixels;
+        }
         uint16_t* cache = g_terrainBits;
-        g_terrainBits = g_drawPixels = view.edge.data();
+        uint16_t* edge = view.edge.get();
+        g_terrainBits = g_drawPixels = edge;
         DrawTerrainParts(Turned, view.tiles, view.visible, view.cliffSprite, view.cliffPalette, parts, count);
         g_terrainBits = g_drawPixels = cache;
         for (int i = 0; i < count; ++i) {
-            if (view.shadingOn) ShadeRect(view.edge.data(), parts[i]);
-            CopyRect(view.edge.data(), cache, parts[i]);
+            if (view.shadingOn) ShadeRect(edge, parts[i]);
+            CopyRect(edge, cache, parts[i]);
         }
         return true;
     }

@@ -12,8 +12,9 @@
 // the per-frame cursor and pending order in a ViewInput.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "render/player_colours.h"
 #include "render/terrain.h"
@@ -75,11 +76,14 @@ struct MapView {
     const uint16_t* clearedCache = nullptr;
     // What the cache was last built for. A view that only moved by less
     // than its size moves the cache's pixels with it and builds just the
-    // uncovered edges, in `edge` (a cache-sized scratch), since every cache
-    // pixel, shading too, depends only on the map pixel it shows.
+    // uncovered edges, in `edge` (a scratch of the cache's view rows), since
+    // every cache pixel, shading too, depends only on the map pixel it
+    // shows. The scratch is left uncleared: only the pixels an edge writes
+    // are read, so its pages are first touched where the edges fall.
     TerrainCacheKey built = {};
     int32_t builtX = 0, builtY = 0;
-    std::vector<uint16_t> edge;
+    std::unique_ptr<uint16_t[]> edge;
+    size_t edgePixels = 0;
 };
 
 // What the view takes from the game's input step each frame (the software
