@@ -144,9 +144,8 @@ struct ViewPass {
             view.clearedCache = g_terrainBits;
             view.terrainDirty = 1;
         }
-        TerrainCacheKey key = {g_terrainBits,   view.tiles, view.cliffSprite,           view.cliffPalette,
-                               g_playMaxX,      g_playMaxY, g_backBufferPitchPixels,    uint8_t(Turned),
-                               view.shadingOn, g_is555};
+        TerrainCacheKey key = {g_terrainBits, view.tiles, view.cliffSprite, view.cliffPalette, g_playMaxX, g_playMaxY,
+                               g_backBufferPitchPixels, uint8_t(Turned), view.shadingOn, g_is555};
         bool moved = view.fullRedraw && !view.terrainDirty && key == view.built &&
                      (g_viewX != view.builtX || g_viewY != view.builtY);
         if (view.fullRedraw) view.terrainDirty = 1;
@@ -165,11 +164,12 @@ struct ViewPass {
 
     // New cache pixel p shows what old pixel p + (sx, sy) showed: the view
     // moved by (sx, sy) map pixels, or by the opposite in the turned view.
-    // False when the move uncovers the whole view.
+    // False when the move uncovers the whole view, or there are no tiles
+    // to build the edges from.
     bool ScrollCache() {
         int sx = Turned ? view.builtX - g_viewX : g_viewX - view.builtX;
         int sy = Turned ? view.builtY - g_viewY : g_viewY - view.builtY;
-        if (std::abs(sx) >= kViewWidth || std::abs(sy) >= kViewHeight) return false;
+        if (!view.tiles || std::abs(sx) >= kViewWidth || std::abs(sy) >= kViewHeight) return false;
         MoveCache(sx, sy);
         CacheRect parts[2];
         int count = 0;
@@ -209,7 +209,9 @@ struct ViewPass {
         int x0 = std::max(0, -sx), x1 = std::min(kViewWidth, kViewWidth - sx);
         int y0 = std::max(0, -sy), y1 = std::min(kViewHeight, kViewHeight - sy);
         size_t n = sizeof(uint16_t) * size_t(x1 - x0);
-        auto move = [&](int y) { std::memmove(CacheRow(g_terrainBits, y) + x0, CacheRow(g_terrainBits, y + sy) + x0 + sx, n); };
+        auto move = [&](int y) {
+            std::memmove(CacheRow(g_terrainBits, y) + x0, CacheRow(g_terrainBits, y + sy) + x0 + sx, n);
+        };
         if (sy > 0)
             for (int y = y0; y < y1; ++y) move(y);
         else
