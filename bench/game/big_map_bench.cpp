@@ -66,6 +66,10 @@ void BM_BigMapFrame(benchmark::State& state) {
         return;
     }
     BigMap& picker = g_game.bigMap;
+    // Area 0 chosen, as in a game; given back afterwards, so that a game
+    // the program's later benchmarks start chooses its first area anew.
+    const int32_t areaCount = g_playAreaCount;
+    const uint16_t area = g_game.playArea;
     g_playAreaCount = 4;
     g_game.playArea = 0;
     g_cursorX = 500;
@@ -83,6 +87,8 @@ void BM_BigMapFrame(benchmark::State& state) {
     }
     picker.Release();
     picker.loaded = 0;
+    g_playAreaCount = areaCount;
+    g_game.playArea = area;
     CloseDisplay();
 }
 BENCHMARK(BM_BigMapFrame)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);

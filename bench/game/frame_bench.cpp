@@ -3,9 +3,13 @@
 // 30 ms apart, so every frame ticks), the map view, the panel, the cursor
 // and the present. The view scrolls back and forth the way a player pushes
 // it (eight frames one way, two coasting, eight back), and the run covers
-// 36 seconds of play, so it holds twelve of the 3-second fog updates. It
+// 36 seconds of play, so it holds eleven of the 3-second fog updates. It
 // reports the median and the 99th percentile of the frames and the target;
-// beside it, as the floor, a copy of the back buffer.
+// beside it, as the floor, a copy of the back buffer. The game's first
+// frame, which also runs the first fog update but first of all clears and
+// builds the terrain cache in memory touched for the first time, is timed
+// and reported apart (first_frame_us): it belongs to the start, and the
+// slowest fog frame is that of the timed updates.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -117,6 +121,14 @@ void BM_GameFrame(benchmark::State& state) {
     std::vector<double> us;
     int frame = 0, scrolled = 0, fogUpdates = 0;
     double slowestFogFrame = 0;
+    static double firstFrame = 0;
+    if (firstFrame == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        g_now += 30;
+        g_game.Frame();
+        benchmark::ClobberMemory();
+        firstFrame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
     for (auto _ : state) {
         if (frame % 200 == 0) OrderEveryUnit();
         g_input.joyX = ScrollPush(frame++);
@@ -139,6 +151,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["scrolled_frames"] = scrolled;
     state.counters["fog_updates"] = fogUpdates;
     state.counters["slowest_fog_frame_us"] = slowestFogFrame;
+    state.counters["first_frame_us"] = firstFrame;
     state.counters["objects_in_view"] = ObjectsInView();
 }
 BENCHMARK(BM_GameFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

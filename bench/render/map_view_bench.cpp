@@ -67,11 +67,11 @@ struct Crowd {
         for (const Occupied& o : cells) map[o.row][o.col].set_id_unit_1(on ? o.first : 0);
     }
     // What a frame writes: the cache copied whole, the view once more for
-    // the fog (and, after a scroll, twice more for the rebuilt and shaded
-    // terrain), and every unit's picture twice (body and shadow).
+    // the fog (and, after a scroll, once more for the cache moved with the
+    // view), and every unit's picture twice (body and shadow).
     static size_t FrameBytes(bool scrolled) {
         size_t view = size_t(kViewWidth) * kViewHeight * 2;
-        size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 3 : 1) * view;
+        size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 2 : 1) * view;
         for (int i = 0; i < kDraws; ++i) {
             const std::vector<uint16_t>& px = TheScene().pictures[i % kSprites].pixels;
             bytes += 2 * 2 * size_t(std::count_if(px.begin(), px.end(), [](uint16_t p) { return p != kClearPixel; }));
@@ -107,8 +107,9 @@ constexpr int kPlaces[][2] = {{2000, 1640}, {2032, 1640}, {2000, 1672}, {1968, 1
 void Draw(Crowd& c, bool turned) { turned ? DrawViewRotated(c.view, c.input) : DrawView(c.view, c.input); }
 
 // A frame in which the view stood still, or, with `scrolled`, one right
-// after a scroll, which rebuilds and shades the terrain cache first. The
-// target and the floor's ratio print beside the figures.
+// after a scroll of a cell or a few, which first moves the terrain cache
+// and builds and shades its uncovered edges. The target and the floor's
+// ratio print beside the figures.
 void BM_MapViewFrame(benchmark::State& state, bool turned, bool scrolled) {
     Crowd& c = TheCrowd();
     g_rotatedView = turned;

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/minimap.h"
 #include "platform/message_box.h"
+#include "render/shade.h"
 #include "shell/bitmap.h"
 #include "shell/dirty.h"
 #include "shell/display.h"
@@ -238,16 +239,19 @@ void BigMap::MarkRegion(uint16_t index) const {
     MarkBox(r.minX, r.minY, r.maxX - r.minX + 1, r.maxY - r.minY + 1);
 }
 
+// The region's pixels of the back buffer at level 26 of the shade table's
+// rule, computed rather than looked up.
+template <class Fmt>
+static void DarkenRegion(const BigMapRegion& r, const uint16_t* maskPixels, int32_t maskPitchPixels) {
+    for (int32_t y = r.minY; y <= r.maxY; ++y) {
+        ShadeMatchingPixels<Fmt>(g_backBufferBits + y * g_backBufferPitchPixels + r.minX,
+                                 maskPixels + y * maskPitchPixels + r.minX, r.colour, kDarkLevel, r.maxX - r.minX + 1);
+    }
+}
+
 void BigMap::Darken(uint16_t index) const {
     if (!g_backBufferBits || !maskPixels) return;
-    const BigMapRegion& r = regions[index];
-    for (int32_t y = r.minY; y <= r.maxY; ++y) {
-        const uint16_t* mask = maskPixels + y * maskPitchPixels;
-        uint16_t* back = g_backBufferBits + y * g_backBufferPitchPixels;
-        for (int32_t x = r.minX; x <= r.maxX; ++x) {
-            if (mask[x] == r.colour) back[x] = g_colourShadeTable[uint32_t{back[x]} * 32 + kDarkLevel];
-        }
-    }
+    (g_is555 ? DarkenRegion<Rgb555> : DarkenRegion<Rgb565>)(regions[index], maskPixels, maskPitchPixels);
 }
 
 uint16_t BigMap::MaskAt(int32_t x, int32_t y) const {

@@ -76,10 +76,14 @@ void SmoothFogEdges(const VisibleCells& cells) {
         }
     }
     for (int r = r0; r <= r1; ++r) {
+        MapCell* cells = map[r];
+        bool innerRow = r > 0 && r < kMapRows - 1;
         for (int c = c0; c <= c1; ++c) {
-            if (map[r][c].fog() >= FOG_UNEXPLORED) continue;
-            uint32_t mask = FogNeighbourMask(c, r, FOG_UNEXPLORED);
-            if (mask) map[r][c].setFog((g_fogEdgeTable[mask] + 16u) % 32u);
+            if (cells[c].fog() >= FOG_UNEXPLORED) continue;
+            uint32_t mask = innerRow && c > 0 && c < kMapColumns - 1
+                                ? InnerNeighbourMask<FOG_UNEXPLORED>(&map[r - 1][c], &cells[c], &map[r + 1][c])
+                                : FogNeighbourMask(c, r, FOG_UNEXPLORED);
+            if (mask) cells[c].setFog((g_fogEdgeTable[mask] + 16u) % 32u);
         }
     }
     ShapeFogEdges(c0, r0, c1, r1);

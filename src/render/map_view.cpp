@@ -1,6 +1,7 @@
 #include "render/map_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -132,7 +133,8 @@ struct ViewPass {
     }
 
     // The cache is rebuilt when dirty or when the view moved, then copied
-    // whole (800 x 600) under everything else.
+    // whole (800 x 600) under everything else. A view that only moved, by
+    // less than its size, moves the cache instead and builds the edges.
     void Terrain() {
         g_drawPixels = g_terrainBits;
         if (!g_terrainBits) return;
@@ -142,35 +144,106 @@ struct ViewPass {
             view.clearedCache = g_terrainBits;
             view.terrainDirty = 1;
         }
+        TerrainCacheKey key = {g_terrainBits, view.tiles, view.cliffSprite, view.cliffPalette, g_playMaxX, g_playMaxY,
+                               g_backBufferPitchPixels, uint8_t(Turned), view.shadingOn, g_is555};
+        bool moved = view.fullRedraw && !view.terrainDirty && key == view.built &&
+                     (g_viewX != view.builtX || g_viewY != view.builtY);
         if (view.fullRedraw) view.terrainDirty = 1;
         if (view.terrainDirty) {
             view.terrainDirty = 0;
-            if (Turned)
-                DrawTerrainRotated(view.tiles, view.visible, view.cliffSprite, view.cliffPalette);
-            else
-                DrawTerrain(view.tiles, view.visible, view.cliffSprite, view.cliffPalette);
-            if (view.shadingOn) g_is555 ? Shade<Rgb555>() : Shade<Rgb565>();
+            if (!moved || !ScrollCache()) {
+                DrawTerrainParts(Turned, view.tiles, view.visible, view.cliffSprite, view.cliffPalette, &kWholeView, 1);
+                if (view.shadingOn) ShadeRect(g_terrainBits, kWholeView);
+            }
+            view.built = key;
+            view.builtX = g_viewX;
+            view.builtY = g_viewY;
         }
         if (g_backBufferBits) std::memcpy(g_backBufferBits, g_terrainBits, bytes);
     }
+
+    // New cache pixel p shows what old pixel p + (sx, sy) showed: the view
+    // moved by (sx, sy) map pixels, or by the opposite in the turned view.
+    // False when the move uncovers the whole view, or there are no tiles
+    // to build the edges from.
+    bool ScrollCache() {
+        int sx = Turned ? view.builtX - g_viewX : g_viewX - view.builtX;
+        int sy = Turned ? view.builtY - g_viewY : g_viewY - view.builtY;
+        if (!view.tiles || std::abs(sx) >= kViewWidth || std::abs(sy) >= kViewHeight) return false;
+        MoveCache(sx, sy);
+        CacheRect parts[2];
+        int count = 0;
+        if (sx != 0) parts[count++] = sx > 0 ? CacheRect{kViewWidth - sx, 0, kViewWidth, kViewHeight}
+                                             : CacheRect{0, 0, -sx, kViewHeight};
+        // The rows uncovered, beside the columns uncovered: each pixel is
+        // shaded once.
+        int keptX0 = std::max(0, -sx), keptX1 = std::min(kViewWidth, kViewWidth - sx);
+        if (sy != 0) parts[count++] = sy > 0 ? CacheRect{keptX0, kViewHeight - sy, keptX1, kViewHeight}
+                                             : CacheRect{keptX0, 0, keptX1, -sy};
+        // The edges are built in the scratch, where the cliff pieces may
+        // spill beyond them, then copied in.
+        size_t pixels = size_t(g_backBufferPitchPixels) * kViewHeight;
+        if (view.edgePixels != pixels) {
+            view.edge = std::make_unique_for_overwrite<uint16_t[]>(pixels);
+            view.edgePixels = pixels;
+        }
+        uint16_t* cache = g_terrainBits;
+        uint16_t* edge = view.edge.get();
+        g_terrainBits = g_drawPixels = edge;
+        DrawTerrainParts(Turned, view.tiles, view.visible, view.cliffSprite, view.cliffPalette, parts, count);
+        g_terrainBits = g_drawPixels = cache;
+        for (int i = 0; i < count; ++i) {
+            if (view.shadingOn) ShadeRect(edge, parts[i]);
+            CopyRect(edge, cache, parts[i]);
+        }
+        return true;
+    }
+
+    static uint16_t* CacheRow(uint16_t* bits, int y) {
+        return bits + static_cast<ptrdiff_t>(y) * g_backBufferPitchPixels;
+    }
+
+    // Moves the cache's pixels that stay in view; rows are taken in the
+    // order that reads each before it is overwritten.
+    static void MoveCache(int sx, int sy) {
+        int x0 = std::max(0, -sx), x1 = std::min(kViewWidth, kViewWidth - sx);
+        int y0 = std::max(0, -sy), y1 = std::min(kViewHeight, kViewHeight - sy);
+        size_t n = sizeof(uint16_t) * size_t(x1 - x0);
+        auto move = [&](int y) {
+            std::memmove(CacheRow(g_terrainBits, y) + x0, CacheRow(g_terrainBits, y + sy) + x0 + sx, n);
+        };
+        if (sy > 0)
+            for (int y = y0; y < y1; ++y) move(y);
+        else
+            for (int y = y1 - 1; y >= y0; --y) move(y);
+    }
+
+    static void CopyRect(uint16_t* from, uint16_t* to, const CacheRect& r) {
+        size_t n = sizeof(uint16_t) * size_t(r.x1 - r.x0);
+        for (int y = r.y0; y < r.y1; ++y) std::memcpy(CacheRow(to, y) + r.x0, CacheRow(from, y) + r.x0, n);
+    }
+
+    void ShadeRect(uint16_t* bits, const CacheRect& r) { g_is555 ? Shade<Rgb555>(bits, r) : Shade<Rgb565>(bits, r); }
 
     // Darkens the cache through the view mask, whose pattern stays fixed to
     // the map and repeats every 800 x 448 map pixels. The mask is stored
     // column by column, so the cache is walked in blocks of 16 x 16 whose
     // mask columns are turned into rows of levels; a block whose rows wrap
     // round the mask's bottom reads its levels one by one. The levels'
-    // rule is that of g_colourShadeTable, computed in vector lanes.
+    // rule is that of g_colourShadeTable, computed in vector lanes. Only
+    // the pixels inside `r` are shaded.
     template <class Fmt>
-    void Shade() {
+    void Shade(uint16_t* bits, const CacheRect& r) {
         auto mod = [](int a, int n) { return (a % n + n) % n; };
         int ox = Turned ? mod(g_playMaxX - g_viewX - kViewWidth, kViewWidth) : g_viewX % kViewWidth;
         int oy = Turned ? mod(g_playMaxY - g_viewY - kViewHeight, kViewHeight) : g_viewY % kViewHeight;
         constexpr int kBlock = 16;
         static_assert(kViewWidth % kBlock == 0 && kViewHeight % kBlock == 0);
-        for (int x0 = 0; x0 < kViewWidth; x0 += kBlock) {
+        int xEnd = (r.x1 + kBlock - 1) / kBlock * kBlock, yEnd = (r.y1 + kBlock - 1) / kBlock * kBlock;
+        for (int x0 = r.x0 / kBlock * kBlock; x0 < xEnd; x0 += kBlock) {
             const uint8_t* columns[kBlock];
             for (int k = 0; k < kBlock; ++k) columns[k] = g_viewMask + (x0 + k + ox) % kViewWidth * kViewHeight;
-            for (int y0 = 0; y0 < kViewHeight; y0 += kBlock) {
+            for (int y0 = r.y0 / kBlock * kBlock; y0 < yEnd; y0 += kBlock) {
                 int my = (y0 + oy) % kViewHeight;
                 uint8_t levels[kBlock][kBlock];
                 if (my + kBlock <= kViewHeight) {
@@ -179,8 +252,10 @@ struct ViewPass {
                     for (int j = 0; j < kBlock; ++j)
                         for (int k = 0; k < kBlock; ++k) levels[j][k] = columns[k][(my + j) % kViewHeight];
                 }
-                uint16_t* p = g_terrainBits + static_cast<ptrdiff_t>(y0) * g_backBufferPitchPixels + x0;
-                for (int j = 0; j < kBlock; ++j, p += g_backBufferPitchPixels) ShadePixels<Fmt>(p, levels[j], kBlock);
+                int k0 = std::max(r.x0 - x0, 0), k1 = std::min(r.x1 - x0, kBlock);
+                int j1 = std::min(r.y1 - y0, kBlock);
+                for (int j = std::max(r.y0 - y0, 0); j < j1; ++j)
+                    ShadePixels<Fmt>(CacheRow(bits, y0 + j) + x0 + k0, levels[j] + k0, k1 - k0);
             }
         }
     }

@@ -12,7 +12,9 @@
 // the per-frame cursor and pending order in a ViewInput.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "render/player_colours.h"
 #include "render/terrain.h"
@@ -38,6 +40,19 @@ constexpr uint32_t kDrawQueueCapacity = 1024;
 constexpr uint32_t kPlaceQueueCapacity = 4096;
 constexpr uint16_t kFeatureEntry = 0x8000;
 
+// Everything a terrain cache picture depends on but the view's place (the
+// turned view's shading counts from the play area's far edges).
+struct TerrainCacheKey {
+    const uint16_t* cache = nullptr;
+    const uint16_t* tiles = nullptr;
+    const Grp* cliffSprite = nullptr;
+    const Palette* cliffPalette = nullptr;
+    uint16_t playMaxX = 0, playMaxY = 0;
+    int32_t pitchPixels = 0;
+    uint8_t turned = 0, shaded = 0, is555 = 0;
+    bool operator==(const TerrainCacheKey&) const = default;
+};
+
 struct MapView {
     MapView();
 
@@ -59,6 +74,16 @@ struct MapView {
     // The cache surface last cleared whole; a new one is cleared before use,
     // since the rows under the panel show through the toolbar.
     const uint16_t* clearedCache = nullptr;
+    // What the cache was last built for. A view that only moved by less
+    // than its size moves the cache's pixels with it and builds just the
+    // uncovered edges, in `edge` (a scratch of the cache's view rows), since
+    // every cache pixel, shading too, depends only on the map pixel it
+    // shows. The scratch is left uncleared: only the pixels an edge writes
+    // are read, so its pages are first touched where the edges fall.
+    TerrainCacheKey built = {};
+    int32_t builtX = 0, builtY = 0;
+    std::unique_ptr<uint16_t[]> edge;
+    size_t edgePixels = 0;
 };
 
 // What the view takes from the game's input step each frame (the software

@@ -70,6 +70,24 @@ inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
     for (; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
 }
 
+// n pixels from p shaded in place to one level (at most 31), those only
+// whose key (keys[0..n-1]) equals `match`; the others are left as they are.
+template <class Fmt>
+inline void ShadeMatchingPixels(uint16_t* p, const uint16_t* keys, uint16_t match, uint32_t level, int n) {
+    int i = 0;
+#if QVR_PIXELS_SSE2
+    const __m128i k = _mm_set1_epi16(static_cast<short>(level)), m = _mm_set1_epi16(static_cast<short>(match));
+    for (; i + 8 <= n; i += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + i);
+        const __m128i c = _mm_loadu_si128(at);
+        const __m128i hit = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i)), m);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(hit, ShadeEight<Fmt>(c, k)), _mm_andnot_si128(hit, c)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (keys[i] == match) p[i] = ShadePixel<Fmt>(p[i], level);
+}
+
 // A 16 x 16 block of levels stored column by column, turned into rows:
 // out[j][k] = columns[k][row + j].
 inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[16][16]) {

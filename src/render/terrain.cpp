@@ -40,14 +40,19 @@ static void CopySpan(uint16_t* dst, const uint16_t* src, int n) {
 
 // Each run of a cache row over one cell is one tile row: from tile column u
 // rightwards in the normal view; in the turned view from the turned tile's
-// column 31 - u, the map running leftwards.
+// column 31 - u, the map running leftwards. Only the run's pixels inside
+// `part` are copied.
 template <bool Turned>
-static void CopyTiles(const uint16_t* tiles) {
+static void CopyTiles(const uint16_t* tiles, const CacheRect& part) {
     if (!g_terrainBits || !tiles) return;
     ForEachViewSpan<Turned>([&](int py, int px, int n, int col, int row, int u, int v) {
-        uint16_t* dst = g_terrainBits + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels + px;
+        if (py < part.y0 || py >= part.y1) return;
+        int from = std::max(px, part.x0), to = std::min(px + n, part.x1);
+        if (from >= to) return;
+        u += Turned ? px - from : from - px;
+        uint16_t* dst = g_terrainBits + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels + from;
         const uint16_t* src = TileRow(tiles, col, row, Turned ? kCellPixels - 1 - v : v);
-        CopySpan(dst, src ? src + (Turned ? kCellPixels - 1 - u : u) : nullptr, n);
+        CopySpan(dst, src ? src + (Turned ? kCellPixels - 1 - u : u) : nullptr, to - from);
     });
 }
 
@@ -57,9 +62,7 @@ static uint32_t CliffAt(int col, int row) {
     return f >= kCliffFirst && f <= kCliffLast ? f : 0;
 }
 
-void DrawTerrain(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
-                 const Palette* cliffPalette) {
-    CopyTiles<false>(tiles);
+static void DrawCliffs(const VisibleCells& cells, const Grp* cliffSprite, const Palette* cliffPalette) {
     for (int r = cells.minY; r <= cells.maxY; ++r) {
         for (int c = cells.maxX; c >= cells.minX; --c) {
             if (uint32_t f = CliffAt(c, r))
@@ -68,9 +71,7 @@ void DrawTerrain(const uint16_t* tiles, const VisibleCells& cells, const Grp* cl
     }
 }
 
-void DrawTerrainRotated(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
-                        const Palette* cliffPalette) {
-    CopyTiles<true>(tiles);
+static void DrawCliffsRotated(const VisibleCells& cells, const Grp* cliffSprite, const Palette* cliffPalette) {
     // Mirrored about the view's centre once the blitter takes off the view.
     int turnX = 2 * g_viewX + kViewWidth, turnY = 2 * g_viewY + kViewHeight;
     for (int r = cells.maxY; r >= cells.minY; --r) {
@@ -82,6 +83,22 @@ void DrawTerrainRotated(const uint16_t* tiles, const VisibleCells& cells, const 
             }
         }
     }
+}
+
+void DrawTerrainParts(bool turned, const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
+                      const Palette* cliffPalette, const CacheRect* parts, int count) {
+    for (int i = 0; i < count; ++i) turned ? CopyTiles<true>(tiles, parts[i]) : CopyTiles<false>(tiles, parts[i]);
+    (turned ? DrawCliffsRotated : DrawCliffs)(cells, cliffSprite, cliffPalette);
+}
+
+void DrawTerrain(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
+                 const Palette* cliffPalette) {
+    DrawTerrainParts(false, tiles, cells, cliffSprite, cliffPalette, &kWholeView, 1);
+}
+
+void DrawTerrainRotated(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
+                        const Palette* cliffPalette) {
+    DrawTerrainParts(true, tiles, cells, cliffSprite, cliffPalette, &kWholeView, 1);
 }
 
 void RotateTiles(uint16_t* tiles) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "shell/loaders.h"  // kViewWidth, kViewHeight
 #include "shell/sprite.h"
 #include "world/map.h"
 
@@ -31,6 +32,12 @@ constexpr uint32_t kCliffFirst = 200;
 constexpr uint32_t kCliffLast = 219;
 extern const uint8_t g_cliffRotation[kCliffLast - kCliffFirst + 1];
 
+// Cache pixels x0 <= px < x1, y0 <= py < y1.
+struct CacheRect {
+    int32_t x0, y0, x1, y1;
+};
+constexpr CacheRect kWholeView = {0, 0, kViewWidth, kViewHeight};
+
 // Rebuilds the terrain cache (g_terrainBits) for the view at (g_viewX,
 // g_viewY): cache pixel (px, py) shows map pixel (g_viewX + px, g_viewY +
 // py). The cliff pieces of the visible cells are drawn with the plain
@@ -41,6 +48,11 @@ void DrawTerrain(const uint16_t* tiles, const VisibleCells& cells, const Grp* cl
 // (g_viewX + 799 - px, g_viewY + 447 - py), from a turned store.
 void DrawTerrainRotated(const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
                         const Palette* cliffPalette);
+// The same with the tiles copied only inside the `count` rectangles (the
+// cliff pieces are drawn whole, since they reach over their cells): a
+// scrolled cache draws only what the scroll uncovered.
+void DrawTerrainParts(bool turned, const uint16_t* tiles, const VisibleCells& cells, const Grp* cliffSprite,
+                      const Palette* cliffPalette, const CacheRect* parts, int count);
 
 // Turns every tile in use by 180 degrees in place; twice restores them.
 void RotateTiles(uint16_t* tiles);

@@ -201,15 +201,6 @@ void Player::UpdateFog(int minCol, int minRow, int maxCol, int maxRow) {
 
 static bool AtLeastExplored(const MapCell& cell) { return cell.fog() >= FOG_EXPLORED; }
 
-// FogNeighbourMask at explored for a cell whose eight neighbours all lie in
-// the grid, read straight from the rows above, of and below the cell.
-static uint32_t InnerEdgeMask(const MapCell* above, const MapCell* here, const MapCell* below) {
-    return uint32_t(AtLeastExplored(above[0])) | uint32_t(AtLeastExplored(above[1])) << 1 |
-           uint32_t(AtLeastExplored(here[1])) << 2 | uint32_t(AtLeastExplored(below[1])) << 3 |
-           uint32_t(AtLeastExplored(below[0])) << 4 | uint32_t(AtLeastExplored(below[-1])) << 5 |
-           uint32_t(AtLeastExplored(here[-1])) << 6 | uint32_t(AtLeastExplored(above[-1])) << 7;
-}
-
 // The edge pass works on bit rows: bit i of a row says whether the cell in
 // column `first + i` is at least explored (cells outside the grid are not).
 // Only a cell below explored with such a neighbour can take a shape; the
@@ -265,7 +256,7 @@ static void ShapeRow(int row, int first, int count, const uint64_t* above, uint6
             if (i < 1 || i > count - 2) continue;  // the columns beside the bounds
             const int c = first + i;
             const uint32_t mask = innerRow && c > 0 && c < kMapColumns - 1
-                                      ? InnerEdgeMask(&map[row - 1][c], &cells[c], &map[row + 1][c])
+                                      ? InnerNeighbourMask<FOG_EXPLORED>(&map[row - 1][c], &cells[c], &map[row + 1][c])
                                       : FogNeighbourMask(c, row, FOG_EXPLORED);
             if (mask == 0) continue;
             const uint32_t level = g_fogEdgeTable[mask];
@@ -281,7 +272,7 @@ static void ShapeRow(int row, int first, int count, const uint64_t* above, uint6
 void ShapeFogEdges(int minCol, int minRow, int maxCol, int maxRow) {
     if (!ClipToGrid(&minCol, &minRow, &maxCol, &maxRow)) return;
     // The bounds and one column on each side.
-    const int first = minCol - 1, count = maxCol - minCol + 3, words = (count + 63) / 64;
+    const int first = minCol - 1, count = maxCol - minCol + 3;
     uint64_t rows[3][(kMapColumns + 2 + 63) / 64];
     uint64_t* above = rows[0];
     uint64_t* here = rows[1];

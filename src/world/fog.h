@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "world/map.h"
+
 namespace qvr {
 
 enum : uint32_t {
@@ -59,6 +61,16 @@ void UpdateFogOnMoveAt(int col, int row, uint32_t view);
 // The mask of the neighbours of (col, row) whose fog is at least
 // `minLevel`; cells outside the grid count as clear.
 uint32_t FogNeighbourMask(int col, int row, uint32_t minLevel);
+
+// The same for a cell whose eight neighbours all lie in the grid, read
+// straight from the rows above, of and below it, each pointing at the
+// cell's column.
+template <uint32_t MinLevel>
+inline uint32_t InnerNeighbourMask(const MapCell* above, const MapCell* here, const MapCell* below) {
+    auto at = [](const MapCell& cell) { return uint32_t(cell.fog() >= MinLevel); };
+    return at(above[0]) | at(above[1]) << 1 | at(here[1]) << 2 | at(below[1]) << 3 | at(below[0]) << 4 |
+           at(below[-1]) << 5 | at(here[-1]) << 6 | at(above[-1]) << 7;
+}
 
 // The inner-edge pass over inclusive cell bounds, row by row and left to
 // right in place: a cell below 15 with explored or unexplored neighbours

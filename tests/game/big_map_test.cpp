@@ -162,6 +162,26 @@ TEST_P(BigMapTest, TheSelectedAndTheHoveredRegionAreDarkenedOnce) {
     EXPECT_EQ(ScreenPixel(250, 250), White());  // the column repaired
 }
 
+// Over a picture of many colours the darkened regions are the picture
+// through the shade table at level 26, pixel for pixel, and the rest is
+// the picture itself.
+TEST_P(BigMapTest, DarkenedRegionsAreThePictureThroughTheShadeTable) {
+    WriteBmp(data / "maps/map1/map1.bmp", 800, 600,
+             [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFF; });
+    FrameAt(350, 150);  // hovering red, blue selected
+    ASSERT_EQ(Picker().hovered, 1);
+    ASSERT_NE(Picker().pictureSurface, nullptr);
+    Surface* picture = Picker().pictureSurface;
+    for (int y = 40; y < 210; ++y) {
+        for (int x = 90; x < 410; ++x) {
+            const uint16_t plain = PixelAt(picture, x, y);
+            const uint32_t mask = MaskPixel(x, y);
+            const bool dark = mask == kBlue || mask == kRed;
+            ASSERT_EQ(BackPixel(x, y), dark ? g_colourShadeTable[plain * 32u + 26] : plain) << x << "," << y;
+        }
+    }
+}
+
 TEST_P(BigMapTest, TheCursorIsCutAtTheLeftEdge) {
     WriteBmp(data / "cursor.bmp", 32, 352, GreyColumnPixel);
     g_cursorSurface = DDLoadBitmap(g_directDraw, "cursor.bmp", 0, 0);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/fog_reference.h"
 #include "support/world.h"
 #include "world/fog.h"
 #include "render/pixel.h"
@@ -120,6 +121,29 @@ TEST(SmoothFogEdges, OuterAndInnerEdges) {
     EXPECT_EQ(map[8][5].fog(), 8u);
     EXPECT_EQ(map[12][12].fog(), 15u);
     EXPECT_EQ(map[5][6].fog(), 31u);
+}
+
+// Random fog of every level, in view ranges inside the map, over its
+// first and last rows and columns and beyond them: the smoothed levels are
+// those of the plain passes, cell for cell.
+TEST(SmoothFogEdges, EveryLevelAsThePlainPassesLeaveIt) {
+    ResetWorld();
+    const VisibleCells cases[] = {{0, 0, 28, 17},   {-3, -3, 28, 17},          {100, 50, 131, 67},
+                                  {996, 780, 1024, 800}, {1000, 5, 1027, 30}, {3, 790, 34, 803}};
+    uint32_t seed = 300;
+    for (const VisibleCells& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minX << "," << c.minY << " .. " << c.maxX << "," << c.maxY);
+        for (int r = 0; r < kMapRows; ++r)
+            for (int col = 0; col < kMapColumns; ++col) map[r][col].setFog(uint32_t(NextRandom(seed) % 32));
+        std::vector<MapCell> before(&map[0][0], &map[0][0] + kMapRows * kMapColumns);
+        test::ReferenceSmoothFogEdges(c.minX, c.minY, c.maxX, c.maxY);
+        std::vector<MapCell> want(&map[0][0], &map[0][0] + kMapRows * kMapColumns);
+        std::copy(before.begin(), before.end(), &map[0][0]);
+        SmoothFogEdges(c);
+        for (int r = 0; r < kMapRows; ++r)
+            for (int col = 0; col < kMapColumns; ++col)
+                ASSERT_EQ(map[r][col].fog(), want[size_t(r) * kMapColumns + col].fog()) << col << "," << r;
+    }
 }
 
 }  // namespace

@@ -496,6 +496,70 @@ TEST_F(MapViewTerrain, EveryColourShadedAsTheTableSays) {
     g_playMaxX = g_playMaxY = 0;
 }
 
+// A view scrolled step by step shows, byte for byte, what a cache built
+// afresh at each place shows: tiles of every colour, cliff pieces reaching
+// over their cells' edges, the mask wrapping both ways, near the map's
+// edges too, in both formats and both views. The fresh picture is drawn
+// by a second view into a cache of its own.
+TEST_F(MapViewTerrain, AScrolledViewShowsWhatAFreshCacheShows) {
+    for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = uint16_t(i * 2654435761u >> 11);
+    for (int r = 0; r < 80; ++r)
+        for (int c = 0; c < 100; ++c) map[r][c].setTile(uint32_t(r * 100 + c) * 7u % kTilesInUse);
+    for (int r = 0; r < 80; r += 3)
+        for (int c = r % 4; c < 100; c += 5) map[r][c].setFeature(kCliffFirst + uint32_t(r + c) % 20);
+    // Cliff piece f: 70 x 50 pixels of palette colours, hot spot inside.
+    std::vector<SpriteFrameImage> pieces;
+    for (int f = 0; f < 20; ++f) {
+        SpriteFrameImage piece{0, 0, 70, 50, {}};
+        for (int p = 0; p < 70 * 50; ++p)
+            piece.pixels.push_back(p % 11 == 0 ? kClearPixel : SpritePixel(kRunPalette, uint8_t(f * 11 + p % 13)));
+        pieces.push_back(piece);
+    }
+    std::vector<uint8_t> cliffs = EncodeGrp(70, 50, 35, 40, pieces);
+    view.cliffSprite = Sprite(cliffs);
+    view.cliffPalette = &objectPalette;
+    view.shadingOn = 1;
+    g_playMaxX = 3200;
+    g_playMaxY = 2560;
+    MapView fresh;
+    fresh.tiles = view.tiles;
+    fresh.cliffSprite = view.cliffSprite;
+    fresh.cliffPalette = view.cliffPalette;
+    std::vector<uint16_t> freshCache(cache.size());
+    // The view's places in turn: whole cells, odd steps, steps of a view
+    // and more, back to the map's top-left corner.
+    const int places[][2] = {{640, 400}, {672, 400}, {672, 432}, {640, 432}, {633, 419}, {380, 520}, {1179, 520},
+                             {1179, 73},  {1978, 73},  {1000, 1000}, {999, 999}, {1005, 990}, {24, 20},  {0, 0},
+                             {16, 0},     {16, 448}, {2400, 2112}, {2399, 2110}, {2300, 2000}};
+    for (bool is555 : {false, true}) {
+        g_is555 = is555;
+        BuildShadeTables();
+        for (bool turned : {false, true}) {
+            view.terrainDirty = 1;
+            for (const auto& place : places) {
+                SCOPED_TRACE(testing::Message() << (is555 ? "555" : "565") << (turned ? " turned " : " ") << place[0]
+                                                << "," << place[1]);
+                g_viewX = uint16_t(place[0]);
+                g_viewY = uint16_t(place[1]);
+                view.fullRedraw = 1;
+                turned ? DrawTurned() : Draw();
+                std::vector<uint16_t> scrolled = Screen();
+                g_terrainBits = freshCache.data();
+                fresh.terrainDirty = 1;
+                turned ? DrawViewRotated(fresh, input) : DrawView(fresh, input);
+                g_terrainBits = cache.data();
+                std::vector<uint16_t> want = Screen();
+                auto diff = std::mismatch(scrolled.begin(), scrolled.end(), want.begin());
+                ASSERT_TRUE(diff.first == scrolled.end()) << "pixel " << (diff.first - scrolled.begin()) % kScreenWidth
+                                                          << "," << (diff.first - scrolled.begin()) / kScreenWidth;
+            }
+        }
+    }
+    g_is555 = 0;
+    BuildShadeTables();
+    g_playMaxX = g_playMaxY = 0;
+}
+
 TEST_F(MapViewTerrain, TurningTwiceRestoresTheStoreAndTheView) {
     for (size_t i = 0; i < tiles.size(); ++i) tiles[i] = uint16_t(i * 2654435761u >> 13);
     std::vector<uint16_t> store = tiles;
