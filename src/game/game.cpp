@@ -13,6 +13,7 @@
 #include "game/game_sound.h"
 #include "game/selection.h"
 #include "lisp/lisp.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "render/player_colours.h"
 #include "render/view.h"
@@ -178,6 +179,9 @@ void Game::ResetForStart() {
 }
 
 void Game::StartGame() {
+    // The tile set and the sprites are most of the bytes the start reads:
+    // from a cold cache the disk reads them while the start decodes.
+    ReadAheadFolder("data\\graphics");
     // Fog on, with its shapes.
     g_fogEnabled = 1;
     LoadFogTables("Data\\graphics\\fogtiles.raw");

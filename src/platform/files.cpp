@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace qvr {
 
@@ -80,6 +82,18 @@ bool IsFolder(const std::string& path) {
 
 FILE* OpenGameFile(const char* gamePath, const char* mode) {
     return std::fopen(ResolvePath(gamePath).c_str(), mode);
+}
+
+void ReadAheadFolder(const char* gamePath) {
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(ResolvePath(gamePath), error), end;
+    for (; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        int fd = open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        close(fd);
+    }
 }
 
 static bool WriteAll(int fd, const void* data, size_t size) {

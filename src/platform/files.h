@@ -26,6 +26,12 @@ bool IsFolder(const std::string& path);
 // fopen of a resolved game path.
 FILE* OpenGameFile(const char* gamePath, const char* mode);
 
+// Asks the kernel to start reading every file under the game folder into
+// the page cache, so that the reads that follow find their bytes there
+// instead of waiting on the disk one file at a time. Only a hint: a missing
+// folder or a file that cannot be opened is passed over.
+void ReadAheadFolder(const char* gamePath);
+
 // Replaces the file at the host path `path` with `size` bytes so that a
 // reader sees either the old file or the whole new one, never a part:
 // the bytes go to a new file made beside it (never through a link or an

@@ -37,6 +37,23 @@ TEST(Resolver, MatchesEachComponentWithoutRegardToCase) {
     SetDataRoot("");
 }
 
+// Reading ahead is a hint: whatever the folder holds, or if it is not a
+// folder at all, it returns and leaves every file as it was (a link back to
+// its own folder is not walked round and round).
+TEST(ReadAheadFolder, PassesOverWhatItCannotRead) {
+    TempFolder root;
+    std::filesystem::create_directories(root / "Data/Graphics/Units");
+    std::ofstream(root / "Data/Graphics/Units/Peon.spr") << "sprite";
+    std::filesystem::create_symlink(root / "Data/Graphics", root / "Data/Graphics/Units/Again");
+    std::filesystem::create_symlink(root / "gone", root / "Data/Graphics/Dangling");
+    SetDataRoot(root.path());
+    for (const char* path : {"data\\graphics", "data\\graphics\\units\\peon.spr", "data\\missing", ""})
+        ReadAheadFolder(path);
+    std::ifstream in(root / "Data/Graphics/Units/Peon.spr");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "sprite");
+    SetDataRoot("");
+}
+
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
