@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/random.h"
+#include "support/path_cases.h"
 #include "world/path.h"
 #include "world_fixture.h"
 
@@ -540,6 +541,15 @@ void Fold(uint32_t* sum, uint32_t v) {
     for (int i = 0; i < 4; ++i) *sum = (*sum ^ ((v >> (8 * i)) & 0xff)) * 16777619u;
 }
 
+// The goal used, the results, the counts and the route of the last search.
+void FoldSearch(uint32_t* sum, const WaypointStack& path) {
+    const PathFinder& p = g_pathFinder;
+    for (uint32_t v : {uint32_t{p.goalX}, uint32_t{p.goalY}, p.found, p.complete, p.pathNodes, p.nodeCounter,
+                       p.propagated, path.count, uint32_t{path.truncated}})
+        Fold(sum, v);
+    for (uint32_t i = 0; i < path.count; ++i) Fold(sum, path.points[i].x | uint32_t{path.points[i].y} << 16);
+}
+
 void LayWalls(uint32_t* state, int count) {
     for (int k = 0; k < count; ++k) {
         const int x = 20 + NextRandom(*state) % (kMapColumns - 200);
@@ -596,13 +606,50 @@ TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
             } else {
                 g_pathFinder.FindPathDefault(&path);
             }
-            const PathFinder& p = g_pathFinder;
-            for (uint32_t v : {uint32_t{p.goalX}, uint32_t{p.goalY}, p.found, p.complete, p.pathNodes, p.nodeCounter,
-                               p.propagated, path.count, uint32_t{path.truncated}})
-                Fold(&sum, v);
-            for (uint32_t i = 0; i < path.count; ++i) Fold(&sum, path.points[i].x | uint32_t{path.points[i].y} << 16);
+            FoldSearch(&sum, path);
         }
         EXPECT_EQ(sum, m.sum) << m.name << ": 0x" << std::hex << sum;
+    }
+}
+
+// The searches that cost most, on the full-size map blocked at random that
+// the benchmarks time: most run into the bounds (a cut-off goal behind more
+// obstacles than the trace records, a cup, a long wall), so the partial
+// routes, the cost propagation and the order in which it improves nodes all
+// show in the sums, which were taken before the search's nodes, neighbour
+// loop and propagation were laid out for speed.
+TEST_F(PathTest, WorstCaseSearchesKeepTheirChecksums) {
+    const struct {
+        WorstCase which;
+        const char* name;
+        uint32_t sum;
+    } cases[] = {
+        {kCutOff, "goal cut off", 0xd844f59e},
+        {kRing, "goal in a ring", 0xb6465325},
+        {kCup, "goal in a cup", 0xd25703f9},
+        {kLongWall, "long wall", 0x3e1fcf10},
+    };
+    for (const auto& c : cases) {
+        FillRandomPathMap(2024, 30);
+        const std::vector<PathQuery> queries = LayWorstCase(c.which);
+        Srand(300);
+        uint32_t sum = 2166136261u;
+        WaypointStack path(800);
+        for (const PathQuery& q : queries)
+            for (const uint8_t direction : {uint8_t{0}, uint8_t{DIR_RIGHT}}) {
+                path.Clear();
+                g_pathFinder.startX = static_cast<uint16_t>(q.sx);
+                g_pathFinder.startY = static_cast<uint16_t>(q.sy);
+                g_pathFinder.goalX = static_cast<uint16_t>(q.gx);
+                g_pathFinder.goalY = static_cast<uint16_t>(q.gy);
+                if (direction) {
+                    g_pathFinder.FindPathDirected(&path, direction);
+                } else {
+                    g_pathFinder.FindPathDefault(&path);
+                }
+                FoldSearch(&sum, path);
+            }
+        EXPECT_EQ(sum, c.sum) << c.name << ": 0x" << std::hex << sum;
     }
 }
 
