@@ -379,7 +379,9 @@ int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, uint8_t
     node.y = static_cast<uint16_t>(y);
     const int32_t n = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(node);
-    cells_[static_cast<size_t>(y) * kMapColumns + x] = CellState{stamp_, n, g, 0, parentStep, 0, direction};
+    const size_t cell = static_cast<size_t>(y) * kMapColumns + x;
+    cells_[cell] = CellState{n, g, 0, parentStep, 0, direction};
+    seen_[cell] = stamp_;
     return n;
 }
 
@@ -574,11 +576,11 @@ void PathFinder::Expand(int32_t n) {
         const Step& step = kExpandOrder[k];
         const uint32_t g = g0 + step.cost;
         const uint32_t next = cell + kCellSteps[k];
-        const CellState& other = cells_[next];
-        if (other.stamp != stamp_) {
+        if (seen_[next] != stamp_) {
             InsertOpen(NewNode(x + step.dx, y + step.dy, g, step.code, static_cast<uint8_t>(k)));
             continue;
         }
+        const CellState& other = cells_[next];
         if (g >= other.g) continue;
         const bool closed = other.closed;
         Improve(next, g, k);
@@ -587,23 +589,31 @@ void PathFinder::Expand(int32_t n) {
 }
 
 // Carries an improved cost to the children of a node, and on through every
-// child it improves, last improved first.
+// child it improves, last improved first. The stack grows by hand: a node
+// can be improved more than once in one propagation, so its depth has no
+// bound worth reserving.
 void PathFinder::Propagate(uint32_t improved) {
-    stack_.clear();
-    stack_.push_back(improved);
+    if (stack_.size() < 64) stack_.resize(64);
+    uint32_t* stack = stack_.data();
+    size_t top = 0;
+    stack[top++] = improved;
     uint32_t count = 0;
-    while (!stack_.empty()) {
-        const uint32_t p = stack_.back();
-        stack_.pop_back();
+    while (top != 0) {
+        const uint32_t p = stack[--top];
         const uint32_t parentG = cells_[p].g;
-        for (uint32_t children = cells_[p].children; children != 0; children &= children - 1) {
-            const int k = __builtin_ctz(children);
+        const uint32_t children = cells_[p].children;
+        if (top + 8 > stack_.size()) {
+            stack_.resize(2 * stack_.size());
+            stack = stack_.data();
+        }
+        for (int k = 0; k < 8; ++k) {
+            if (!(children >> k & 1)) continue;
             const uint32_t c = p + kCellSteps[k];
             const uint32_t g = parentG + kExpandOrder[k].cost;
             if (g >= cells_[c].g) continue;
             Improve(c, g, k);
             ++count;
-            stack_.push_back(c);
+            stack[top++] = c;
         }
     }
     propagated += count;
@@ -639,8 +649,9 @@ void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
 }
 
 void PathFinder::Search(WaypointStack* path) {
-    if (cells_.empty() || ++stamp_ == 0) {
-        cells_.assign(static_cast<size_t>(kMapRows) * kMapColumns, CellState{});
+    if (cells_.empty()) cells_.resize(static_cast<size_t>(kMapRows) * kMapColumns);
+    if (seen_.empty() || ++stamp_ == 0) {
+        seen_.assign(static_cast<size_t>(kMapRows) * kMapColumns, 0);
         stamp_ = 1;
     }
     if (runOfKey_.empty()) runOfKey_.assign(kKeyRange, -1);

@@ -193,14 +193,15 @@ private:
     void BuildPath(int32_t last, WaypointStack* path);
 
     std::vector<Node> nodes_;
-    // The search's state of a cell that has a node: valid when its stamp is
-    // the search's, so no per-cell state is cleared between searches. The
-    // node's children are the neighbours it expanded, in expansion order,
-    // as bits of that order; its parent is the cell its last best step came
-    // from, as that step's index in the order.
+    // The search's state of a cell that has a node, valid when the cell's
+    // byte in `seen_` is the search's stamp: no per-cell state is cleared
+    // between searches, and the bytes of the cells round the frontier,
+    // which every expansion asks about, take few cache lines. The node's
+    // children are the neighbours it expanded, in expansion order, as bits
+    // of that order; its parent is the cell its last best step came from,
+    // as that step's index in the order.
     static constexpr uint8_t kNoStep = 0xff;
     struct CellState {
-        uint32_t stamp;
         int32_t node;
         uint32_t g;
         uint8_t children;
@@ -208,9 +209,10 @@ private:
         uint8_t closed;
         uint8_t direction;  // code of the step that created the node
     };
-    static_assert(sizeof(CellState) == 16);
+    static_assert(sizeof(CellState) == 12);
     std::vector<CellState> cells_;
-    uint32_t stamp_;
+    std::vector<uint8_t> seen_;
+    uint8_t stamp_;
     // Which kinds of cell are free for the search, by the cell bits from the
     // idle-unit bit to the layer.
     uint64_t freeKinds_[4];
