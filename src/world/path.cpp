@@ -596,21 +596,23 @@ void PathFinder::Propagate(uint32_t improved) {
     if (stack_.size() < 64) stack_.resize(64);
     uint32_t* stack = stack_.data();
     size_t top = 0;
+    const CellState* const cells = cells_.data();
     stack[top++] = improved;
     uint32_t count = 0;
     while (top != 0) {
         const uint32_t p = stack[--top];
-        const uint32_t parentG = cells_[p].g;
-        const uint32_t children = cells_[p].children;
+        const CellState* const parent = cells + p;
+        const uint32_t parentG = parent->g;
+        const uint32_t children = parent->children;
         if (top + 8 > stack_.size()) {
             stack_.resize(2 * stack_.size());
             stack = stack_.data();
         }
         for (int k = 0; k < 8; ++k) {
             if (!(children >> k & 1)) continue;
-            const uint32_t c = p + kCellSteps[k];
             const uint32_t g = parentG + kExpandOrder[k].cost;
-            if (g >= cells_[c].g) continue;
+            if (g >= parent[kCellSteps[k]].g) continue;
+            const uint32_t c = p + kCellSteps[k];
             Improve(c, g, k);
             ++count;
             stack[top++] = c;
