@@ -482,45 +482,57 @@ private:
     std::vector<std::unique_ptr<Node>> pool_;
 };
 
+// Random maps of 48 x 48 cells in the grid's first corner and in its last,
+// where the neighbours of the edge cells lie beyond the grid.
 TEST_F(PathTest, RoutesEqualTheDescribedSearchOnRandomMaps) {
     uint32_t state = 12345;
     int compared = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        ResetWorld();
-        OpenMap(48, 48);
-        const int density = 10 + NextRandom(state) % 35;
-        for (int r = 0; r < 48; ++r)
-            for (int c = 0; c < 48; ++c)
-                if (NextRandom(state) % 100 < density) Block(c, r);
-        const int sx = NextRandom(state) % 48, sy = NextRandom(state) % 48;
-        const int gx = NextRandom(state) % 48, gy = NextRandom(state) % 48;
-        map[sy][sx].setLayer(LAYER_GROUND);
-        map[gy][gx].setLayer(LAYER_GROUND);
-        const uint8_t direction = trial % 4 == 0 ? static_cast<uint8_t>(1 + 2 * (NextRandom(state) % 8)) : 0;
+    struct Corner {
+        int x, y;
+    };
+    for (const Corner o : {Corner{0, 0}, Corner{kMapColumns - 48, kMapRows - 48}})
+        for (int trial = 0; trial < 300; ++trial) {
+            ResetWorld();
+            g_mapWidth = o.x + 48;
+            g_mapHeight = o.y + 48;
+            OpenGround(o.x, o.y, o.x + 47, o.y + 47);
+            // Free ground at the grid's other side, out of reach: a step
+            // across the edge that wrapped round a row would find it.
+            const int far = o.x == 0 ? kMapColumns - 2 : 0;
+            OpenGround(far, o.y, far + 1, o.y + 47);
+            const int density = 10 + NextRandom(state) % 35;
+            for (int r = 0; r < 48; ++r)
+                for (int c = 0; c < 48; ++c)
+                    if (NextRandom(state) % 100 < density) Block(o.x + c, o.y + r);
+            const int sx = o.x + NextRandom(state) % 48, sy = o.y + NextRandom(state) % 48;
+            const int gx = o.x + NextRandom(state) % 48, gy = o.y + NextRandom(state) % 48;
+            map[sy][sx].setLayer(LAYER_GROUND);
+            map[gy][gx].setLayer(LAYER_GROUND);
+            const uint8_t direction = trial % 4 == 0 ? static_cast<uint8_t>(1 + 2 * (NextRandom(state) % 8)) : 0;
 
-        WaypointStack path(800);
-        g_pathFinder.startX = static_cast<uint16_t>(sx);
-        g_pathFinder.startY = static_cast<uint16_t>(sy);
-        g_pathFinder.goalX = static_cast<uint16_t>(gx);
-        g_pathFinder.goalY = static_cast<uint16_t>(gy);
-        g_pathFinder.startDirection = direction;
-        g_pathFinder.layer = 0;
-        g_pathFinder.clearance = 1;
-        g_pathFinder.FindPath(&path);
-        if (g_pathFinder.startX == g_pathFinder.goalX && g_pathFinder.startY == g_pathFinder.goalY) continue;
+            WaypointStack path(800);
+            g_pathFinder.startX = static_cast<uint16_t>(sx);
+            g_pathFinder.startY = static_cast<uint16_t>(sy);
+            g_pathFinder.goalX = static_cast<uint16_t>(gx);
+            g_pathFinder.goalY = static_cast<uint16_t>(gy);
+            g_pathFinder.startDirection = direction;
+            g_pathFinder.layer = 0;
+            g_pathFinder.clearance = 1;
+            g_pathFinder.FindPath(&path);
+            if (g_pathFinder.startX == g_pathFinder.goalX && g_pathFinder.startY == g_pathFinder.goalY) continue;
 
-        ReferenceSearch ref;
-        ref.Run(sx, sy, g_pathFinder.goalX, g_pathFinder.goalY, direction);
-        ASSERT_EQ(g_pathFinder.found, ref.found ? 1u : 0u) << trial;
-        ASSERT_EQ(g_pathFinder.nodeCounter, ref.expansions) << trial;
-        if (!ref.found) continue;
-        ASSERT_EQ(g_pathFinder.pathNodes, ref.pathNodes) << trial;
-        ASSERT_EQ(path.count, ref.pushed.size()) << trial;
-        for (uint32_t i = 0; i < path.count; ++i) {
-            ASSERT_TRUE(Is(path.points[i], ref.pushed[i].x, ref.pushed[i].y)) << trial << " point " << i;
+            ReferenceSearch ref;
+            ref.Run(sx, sy, g_pathFinder.goalX, g_pathFinder.goalY, direction);
+            ASSERT_EQ(g_pathFinder.found, ref.found ? 1u : 0u) << o.x << " " << trial;
+            ASSERT_EQ(g_pathFinder.nodeCounter, ref.expansions) << o.x << " " << trial;
+            if (!ref.found) continue;
+            ASSERT_EQ(g_pathFinder.pathNodes, ref.pathNodes) << o.x << " " << trial;
+            ASSERT_EQ(path.count, ref.pushed.size()) << o.x << " " << trial;
+            for (uint32_t i = 0; i < path.count; ++i) {
+                ASSERT_TRUE(Is(path.points[i], ref.pushed[i].x, ref.pushed[i].y)) << o.x << " " << trial << " point " << i;
+            }
+            ++compared;
         }
-        ++compared;
-    }
     EXPECT_GT(compared, 100);
 }
 
