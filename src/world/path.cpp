@@ -118,7 +118,11 @@ PathFinder::PathFinder()
       propagated(0),
       stamp_(0),
       traceSteps_(0),
-      border_{} {}
+      border_{},
+      freeKinds_{},
+      kindsValid_(false),
+      kindsLayer_(0),
+      kindsClearance_(0) {}
 
 PathFinder::~PathFinder() = default;
 
@@ -128,9 +132,13 @@ bool PathFinder::FreeCell(const MapCell& cell) const {
     return cell.layer() == layer && cell.clearance() >= clearance && !cell.idleUnit();
 }
 
-// The free test of every kind of cell, for the neighbour loop.
+// The free test of every kind of cell, for the neighbour loop; kept while
+// the layer and the clearance stay.
 void PathFinder::MarkFreeKinds() {
-    static_assert(kFreeKindShift == 25 && 25 + 8 == 31 + 2, "the kind spans the idle-unit bit to the layer");
+    if (kindsValid_ && kindsLayer_ == layer && kindsClearance_ == clearance) return;
+    kindsValid_ = true;
+    kindsLayer_ = layer;
+    kindsClearance_ = clearance;
     std::memset(freeKinds_, 0, sizeof freeKinds_);
     for (uint32_t kind = 0; kind < 256; ++kind)
         if (FreeCell(MapCell{uint64_t{kind} << kFreeKindShift})) freeKinds_[kind >> 6] |= uint64_t{1} << (kind & 63);

@@ -213,9 +213,6 @@ private:
     std::vector<CellState> cells_;
     std::vector<uint8_t> seen_;
     uint8_t stamp_;
-    // Which kinds of cell are free for the search, by the cell bits from the
-    // idle-unit bit to the layer.
-    uint64_t freeKinds_[4];
     std::vector<uint32_t> stack_;  // cost propagation, of cells
     std::vector<OpenRun> runs_;
     std::vector<int32_t> runOfKey_;  // valid for the keys in openKeys_
@@ -234,6 +231,11 @@ private:
         std::vector<uint32_t> byColumn;    // indices of all cells by column, then order
     };
     ClosedBorder border_;
+    // Which kinds of cell are free, by the cell bits from the idle-unit bit
+    // to the layer, for the layer and clearance they were marked for.
+    uint64_t freeKinds_[4];
+    bool kindsValid_;
+    uint16_t kindsLayer_, kindsClearance_;
 };
 
 extern PathFinder g_pathFinder;
