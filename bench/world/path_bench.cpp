@@ -21,35 +21,22 @@
 #include "world/map_file.h"
 #include "world/path.h"
 
+#include "support/path_cases.h"
+
 #include "timings.h"
 
 namespace qvr {
 namespace {
 
-struct Query {
-    int sx, sy, gx, gy;
-};
-
 enum MapKind { kDefaultMap, kRandomMap };
 
-void SetGround(int c, int r) {
-    map[r][c].setLayer(LAYER_GROUND);
-    map[r][c].setClearance(3);
-}
-void Block(int c, int r) { map[r][c].setLayer(LAYER_BLOCKED); }
-
 bool LoadMap(MapKind kind) {
+    if (kind == kRandomMap) {
+        FillRandomPathMap(2024, 30);
+        return true;
+    }
     std::memset(map, 0, sizeof map);
-    if (kind == kDefaultMap) return LoadMapFile((std::string(QVR_GAME_DIR) + "/maps/map1/demo1.ktw").c_str());
-    g_mapWidth = kMapColumns - 41;
-    g_mapHeight = kMapRows - 41;
-    uint32_t seed = 2024;
-    for (int r = 0; r < kMapRows; ++r)
-        for (int c = 0; c < kMapColumns; ++c) {
-            SetGround(c, r);
-            if (NextRandom(seed) % 100 < 30) Block(c, r);
-        }
-    return true;
+    return LoadMapFile((std::string(QVR_GAME_DIR) + "/maps/map1/demo1.ktw").c_str());
 }
 
 bool Free(int x, int y) {
@@ -59,60 +46,13 @@ bool Free(int x, int y) {
 }
 
 // Pairs of free cells: the goal within `reach` cells of the start.
-std::vector<Query> RandomQueries(int count, int reach, uint32_t seed) {
-    std::vector<Query> out;
+std::vector<PathQuery> RandomQueries(int count, int reach, uint32_t seed) {
+    std::vector<PathQuery> out;
     while (static_cast<int>(out.size()) < count) {
         const int sx = 1 + NextRandom(seed) % (g_mapWidth - 2), sy = 1 + NextRandom(seed) % (g_mapHeight - 2);
         const int gx = std::clamp(sx + static_cast<int>(NextRandom(seed) % (2 * reach + 1)) - reach, 1, g_mapWidth - 2);
         const int gy = std::clamp(sy + static_cast<int>(NextRandom(seed) % (2 * reach + 1)) - reach, 1, g_mapHeight - 2);
         if (Free(sx, sy) && Free(gx, gy) && (sx != gx || sy != gy)) out.push_back({sx, sy, gx, gy});
-    }
-    return out;
-}
-
-// The worst cases, laid on open ground in a box at the map's centre; starts
-// on the box's left, goals on the structure's far side or inside it.
-enum WorstCase { kCutOff, kRing, kCup, kLongWall };
-
-std::vector<Query> LayWorstCase(WorstCase which) {
-    const int w = std::min(360, g_mapWidth - 4), h = std::min(300, g_mapHeight - 4);
-    const int x0 = (g_mapWidth - w) / 2, y0 = (g_mapHeight - h) / 2;
-    for (int r = y0; r < y0 + h; ++r)
-        for (int c = x0; c < x0 + w; ++c) SetGround(c, r);
-    const int cx = x0 + w * 3 / 4, cy = y0 + h / 2;  // the structure's centre
-    const int size = h / 3;
-    std::vector<Query> out;
-    for (int i = 0; i < 8; ++i) {
-        const int sx = x0 + 5 + 3 * i, sy = cy - 20 + 5 * i;
-        out.push_back({sx, sy, cx - 4 + i, cy + 3 - i});
-    }
-    switch (which) {
-        case kCutOff:
-            // A closed ring round the goals and, across every start's row,
-            // more short walls than the trace records.
-            for (int k = 0; k < 55; ++k)
-                for (int r = cy - 25; r <= cy + 25; r += 2) Block(x0 + 40 + 3 * k, r);
-            [[fallthrough]];
-        case kRing:
-            for (int i = -size / 2; i <= size / 2; ++i) {
-                Block(cx + i, cy - size / 2);
-                Block(cx + i, cy + size / 2);
-                Block(cx - size / 2, cy + i);
-                Block(cx + size / 2, cy + i);
-            }
-            break;
-        case kCup:
-            // Open to the right, away from the starts.
-            for (int i = -size / 2; i <= size / 2; ++i) {
-                Block(cx + i, cy - size / 2);
-                Block(cx + i, cy + size / 2);
-                Block(cx - size / 2, cy + i);
-            }
-            break;
-        case kLongWall:
-            // Across the box but for a gap at its bottom; goals behind it.
-            for (int r = y0; r < y0 + h - 3; ++r) Block(cx - size / 2, r);
-            break;
     }
     return out;
 }
@@ -123,7 +63,7 @@ class HeapSearch {
 public:
     uint32_t expansions = 0;
 
-    bool Run(const Query& q) {
+    bool Run(const PathQuery& q) {
         if (g_.empty()) {
             g_.assign(static_cast<size_t>(kMapRows) * kMapColumns, 0);
             stamp_.assign(g_.size(), 0);
@@ -153,7 +93,7 @@ private:
         bool operator>(const Entry& o) const { return f > o.f; }
     };
     template <class Open>
-    void Reach(int x, int y, uint32_t g, const Query& q, Open* open) {
+    void Reach(int x, int y, uint32_t g, const PathQuery& q, Open* open) {
         const uint32_t cell = static_cast<uint32_t>(y) * kMapColumns + static_cast<uint32_t>(x);
         if (stamp_[cell] == search_ && g_[cell] <= g) return;
         stamp_[cell] = search_;
@@ -166,7 +106,7 @@ private:
     uint32_t search_ = 0;
 };
 
-void Run(benchmark::State& state, const std::vector<Query>& queries, double targetUs) {
+void Run(benchmark::State& state, const std::vector<PathQuery>& queries, double targetUs) {
     using Clock = std::chrono::steady_clock;
     WaypointStack path(800);
     HeapSearch peer;
@@ -174,7 +114,7 @@ void Run(benchmark::State& state, const std::vector<Query>& queries, double targ
     double ourNs = 0, peerNs = 0, ourExpansions = 0, peerExpansions = 0, propagated = 0;
     size_t i = 0;
     for (auto _ : state) {
-        const Query& q = queries[i++ % queries.size()];
+        const PathQuery& q = queries[i++ % queries.size()];
         const auto begin = Clock::now();
         path.Clear();
         g_pathFinder.startX = static_cast<uint16_t>(q.sx);

@@ -1,6 +1,7 @@
 #include "world/path.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,10 @@ constexpr Step kExpandOrder[8] = {
     {1, 0, 5, DIR_RIGHT},      {1, 1, 7, DIR_DOWN_RIGHT},  {0, 1, 5, DIR_DOWN},  {-1, 1, 7, DIR_DOWN_LEFT},
 };
 
+// The cell each step of that order reaches, as an offset in the grid.
+constexpr int kCellSteps[8] = {-1, -1 - kMapColumns, -kMapColumns, 1 - kMapColumns,
+                               1,  1 + kMapColumns,  kMapColumns,  -1 + kMapColumns};
+
 // Neighbours tried when a goal cell is not free, from a random index on.
 constexpr int kGoalNeighbours[8][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
@@ -63,11 +68,24 @@ uint32_t Heuristic(int x, int y, int goalX, int goalY) {
     return 32u * static_cast<uint32_t>(dx > dy ? dx : dy);
 }
 
-// With a start direction every step turns by at most 45 degrees.
-bool TurnAllowed(uint8_t from, uint8_t to) {
-    const int turn = (to - from) & 15;
-    return turn == 0 || turn == 2 || turn == 14;
+// With a start direction every step turns by at most 45 degrees: the
+// neighbours, as bits in expansion order, that a node created by a step of
+// each code may try.
+constexpr std::array<uint8_t, 16> TurnMasks() {
+    std::array<uint8_t, 16> masks{};
+    for (int from = 0; from < 16; ++from)
+        for (int k = 0; k < 8; ++k) {
+            const int turn = (kExpandOrder[k].code - from) & 15;
+            if (turn == 0 || turn == 2 || turn == 14) masks[from] |= static_cast<uint8_t>(1 << k);
+        }
+    return masks;
 }
+constexpr std::array<uint8_t, 16> kTurnMasks = TurnMasks();
+
+// The bits of a cell that decide whether it is free: the idle-unit bit,
+// the height, the clearance and the layer.
+constexpr int kFreeKindShift = 25;
+uint32_t FreeKind(const MapCell& cell) { return static_cast<uint32_t>(cell.bits >> kFreeKindShift) & 0xff; }
 
 }  // namespace
 
@@ -100,14 +118,49 @@ PathFinder::PathFinder()
       propagated(0),
       stamp_(0),
       traceSteps_(0),
-      border_{} {}
+      border_{},
+      freeKinds_{},
+      kindsValid_(false),
+      kindsLayer_(0),
+      kindsClearance_(0) {}
 
 PathFinder::~PathFinder() = default;
 
-bool PathFinder::IsFree(int x, int y) const {
-    if (!InGrid(x, y)) return false;
-    const MapCell& cell = map[y][x];
+bool PathFinder::IsFree(int x, int y) const { return InGrid(x, y) && FreeCell(map[y][x]); }
+
+bool PathFinder::FreeCell(const MapCell& cell) const {
     return cell.layer() == layer && cell.clearance() >= clearance && !cell.idleUnit();
+}
+
+// The free test of every kind of cell, for the neighbour loop; kept while
+// the layer and the clearance stay.
+void PathFinder::MarkFreeKinds() {
+    if (kindsValid_ && kindsLayer_ == layer && kindsClearance_ == clearance) return;
+    kindsValid_ = true;
+    kindsLayer_ = layer;
+    kindsClearance_ = clearance;
+    std::memset(freeKinds_, 0, sizeof freeKinds_);
+    for (uint32_t kind = 0; kind < 256; ++kind)
+        if (FreeCell(MapCell{uint64_t{kind} << kFreeKindShift})) freeKinds_[kind >> 6] |= uint64_t{1} << (kind & 63);
+}
+
+// The free neighbours of a cell as bits in expansion order.
+uint32_t PathFinder::FreeNeighbours(int x, int y) const {
+    auto free = [this](const MapCell& cell) {
+        const uint32_t kind = FreeKind(cell);
+        return static_cast<uint32_t>(freeKinds_[kind >> 6] >> (kind & 63)) & 1;
+    };
+    uint32_t mask = 0;
+    if (x > 0 && x < kMapColumns - 1 && y > 0 && y < kMapRows - 1) {
+        const MapCell* cell = &map[y][x];
+        for (int k = 0; k < 8; ++k) mask |= free(cell[kCellSteps[k]]) << k;
+        return mask;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int nx = x + kExpandOrder[k].dx, ny = y + kExpandOrder[k].dy;
+        if (InGrid(nx, ny)) mask |= free(map[ny][nx]) << k;
+    }
+    return mask;
 }
 
 void PathFinder::FindPathDefault(WaypointStack* path) {
@@ -324,27 +377,19 @@ bool PathFinder::GoalReachable() {
     return true;
 }
 
-int32_t PathFinder::NodeAt(int x, int y) const {
-    const CellEntry& entry = cellNode_[static_cast<size_t>(y) * kMapColumns + x];
-    return entry.stamp == stamp_ ? entry.node : -1;
-}
-
-int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent) {
+int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, uint8_t parentStep) {
     Node node;
     node.h = Heuristic(x, y, goalX, goalY);
-    node.g = g;
     node.f = g + node.h;
-    node.x = static_cast<uint16_t>(x);
-    node.y = static_cast<uint16_t>(y);
-    node.direction = direction;
-    node.closed = 0;
-    node.childCount = 0;
-    node.parent = parent;
     node.next = -1;
     node.run = -1;
+    node.x = static_cast<uint16_t>(x);
+    node.y = static_cast<uint16_t>(y);
     const int32_t n = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(node);
-    cellNode_[static_cast<size_t>(y) * kMapColumns + x] = CellEntry{stamp_, n};
+    const size_t cell = static_cast<size_t>(y) * kMapColumns + x;
+    cells_[cell] = CellState{n, g, 0, parentStep, 0, direction};
+    seen_[cell] = stamp_;
     return n;
 }
 
@@ -513,92 +558,118 @@ void PathFinder::Lowered(int32_t n) {
     Recut(n, previous);
 }
 
+// A cell's node has a lower g by the step `step` from its new parent: an
+// open node takes the f that goes with it, keeping its place in the list.
+void PathFinder::Improve(uint32_t cell, uint32_t g, int step) {
+    CellState& state = cells_[cell];
+    state.g = g;
+    state.parentStep = static_cast<uint8_t>(step);
+    if (state.closed) return;
+    Node& node = nodes_[state.node];
+    node.f = node.h + g;
+    Lowered(state.node);
+}
+
 void PathFinder::Expand(int32_t n) {
-    for (const Step& step : kExpandOrder) {
-        const Node& node = nodes_[n];
-        if (startDirection != 0 && !TurnAllowed(node.direction, step.code)) continue;
-        const int x = node.x + step.dx;
-        const int y = node.y + step.dy;
-        if (!IsFree(x, y)) continue;
-        const uint32_t g = node.g + step.cost;
-        int32_t m = NodeAt(x, y);
-        if (m < 0) {
-            m = NewNode(x, y, g, step.code, n);
-            InsertOpen(m);
-            nodes_[n].children[nodes_[n].childCount++] = m;
+    const int x = nodes_[n].x, y = nodes_[n].y;
+    const uint32_t cell = static_cast<uint32_t>(y) * kMapColumns + static_cast<uint32_t>(x);
+    uint32_t tried = FreeNeighbours(x, y);
+    if (startDirection != 0) tried &= kTurnMasks[cells_[cell].direction & 15];
+    cells_[cell].children = static_cast<uint8_t>(tried);
+    // Costs only rise along a propagation, so none reaches back to this
+    // node's own g while it expands.
+    const uint32_t g0 = cells_[cell].g;
+    for (; tried != 0; tried &= tried - 1) {
+        const int k = __builtin_ctz(tried);
+        const Step& step = kExpandOrder[k];
+        const uint32_t g = g0 + step.cost;
+        const uint32_t next = cell + kCellSteps[k];
+        if (seen_[next] != stamp_) {
+            InsertOpen(NewNode(x + step.dx, y + step.dy, g, step.code, static_cast<uint8_t>(k)));
             continue;
         }
-        nodes_[n].children[nodes_[n].childCount++] = m;
-        Node& other = nodes_[m];
+        const CellState& other = cells_[next];
         if (g >= other.g) continue;
-        other.parent = n;
-        other.g = g;
-        other.f = other.h + g;
-        if (other.closed) {
-            Propagate(m);
-        } else {
-            Lowered(m);
-        }
+        const bool closed = other.closed;
+        Improve(next, g, k);
+        if (closed) Propagate(next);
     }
 }
 
 // Carries an improved cost to the children of a node, and on through every
-// child it improves.
-void PathFinder::Propagate(int32_t improved) {
-    stack_.clear();
-    stack_.push_back(improved);
-    while (!stack_.empty()) {
-        const int32_t p = stack_.back();
-        stack_.pop_back();
-        const Node& parent = nodes_[p];
-        for (uint32_t i = 0; i < parent.childCount; ++i) {
-            const int32_t c = parent.children[i];
-            Node& child = nodes_[c];
-            const uint32_t g = parent.g + (child.x != parent.x && child.y != parent.y ? 7 : 5);
-            if (g >= child.g) continue;
-            child.g = g;
-            child.f = child.h + g;
-            child.parent = p;
-            if (!child.closed) Lowered(c);
-            ++propagated;
-            stack_.push_back(c);
+// child it improves, last improved first. The stack grows by hand: a node
+// can be improved more than once in one propagation, so its depth has no
+// bound worth reserving.
+void PathFinder::Propagate(uint32_t improved) {
+    if (stack_.size() < 64) stack_.resize(64);
+    uint32_t* stack = stack_.data();
+    size_t top = 0;
+    const CellState* const cells = cells_.data();
+    stack[top++] = improved;
+    uint32_t count = 0;
+    while (top != 0) {
+        const uint32_t p = stack[--top];
+        const CellState* const parent = cells + p;
+        const uint32_t parentG = parent->g;
+        const uint32_t children = parent->children;
+        if (top + 8 > stack_.size()) {
+            stack_.resize(2 * stack_.size());
+            stack = stack_.data();
+        }
+        for (int k = 0; k < 8; ++k) {
+            if (!(children >> k & 1)) continue;
+            const uint32_t g = parentG + kExpandOrder[k].cost;
+            if (g >= parent[kCellSteps[k]].g) continue;
+            const uint32_t c = p + kCellSteps[k];
+            Improve(c, g, k);
+            ++count;
+            stack[top++] = c;
         }
     }
+    propagated += count;
 }
 
 // Goal first, then every node where the route turns, then the start on top.
 void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
     bool whole = true;
-    int32_t previous = -1;
+    int previousX = -1, previousY = -1;
     int stepX = 0;
     int stepY = 0;
-    for (int32_t n = last; n >= 0; n = nodes_[n].parent) {
+    int x = nodes_[last].x, y = nodes_[last].y;
+    for (;;) {
         ++pathNodes;
-        if (previous >= 0) {
-            const int dx = nodes_[n].x - nodes_[previous].x;
-            const int dy = nodes_[n].y - nodes_[previous].y;
+        if (previousX >= 0) {
+            const int dx = x - previousX;
+            const int dy = y - previousY;
             if (dx != stepX || dy != stepY) {
-                whole &= path->PushXY(nodes_[previous].x, nodes_[previous].y);
+                whole &= path->PushXY(previousX, previousY);
                 stepX = dx;
                 stepY = dy;
             }
         }
-        previous = n;
+        previousX = x;
+        previousY = y;
+        const uint8_t step = cells_[static_cast<size_t>(y) * kMapColumns + x].parentStep;
+        if (step == kNoStep) break;
+        x -= kExpandOrder[step].dx;
+        y -= kExpandOrder[step].dy;
     }
     whole &= path->PushXY(nodes_[0].x, nodes_[0].y);
     if (!whole) complete = 0;
 }
 
 void PathFinder::Search(WaypointStack* path) {
-    if (cellNode_.empty() || ++stamp_ == 0) {
-        cellNode_.assign(static_cast<size_t>(kMapRows) * kMapColumns, CellEntry{0, -1});
+    if (cells_.empty()) cells_.resize(static_cast<size_t>(kMapRows) * kMapColumns);
+    if (seen_.empty() || ++stamp_ == 0) {
+        seen_.assign(static_cast<size_t>(kMapRows) * kMapColumns, 0);
         stamp_ = 1;
     }
     if (runOfKey_.empty()) runOfKey_.assign(kKeyRange, -1);
+    MarkFreeKinds();
     nodes_.clear();
     runs_.clear();
     openKeys_.Reset();
-    InsertOpen(NewNode(startX, startY, 0, startDirection, -1));
+    InsertOpen(NewNode(startX, startY, 0, startDirection, kNoStep));
     int32_t best = 0;
     for (;;) {
         const int32_t n = PopOpen();
@@ -606,7 +677,7 @@ void PathFinder::Search(WaypointStack* path) {
             found = 0;
             return;
         }
-        nodes_[n].closed = 1;
+        cells_[static_cast<size_t>(nodes_[n].y) * kMapColumns + nodes_[n].x].closed = 1;
         if (nodes_[n].h < nodes_[best].h) best = n;
         if (nodes_[n].x == goalX && nodes_[n].y == goalY) {
             found = complete = 1;

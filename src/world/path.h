@@ -11,6 +11,8 @@
 
 namespace qvr {
 
+struct MapCell;
+
 struct Waypoint {
     uint16_t x;
     uint16_t y;
@@ -125,16 +127,14 @@ public:
     uint32_t propagated;    // nodes improved by cost propagation in it
 
 private:
-    struct alignas(64) Node {  // one cache line each
-        uint32_t f, g, h;
+    // A node's place in the open list. Everything else the search keeps of
+    // a node lives with its cell (CellState), where the neighbours that an
+    // expansion and a cost propagation read lie side by side.
+    struct Node {
+        uint32_t f, h;
+        int32_t next;  // the next node of its open run
+        int32_t run;   // the open run it belongs to
         uint16_t x, y;
-        uint8_t direction;  // code of the step that created the node
-        uint8_t closed;
-        uint8_t childCount;
-        int32_t parent;
-        int32_t children[8];  // the neighbours it expanded, in that order
-        int32_t next;         // the next node of its open run
-        int32_t run;          // the open run it belongs to
     };
 
     // The open list is one sequence: a new node goes before the first node
@@ -177,29 +177,43 @@ private:
     int MetCrossing(int from, const Crossing* crossings, int count) const;
     void RelocateGoal();
     void Search(WaypointStack* path);
-    int32_t NewNode(int x, int y, uint32_t g, uint8_t direction, int32_t parent);
-    int32_t NodeAt(int x, int y) const;
+    int32_t NewNode(int x, int y, uint32_t g, uint8_t direction, uint8_t parentStep);
     void InsertOpen(int32_t node);
     int32_t PopOpen();
     void Lowered(int32_t node);
     int32_t NewRun(int32_t node);
     void Append(int32_t run, int32_t node);
     void Recut(int32_t from, int32_t run);
+    bool FreeCell(const MapCell& cell) const;
+    void MarkFreeKinds();
+    uint32_t FreeNeighbours(int x, int y) const;
+    void Improve(uint32_t cell, uint32_t g, int step);
     void Expand(int32_t node);
-    void Propagate(int32_t node);
+    void Propagate(uint32_t cell);
     void BuildPath(int32_t last, WaypointStack* path);
 
     std::vector<Node> nodes_;
-    // Which node stands on a cell in the current search: valid when its
-    // stamp is the search's, so no per-cell state is cleared between
-    // searches.
-    struct CellEntry {
-        uint32_t stamp;
+    // The search's state of a cell that has a node, valid when the cell's
+    // byte in `seen_` is the search's stamp: no per-cell state is cleared
+    // between searches, and the bytes of the cells round the frontier,
+    // which every expansion asks about, take few cache lines. The node's
+    // children are the neighbours it expanded, in expansion order, as bits
+    // of that order; its parent is the cell its last best step came from,
+    // as that step's index in the order.
+    static constexpr uint8_t kNoStep = 0xff;
+    struct CellState {
         int32_t node;
+        uint32_t g;
+        uint8_t children;
+        uint8_t parentStep;
+        uint8_t closed;
+        uint8_t direction;  // code of the step that created the node
     };
-    std::vector<CellEntry> cellNode_;
-    uint32_t stamp_;
-    std::vector<int32_t> stack_;  // cost propagation
+    static_assert(sizeof(CellState) == 12);
+    std::vector<CellState> cells_;
+    std::vector<uint8_t> seen_;
+    uint8_t stamp_;
+    std::vector<uint32_t> stack_;  // cost propagation, of cells
     std::vector<OpenRun> runs_;
     std::vector<int32_t> runOfKey_;  // valid for the keys in openKeys_
     KeySet openKeys_;
@@ -217,6 +231,11 @@ private:
         std::vector<uint32_t> byColumn;    // indices of all cells by column, then order
     };
     ClosedBorder border_;
+    // Which kinds of cell are free, by the cell bits from the idle-unit bit
+    // to the layer, for the layer and clearance they were marked for.
+    uint64_t freeKinds_[4];
+    bool kindsValid_;
+    uint16_t kindsLayer_, kindsClearance_;
 };
 
 extern PathFinder g_pathFinder;

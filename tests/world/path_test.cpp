@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/random.h"
+#include "support/path_cases.h"
 #include "world/path.h"
 #include "world_fixture.h"
 
@@ -481,45 +482,57 @@ private:
     std::vector<std::unique_ptr<Node>> pool_;
 };
 
+// Random maps of 48 x 48 cells in the grid's first corner and in its last,
+// where the neighbours of the edge cells lie beyond the grid.
 TEST_F(PathTest, RoutesEqualTheDescribedSearchOnRandomMaps) {
     uint32_t state = 12345;
     int compared = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        ResetWorld();
-        OpenMap(48, 48);
-        const int density = 10 + NextRandom(state) % 35;
-        for (int r = 0; r < 48; ++r)
-            for (int c = 0; c < 48; ++c)
-                if (NextRandom(state) % 100 < density) Block(c, r);
-        const int sx = NextRandom(state) % 48, sy = NextRandom(state) % 48;
-        const int gx = NextRandom(state) % 48, gy = NextRandom(state) % 48;
-        map[sy][sx].setLayer(LAYER_GROUND);
-        map[gy][gx].setLayer(LAYER_GROUND);
-        const uint8_t direction = trial % 4 == 0 ? static_cast<uint8_t>(1 + 2 * (NextRandom(state) % 8)) : 0;
+    struct Corner {
+        int x, y;
+    };
+    for (const Corner o : {Corner{0, 0}, Corner{kMapColumns - 48, kMapRows - 48}})
+        for (int trial = 0; trial < 300; ++trial) {
+            ResetWorld();
+            g_mapWidth = o.x + 48;
+            g_mapHeight = o.y + 48;
+            OpenGround(o.x, o.y, o.x + 47, o.y + 47);
+            // Free ground at the grid's other side, out of reach: a step
+            // across the edge that wrapped round a row would find it.
+            const int far = o.x == 0 ? kMapColumns - 2 : 0;
+            OpenGround(far, o.y, far + 1, o.y + 47);
+            const int density = 10 + NextRandom(state) % 35;
+            for (int r = 0; r < 48; ++r)
+                for (int c = 0; c < 48; ++c)
+                    if (NextRandom(state) % 100 < density) Block(o.x + c, o.y + r);
+            const int sx = o.x + NextRandom(state) % 48, sy = o.y + NextRandom(state) % 48;
+            const int gx = o.x + NextRandom(state) % 48, gy = o.y + NextRandom(state) % 48;
+            map[sy][sx].setLayer(LAYER_GROUND);
+            map[gy][gx].setLayer(LAYER_GROUND);
+            const uint8_t direction = trial % 4 == 0 ? static_cast<uint8_t>(1 + 2 * (NextRandom(state) % 8)) : 0;
 
-        WaypointStack path(800);
-        g_pathFinder.startX = static_cast<uint16_t>(sx);
-        g_pathFinder.startY = static_cast<uint16_t>(sy);
-        g_pathFinder.goalX = static_cast<uint16_t>(gx);
-        g_pathFinder.goalY = static_cast<uint16_t>(gy);
-        g_pathFinder.startDirection = direction;
-        g_pathFinder.layer = 0;
-        g_pathFinder.clearance = 1;
-        g_pathFinder.FindPath(&path);
-        if (g_pathFinder.startX == g_pathFinder.goalX && g_pathFinder.startY == g_pathFinder.goalY) continue;
+            WaypointStack path(800);
+            g_pathFinder.startX = static_cast<uint16_t>(sx);
+            g_pathFinder.startY = static_cast<uint16_t>(sy);
+            g_pathFinder.goalX = static_cast<uint16_t>(gx);
+            g_pathFinder.goalY = static_cast<uint16_t>(gy);
+            g_pathFinder.startDirection = direction;
+            g_pathFinder.layer = 0;
+            g_pathFinder.clearance = 1;
+            g_pathFinder.FindPath(&path);
+            if (g_pathFinder.startX == g_pathFinder.goalX && g_pathFinder.startY == g_pathFinder.goalY) continue;
 
-        ReferenceSearch ref;
-        ref.Run(sx, sy, g_pathFinder.goalX, g_pathFinder.goalY, direction);
-        ASSERT_EQ(g_pathFinder.found, ref.found ? 1u : 0u) << trial;
-        ASSERT_EQ(g_pathFinder.nodeCounter, ref.expansions) << trial;
-        if (!ref.found) continue;
-        ASSERT_EQ(g_pathFinder.pathNodes, ref.pathNodes) << trial;
-        ASSERT_EQ(path.count, ref.pushed.size()) << trial;
-        for (uint32_t i = 0; i < path.count; ++i) {
-            ASSERT_TRUE(Is(path.points[i], ref.pushed[i].x, ref.pushed[i].y)) << trial << " point " << i;
+            ReferenceSearch ref;
+            ref.Run(sx, sy, g_pathFinder.goalX, g_pathFinder.goalY, direction);
+            ASSERT_EQ(g_pathFinder.found, ref.found ? 1u : 0u) << o.x << " " << trial;
+            ASSERT_EQ(g_pathFinder.nodeCounter, ref.expansions) << o.x << " " << trial;
+            if (!ref.found) continue;
+            ASSERT_EQ(g_pathFinder.pathNodes, ref.pathNodes) << o.x << " " << trial;
+            ASSERT_EQ(path.count, ref.pushed.size()) << o.x << " " << trial;
+            for (uint32_t i = 0; i < path.count; ++i) {
+                ASSERT_TRUE(Is(path.points[i], ref.pushed[i].x, ref.pushed[i].y)) << o.x << " " << trial << " point " << i;
+            }
+            ++compared;
         }
-        ++compared;
-    }
     EXPECT_GT(compared, 100);
 }
 
@@ -538,6 +551,15 @@ struct GoldenMap {
 
 void Fold(uint32_t* sum, uint32_t v) {
     for (int i = 0; i < 4; ++i) *sum = (*sum ^ ((v >> (8 * i)) & 0xff)) * 16777619u;
+}
+
+// The goal used, the results, the counts and the route of the last search.
+void FoldSearch(uint32_t* sum, const WaypointStack& path) {
+    const PathFinder& p = g_pathFinder;
+    for (uint32_t v : {uint32_t{p.goalX}, uint32_t{p.goalY}, p.found, p.complete, p.pathNodes, p.nodeCounter,
+                       p.propagated, path.count, uint32_t{path.truncated}})
+        Fold(sum, v);
+    for (uint32_t i = 0; i < path.count; ++i) Fold(sum, path.points[i].x | uint32_t{path.points[i].y} << 16);
 }
 
 void LayWalls(uint32_t* state, int count) {
@@ -596,13 +618,50 @@ TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
             } else {
                 g_pathFinder.FindPathDefault(&path);
             }
-            const PathFinder& p = g_pathFinder;
-            for (uint32_t v : {uint32_t{p.goalX}, uint32_t{p.goalY}, p.found, p.complete, p.pathNodes, p.nodeCounter,
-                               p.propagated, path.count, uint32_t{path.truncated}})
-                Fold(&sum, v);
-            for (uint32_t i = 0; i < path.count; ++i) Fold(&sum, path.points[i].x | uint32_t{path.points[i].y} << 16);
+            FoldSearch(&sum, path);
         }
         EXPECT_EQ(sum, m.sum) << m.name << ": 0x" << std::hex << sum;
+    }
+}
+
+// The searches that cost most, on the full-size map blocked at random that
+// the benchmarks time: most run into the bounds (a cut-off goal behind more
+// obstacles than the trace records, a cup, a long wall), so the partial
+// routes, the cost propagation and the order in which it improves nodes all
+// show in the sums, which were taken before the search's nodes, neighbour
+// loop and propagation were laid out for speed.
+TEST_F(PathTest, WorstCaseSearchesKeepTheirChecksums) {
+    const struct {
+        WorstCase which;
+        const char* name;
+        uint32_t sum;
+    } cases[] = {
+        {kCutOff, "goal cut off", 0xd844f59e},
+        {kRing, "goal in a ring", 0xb6465325},
+        {kCup, "goal in a cup", 0xd25703f9},
+        {kLongWall, "long wall", 0x3e1fcf10},
+    };
+    for (const auto& c : cases) {
+        FillRandomPathMap(2024, 30);
+        const std::vector<PathQuery> queries = LayWorstCase(c.which);
+        Srand(300);
+        uint32_t sum = 2166136261u;
+        WaypointStack path(800);
+        for (const PathQuery& q : queries)
+            for (const uint8_t direction : {uint8_t{0}, uint8_t{DIR_RIGHT}}) {
+                path.Clear();
+                g_pathFinder.startX = static_cast<uint16_t>(q.sx);
+                g_pathFinder.startY = static_cast<uint16_t>(q.sy);
+                g_pathFinder.goalX = static_cast<uint16_t>(q.gx);
+                g_pathFinder.goalY = static_cast<uint16_t>(q.gy);
+                if (direction) {
+                    g_pathFinder.FindPathDirected(&path, direction);
+                } else {
+                    g_pathFinder.FindPathDefault(&path);
+                }
+                FoldSearch(&sum, path);
+            }
+        EXPECT_EQ(sum, c.sum) << c.name << ": 0x" << std::hex << sum;
     }
 }
 
