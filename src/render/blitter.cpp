@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/frame_colours.h"
 #include "render/pixel.h"
 #include "render/shade.h"
 
@@ -62,54 +63,45 @@ constexpr KindRules RulesOf(SpriteKind kind) {
     return {Act::kSkip, Act::kSkip, Act::kSkip, false};
 }
 
-// n palette look-ups written from d in direction Dir: eight gathered into
-// one 16-byte write where SSE2 is there, four into one 8-byte write, then
-// the last few one by one; fewer stores and no shifting per pixel. Mirrored
-// runs fill the lanes from the top.
+// n colours written from d in direction Dir: eight to a 16-byte write
+// where SSE2 is there (mirrored runs reverse the eight in the register),
+// then four to an 8-byte write, then the last few one by one.
 template <int Dir>
-inline void LookUp(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
+inline void CopyColours(uint16_t* d, const uint16_t* colour, int n) {
     int i = 0;
 #if QVR_PIXELS_SSE2
     for (; i + 8 <= n; i += 8) {
-        const uint8_t* b = src + i;
-        __m128i v = _mm_cvtsi32_si128(lut[b[0]]);
-        if constexpr (Dir < 0) v = _mm_slli_si128(v, 14);
-        v = _mm_insert_epi16(v, lut[b[1]], Dir > 0 ? 1 : 6);
-        v = _mm_insert_epi16(v, lut[b[2]], Dir > 0 ? 2 : 5);
-        v = _mm_insert_epi16(v, lut[b[3]], Dir > 0 ? 3 : 4);
-        v = _mm_insert_epi16(v, lut[b[4]], Dir > 0 ? 4 : 3);
-        v = _mm_insert_epi16(v, lut[b[5]], Dir > 0 ? 5 : 2);
-        v = _mm_insert_epi16(v, lut[b[6]], Dir > 0 ? 6 : 1);
-        v = _mm_insert_epi16(v, lut[b[7]], Dir > 0 ? 7 : 0);
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i));
+        if constexpr (Dir < 0) {
+            v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+            v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d + i : d - i - 7), v);
     }
 #endif
     for (; i + 4 <= n; i += 4) {
-        uint32_t s;
-        std::memcpy(&s, src + i, 4);
-        uint64_t p0 = lut[s & 255], p1 = lut[s >> 8 & 255], p2 = lut[s >> 16 & 255], p3 = lut[s >> 24];
-        uint64_t v = Dir > 0 ? p0 | p1 << 16 | p2 << 32 | p3 << 48 : p3 | p2 << 16 | p1 << 32 | p0 << 48;
+        uint64_t v;
+        std::memcpy(&v, colour + i, 8);
+        if constexpr (Dir < 0) v = v << 48 | (v & 0xFFFF0000ull) << 16 | (v >> 16 & 0xFFFF0000ull) | v >> 48;
         std::memcpy(Dir > 0 ? d + i : d - i - 3, &v, 8);
     }
-    for (; i < n; ++i) d[Dir * i] = lut[src[i]];
+    for (; i < n; ++i) d[Dir * i] = colour[i];
 }
 
-// n pixels of one run, going in direction Dir from d; src holds the run's
-// bytes (unused by the halving rule). `phase` is 1 when the first pixel
-// lies on an odd square of the checkerboard.
+// n pixels of one run, going in direction Dir from d; `colour` holds the
+// run's converted colours (unused by the halving rule). `phase` is 1 when
+// the first pixel lies on an odd square of the checkerboard.
 template <Act A, class Fmt, int Dir, bool Checker>
-inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut, uint16_t mask, int phase) {
+inline void ApplyRun(uint16_t* d, const uint16_t* colour, int n, uint16_t mask, int phase) {
     constexpr int step = Checker ? 2 : 1;
     if constexpr (A == Act::kSet && !Checker) {
-        LookUp<Dir>(d, src, n, lut);
+        CopyColours<Dir>(d, colour, n);
     } else if constexpr (A == Act::kSet) {
-        for (int i = phase; i < n; i += step) d[Dir * i] = lut[src[i]];
+        for (int i = phase; i < n; i += step) d[Dir * i] = colour[i];
     } else if constexpr (A == Act::kHalve) {
         HalfPixels<Fmt>(Dir > 0 ? d : d - (n - 1), n);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
-        // The look-ups first, so that the rule itself runs as vector code.
-        uint16_t colour[kRunMaxCount];
-        LookUp<1>(colour, src, n, lut);
         for (int i = 0; i < n; ++i) {
             uint16_t& px = d[Dir * i];
             if constexpr (A == Act::kBlend) px = BlendPixel(colour[i], px, mask);
@@ -151,8 +143,9 @@ void ShadowRows(const SpritePlacement& pl, const SpriteTarget& t) {
     }
 }
 
+// `colours` are the frame's converted colours, by byte of the frame data.
 template <SpriteKind K, class Fmt, bool Mirror, bool Clip>
-void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColours& c) {
+void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const uint16_t* colours, uint16_t mask) {
     if constexpr (K == SpriteKind::kShadow) return ShadowRows<Fmt, Mirror, Clip>(pl, t);
     constexpr KindRules rules = RulesOf(K);
     constexpr int dir = Mirror ? -1 : 1;
@@ -178,18 +171,18 @@ void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColo
             }
             if (lo < hi) {
                 uint16_t* d = row + (pl.originX + dir * lo);
-                const uint8_t* src = p + (lo - col);
+                const uint16_t* colour = colours + (p + (lo - col) - frameData);
                 int len = hi - lo;
                 int phase = (rowPhase + lo) & 1;
                 switch (op) {
                 case kRunPalette:
-                    ApplyRun<rules.palette, Fmt, dir, rules.checker>(d, src, len, c.palette, c.mask, phase);
+                    ApplyRun<rules.palette, Fmt, dir, rules.checker>(d, colour, len, mask, phase);
                     break;
                 case kRunShadow:
-                    ApplyRun<rules.shadow, Fmt, dir, rules.checker>(d, src, len, nullptr, c.mask, phase);
+                    ApplyRun<rules.shadow, Fmt, dir, rules.checker>(d, nullptr, len, mask, phase);
                     break;
                 case kRunPlayer:
-                    ApplyRun<rules.player, Fmt, dir, rules.checker>(d, src, len, c.playerRow, c.mask, phase);
+                    ApplyRun<rules.player, Fmt, dir, rules.checker>(d, colour, len, mask, phase);
                     break;
                 default: break;
                 }
@@ -200,7 +193,7 @@ void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColo
     }
 }
 
-using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const SpriteColours&);
+using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const uint16_t* colours, uint16_t mask);
 
 // The instances of one kind, by format, direction and clipping.
 template <SpriteKind K>
@@ -232,7 +225,11 @@ void BlitPlacedFrame(SpriteKind kind, const SpritePlacement& pl, const SpriteTar
     case SpriteKind::kLight: fn = Pick<SpriteKind::kLight>(target.is555, pl.mirrored, clipped); break;
     case SpriteKind::kPlain: fn = Pick<SpriteKind::kPlain>(target.is555, pl.mirrored, clipped); break;
     }
-    if (fn) fn(pl, target, colours);
+    if (!fn) return;
+    // The shadow kind reads no colours.
+    const uint16_t* converted =
+        kind == SpriteKind::kShadow ? nullptr : FrameColours(pl.frameData, colours.palette, colours.playerRow);
+    fn(pl, target, converted, colours.mask);
 }
 
 }  // namespace qvr
