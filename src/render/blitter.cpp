@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/frame_colours.h"
+#include "render/frame_spans.h"
 #include "render/pixel.h"
 #include "render/shade.h"
 
@@ -43,24 +43,25 @@ bool PlaceSpriteFrame(const Grp* grp, int frame, int x, int y, int viewX, int vi
 
 namespace {
 
-// What a kind does with the pixels of one run.
+// What a kind does with the pixels of a span.
 enum class Act { kSkip, kSet, kHalve, kBlend, kLighten };
 
 struct KindRules {
-    Act palette, shadow, player;
+    SpanRule spans;  // which runs make which spans
+    Act colour, halve;
     bool checker;  // only pixels whose screen x + y is even
 };
 
 constexpr KindRules RulesOf(SpriteKind kind) {
     switch (kind) {
-    case SpriteKind::kNormal: return {Act::kSet, Act::kHalve, Act::kSet, false};
-    case SpriteKind::kShadow: break;  // ShadowRows draws it, whatever the run
-    case SpriteKind::kTinted: return {Act::kBlend, Act::kSkip, Act::kBlend, false};
-    case SpriteKind::kDithered: return {Act::kSet, Act::kSkip, Act::kSet, true};
-    case SpriteKind::kLight: return {Act::kLighten, Act::kSkip, Act::kSkip, false};
-    case SpriteKind::kPlain: return {Act::kSet, Act::kHalve, Act::kSkip, false};
+    case SpriteKind::kNormal: return {SpanRule::kAllColours, Act::kSet, Act::kHalve, false};
+    case SpriteKind::kShadow: return {SpanRule::kShape, Act::kSkip, Act::kHalve, false};
+    case SpriteKind::kTinted: return {SpanRule::kAllColours, Act::kBlend, Act::kSkip, false};
+    case SpriteKind::kDithered: return {SpanRule::kAllColours, Act::kSet, Act::kSkip, true};
+    case SpriteKind::kLight: return {SpanRule::kPaletteColours, Act::kLighten, Act::kSkip, false};
+    case SpriteKind::kPlain: return {SpanRule::kPaletteColours, Act::kSet, Act::kHalve, false};
     }
-    return {Act::kSkip, Act::kSkip, Act::kSkip, false};
+    return {SpanRule::kShape, Act::kSkip, Act::kSkip, false};
 }
 
 // n colours written from d in direction Dir: eight to a 16-byte write
@@ -89,11 +90,11 @@ inline void CopyColours(uint16_t* d, const uint16_t* colour, int n) {
     for (; i < n; ++i) d[Dir * i] = colour[i];
 }
 
-// n pixels of one run, going in direction Dir from d; `colour` holds the
-// run's converted colours (unused by the halving rule). `phase` is 1 when
+// n pixels of one span, going in direction Dir from d; `colour` holds the
+// span's colours (unused by the halving rule). `phase` is 1 when
 // the first pixel lies on an odd square of the checkerboard.
 template <Act A, class Fmt, int Dir, bool Checker>
-inline void ApplyRun(uint16_t* d, const uint16_t* colour, int n, uint16_t mask, int phase) {
+inline void ApplySpan(uint16_t* d, const uint16_t* colour, int n, uint16_t mask, int phase) {
     constexpr int step = Checker ? 2 : 1;
     if constexpr (A == Act::kSet && !Checker) {
         CopyColours<Dir>(d, colour, n);
@@ -110,90 +111,33 @@ inline void ApplyRun(uint16_t* d, const uint16_t* colour, int n, uint16_t mask, 
     }
 }
 
-// The shadow kind halves every pixel that is not skipped, whatever its run:
-// the runs between two skips are halved as one span.
-template <class Fmt, bool Mirror, bool Clip>
-void ShadowRows(const SpritePlacement& pl, const SpriteTarget& t) {
-    const uint8_t* frameData = pl.frameData;
-    uint16_t* row = t.pixels + static_cast<ptrdiff_t>(pl.screenY) * t.pitchPixels;
-    for (int r = 0; r < pl.rowCount; ++r, row += t.pitchPixels) {
-        const uint8_t* p = frameData + FrameRowOffset(frameData, pl.firstRow + r);
-        const uint8_t* end = frameData + FrameRowOffset(frameData, pl.firstRow + r + 1);
-        auto halve = [&](int lo, int hi) {
-            if constexpr (Clip) {
-                lo = std::max(lo, pl.colMin);
-                hi = std::min(hi, pl.colMax);
-            }
-            if (lo < hi) HalfPixels<Fmt>(row + (Mirror ? pl.originX - (hi - 1) : pl.originX + lo), hi - lo);
-        };
-        int col = 0, start = 0;
-        while (p < end) {
-            int op = *p >> 6;
-            int n = *p & kRunMaxCount;
-            ++p;
-            if (op == kRunSkip) {
-                halve(start, col);
-                start = col + n;
-            } else if (op == kRunPalette || op == kRunPlayer) {
-                p += n;
-            }
-            col += n;
-        }
-        halve(start, col);
-    }
-}
-
-// `colours` are the frame's converted colours, by byte of the frame data.
 template <SpriteKind K, class Fmt, bool Mirror, bool Clip>
-void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const uint16_t* colours, uint16_t mask) {
-    if constexpr (K == SpriteKind::kShadow) return ShadowRows<Fmt, Mirror, Clip>(pl, t);
+void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const PreparedFrame& f, uint16_t mask) {
     constexpr KindRules rules = RulesOf(K);
     constexpr int dir = Mirror ? -1 : 1;
-    const uint8_t* frameData = pl.frameData;
     uint16_t* row = t.pixels + static_cast<ptrdiff_t>(pl.screenY) * t.pitchPixels;
+    const uint32_t* rowStart = f.rowStart + pl.firstRow;
     for (int r = 0; r < pl.rowCount; ++r, row += t.pitchPixels) {
-        const uint8_t* p = frameData + FrameRowOffset(frameData, pl.firstRow + r);
-        const uint8_t* end = frameData + FrameRowOffset(frameData, pl.firstRow + r + 1);
         int rowPhase = (pl.originX + pl.screenY + r) & 1;
-        int col = 0;
-        while (p < end) {
-            int op = *p >> 6;
-            int n = *p & kRunMaxCount;
-            ++p;
-            if (op == kRunSkip) {
-                col += n;
-                continue;
-            }
-            int lo = col, hi = col + n;
+        for (const FrameSpan *s = f.spans + rowStart[r], *end = f.spans + rowStart[r + 1]; s < end; ++s) {
+            int lo = s->col, hi = s->col + s->len;
             if constexpr (Clip) {
                 lo = std::max(lo, pl.colMin);
                 hi = std::min(hi, pl.colMax);
+                if (lo >= hi) continue;
             }
-            if (lo < hi) {
-                uint16_t* d = row + (pl.originX + dir * lo);
-                const uint16_t* colour = colours + (p + (lo - col) - frameData);
-                int len = hi - lo;
-                int phase = (rowPhase + lo) & 1;
-                switch (op) {
-                case kRunPalette:
-                    ApplyRun<rules.palette, Fmt, dir, rules.checker>(d, colour, len, mask, phase);
-                    break;
-                case kRunShadow:
-                    ApplyRun<rules.shadow, Fmt, dir, rules.checker>(d, nullptr, len, mask, phase);
-                    break;
-                case kRunPlayer:
-                    ApplyRun<rules.player, Fmt, dir, rules.checker>(d, colour, len, mask, phase);
-                    break;
-                default: break;
-                }
+            uint16_t* d = row + (pl.originX + dir * lo);
+            if (s->colour == kHalveSpan) {
+                ApplySpan<rules.halve, Fmt, dir, false>(d, nullptr, hi - lo, mask, 0);
+            } else {
+                const uint16_t* colour = f.colours + s->colour + (lo - s->col);
+                ApplySpan<rules.colour, Fmt, dir, rules.checker>(d, colour, hi - lo, mask, (rowPhase + lo) & 1);
             }
-            if (op == kRunPalette || op == kRunPlayer) p += n;
-            col += n;
         }
     }
 }
 
-using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const uint16_t* colours, uint16_t mask);
+using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const PreparedFrame&, uint16_t mask);
 
 // The instances of one kind, by format, direction and clipping.
 template <SpriteKind K>
@@ -226,10 +170,7 @@ void BlitPlacedFrame(SpriteKind kind, const SpritePlacement& pl, const SpriteTar
     case SpriteKind::kPlain: fn = Pick<SpriteKind::kPlain>(target.is555, pl.mirrored, clipped); break;
     }
     if (!fn) return;
-    // The shadow kind reads no colours.
-    const uint16_t* converted =
-        kind == SpriteKind::kShadow ? nullptr : FrameColours(pl.frameData, colours.palette, colours.playerRow);
-    fn(pl, target, converted, colours.mask);
+    fn(pl, target, PrepareFrame(pl.frameData, RulesOf(kind).spans, colours.palette, colours.playerRow), colours.mask);
 }
 
 }  // namespace qvr
