@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/frame_spans.h"
 #include "render/pixel.h"
 #include "shell/sprite_writer.h"
 #include "shell/random.h"
@@ -255,6 +256,38 @@ TEST(Blitter, ChangedColoursAndPixelsShowAtTheNextDraw) {
             EXPECT_EQ(after.px, ReferenceDraw(kind, false, false, c.newPicture ? second : first, 300, 200, background,
                                               colours, 0x07E0));
         }
+    }
+}
+
+// More prepared frames than the block or its index holds: the block is
+// emptied and filled again, never grows past its size, and every draw,
+// the first ones again after the block was emptied, stays right.
+TEST(Blitter, FramesBeyondThePreparedBlockStayRight) {
+    uint32_t seed = 5;
+    struct Case {
+        const char* what;
+        SpriteFrameImage img;
+        int rows;  // distinct colour rows drawn, each a prepared frame
+    };
+    const Case cases[] = {
+        {"the block fills", RandomFrame(seed, 200, 120), 120},
+        {"the index fills", RandomFrame(seed, 3, 2), 4000},
+    };
+    const std::vector<uint16_t> background = VariedBackground();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = EncodeOne(c.img);
+        Colours colours;
+        auto drawRow = [&](int k) {
+            for (int i = 0; i < 8; ++i) colours.player[i] = static_cast<uint16_t>(k * 8 + i);
+            Canvas canvas;
+            canvas.px = background;
+            Blit(SpriteKind::kNormal, AsGrp(bytes), 0, 300, 200, k % 2, canvas.Target(false), colours.Get());
+            EXPECT_LE(FrameSpansInUse(), kFrameSpansBytes);
+            return canvas.px == ReferenceDraw(SpriteKind::kNormal, false, k % 2, c.img, 300, 200, background, colours, 0);
+        };
+        for (int k = 0; k < c.rows; ++k) ASSERT_TRUE(drawRow(k)) << k;
+        for (int k = 0; k < 4; ++k) ASSERT_TRUE(drawRow(k)) << k;
     }
 }
 
