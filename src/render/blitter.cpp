@@ -64,30 +64,91 @@ constexpr KindRules RulesOf(SpriteKind kind) {
     return {SpanRule::kShape, Act::kSkip, Act::kSkip, false};
 }
 
-// n colours written from d in direction Dir: eight to a 16-byte write
-// where SSE2 is there (mirrored runs reverse the eight in the register),
-// then four to an 8-byte write, then the last few one by one.
+#if QVR_PIXELS_SSE2
+// Eight colours in reverse order.
+inline __m128i Reversed(__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+#endif
+
+// Four colours in reverse order.
+inline uint64_t Reversed(uint64_t v) {
+    return v << 48 | (v & 0xFFFF0000ull) << 16 | (v >> 16 & 0xFFFF0000ull) | v >> 48;
+}
+
+// n colours written from d in direction Dir. Forward it is a plain copy;
+// mirrored, eight at a time reversed in a register where SSE2 is there,
+// the last eight (or four) of a span written once more over the ones
+// before rather than one by one.
 template <int Dir>
 inline void CopyColours(uint16_t* d, const uint16_t* colour, int n) {
-    int i = 0;
+    if constexpr (Dir > 0) {
+        std::memcpy(d, colour, 2 * size_t(n));
+    } else {
+        uint16_t* left = d - (n - 1);
 #if QVR_PIXELS_SSE2
-    for (; i + 8 <= n; i += 8) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i));
-        if constexpr (Dir < 0) {
-            v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-            v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-            v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+        if (n >= 8) {
+            for (int i = 0; i + 8 <= n; i += 8) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d - i - 7), Reversed(v));
+            }
+            __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + n - 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(left), Reversed(last));
+            return;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d + i : d - i - 7), v);
+#endif
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint64_t v;
+            std::memcpy(&v, colour + i, 8);
+            v = Reversed(v);
+            std::memcpy(d - i - 3, &v, 8);
+        }
+        if (i > 0 && i < n) {
+            uint64_t v;
+            std::memcpy(&v, colour + n - 4, 8);
+            v = Reversed(v);
+            std::memcpy(left, &v, 8);
+            return;
+        }
+        for (; i < n; ++i) d[-i] = colour[i];
+    }
+}
+
+// n pixels from p halved: whole words at a time, the last word (eight
+// pixels, or four) halved from its values before the rest and written over
+// them, in place of a tail pixel by pixel.
+template <class Fmt>
+inline void HalveSpan(uint16_t* p, int n) {
+#if QVR_PIXELS_SSE2
+    if (n >= 8) {
+        __m128i* lastAt = reinterpret_cast<__m128i*>(p + n - 8);
+        __m128i last = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1),
+                                     _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask)));
+        HalfPixels<Fmt>(p, n & ~7);
+        _mm_storeu_si128(lastAt, last);
+        return;
     }
 #endif
-    for (; i + 4 <= n; i += 4) {
-        uint64_t v;
-        std::memcpy(&v, colour + i, 8);
-        if constexpr (Dir < 0) v = v << 48 | (v & 0xFFFF0000ull) << 16 | (v >> 16 & 0xFFFF0000ull) | v >> 48;
-        std::memcpy(Dir > 0 ? d + i : d - i - 3, &v, 8);
+    if (n >= 4) {
+        // Four pixels in a word: the mask also drops each bit shifted in
+        // from the pixel above.
+        constexpr uint64_t mask = 0x0001000100010001ull * Fmt::kHalfMask;
+        uint64_t last;
+        std::memcpy(&last, p + n - 4, 8);
+        last = last >> 1 & mask;
+        for (int i = 0; i + 4 <= n; i += 4) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            v = v >> 1 & mask;
+            std::memcpy(p + i, &v, 8);
+        }
+        std::memcpy(p + n - 4, &last, 8);
+        return;
     }
-    for (; i < n; ++i) d[Dir * i] = colour[i];
+    HalfPixels<Fmt>(p, n);
 }
 
 // n pixels of one span, going in direction Dir from d; `colour` holds the
@@ -101,7 +162,7 @@ inline void ApplySpan(uint16_t* d, const uint16_t* colour, int n, uint16_t mask,
     } else if constexpr (A == Act::kSet) {
         for (int i = phase; i < n; i += step) d[Dir * i] = colour[i];
     } else if constexpr (A == Act::kHalve) {
-        HalfPixels<Fmt>(Dir > 0 ? d : d - (n - 1), n);
+        HalveSpan<Fmt>(Dir > 0 ? d : d - (n - 1), n);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
         for (int i = 0; i < n; ++i) {
             uint16_t& px = d[Dir * i];

@@ -1,6 +1,7 @@
 #include "render/frame_spans.h"
 
 #include <cstring>
+#include <new>
 
 #include "shell/sprite.h"
 
@@ -169,7 +170,7 @@ PreparedFrame PrepareFrame(const uint8_t* frameData, SpanRule rule, const uint16
         slot = Find(frameData, rule, palette, row);
     }
     if (!*slot) ++g_frameCache.entries;
-    Entry* e = reinterpret_cast<Entry*>(g_frameCache.block + g_frameCache.used);
+    Entry* e = new (g_frameCache.block + g_frameCache.used) Entry;
     g_frameCache.used += size;
     e->frameData = frameData;
     e->palette = palette;
