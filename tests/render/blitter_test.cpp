@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/frame_spans.h"
@@ -135,6 +136,21 @@ SpriteFrameImage BandedFrame(uint32_t& seed, int width, int height) {
     return img;
 }
 
+// A frame whose row r holds a palette, a shadow and a player-colour run of
+// r + 1 pixels each, then as many clear: every span length from 1 to 40.
+SpriteFrameImage LadderFrame(uint32_t& seed) {
+    SpriteFrameImage img = RandomFrame(seed, 160, 40);
+    for (int r = 0; r < img.height; ++r) {
+        for (int c = 0; c < img.width; ++c) {
+            const int ops[] = {kRunPalette, kRunShadow, kRunPlayer, kRunSkip};
+            int op = ops[std::min(c / (r + 1), 3)];
+            int v = op == kRunPlayer ? c % 8 : op == kRunPalette ? (c * 7 + r) % 256 : 0;
+            img.pixels[r * img.width + c] = SpritePixel(static_cast<uint8_t>(op), static_cast<uint8_t>(v));
+        }
+    }
+    return img;
+}
+
 // A background that varies, so halving and blending show.
 std::vector<uint16_t> VariedBackground() {
     std::vector<uint16_t> background(Canvas{}.px.size());
@@ -180,6 +196,7 @@ TEST(Blitter, EveryKindMatchesThePixelRulesEverywhere) {
         {RandomFrame(seed, 90, 70), {-120, -30, 400, 760, 930}, {-100, -20, 200, 420, 560}},  // runs over 63
         {RandomFrame(seed, 900, 3), {0, 830}, {200}},
         {BandedFrame(seed, 150, 40), {-100, -45, 3, 400, 797, 860}, {-10, 200, 430}},
+        {LadderFrame(seed), {10, 30, 300, 760, 820}, {100}},
     };
     const std::vector<uint16_t> background = VariedBackground();
     Colours colours;
