@@ -36,7 +36,7 @@ constexpr size_t EntrySize(size_t rows, size_t spans, size_t colours, size_t byt
     return (size + kAlign - 1) / kAlign * kAlign;
 }
 // A frame of 64 KiB has fewer rows, runs and pixels than bytes.
-static_assert(EntrySize(65535, 65535, 65535, 65535) < kFrameSpansBytes / 8, "a frame's entry fits many times over");
+static_assert(EntrySize(65535, 65535, 65535, 65535) < kFrameSpansBytes / 2, "the largest entry fits twice");
 
 struct FrameCache {
     alignas(kAlign) uint8_t block[kFrameSpansBytes];

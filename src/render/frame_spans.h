@@ -18,11 +18,13 @@
 
 namespace qvr {
 
-// The block's size: the frames a busy view draws with room to spare (the
-// default game with 300 objects in view, walking and scrolling for 36 s,
-// keeps 776 frames in 2.5 MiB), and far above one frame's largest entry (a
-// frame's data is below 64 KiB).
-constexpr size_t kFrameSpansBytes = size_t(8) << 20;
+// The block's size: what one busy frame draws many times over, small
+// enough that the resident memory stays steady. The default game with 300
+// objects in view, walking and scrolling, prepares 776 frames (2.5 MiB) in
+// 36 s, so the block is emptied about every half minute; the frame after
+// costs about a third more sprite time. A frame's data is below 64 KiB,
+// its entry below 1 MiB.
+constexpr size_t kFrameSpansBytes = size_t(2) << 20;
 
 // Which runs become which spans.
 enum class SpanRule : uint8_t {
