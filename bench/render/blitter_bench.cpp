@@ -2,7 +2,8 @@
 // run-length colour-keyed blit (SDL_BlitSurface with RLE acceleration) of
 // the same pictures at the same places, in the same run; and 300 units
 // with their ground shadows drawn by the game's blitters and by SDL from
-// surfaces converted once at load, round by round.
+// surfaces converted once at load, round by round; and the draws when
+// every frame has to be prepared first.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,32 @@ BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteTinted, SpriteKind::kTinted, false);
 BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteDithered, SpriteKind::kDithered, false);
 BENCHMARK_CAPTURE(BM_Blitter, DrawSpriteLight, SpriteKind::kLight, false);
 BENCHMARK_CAPTURE(BM_Blitter, DrawPlainSprite, SpriteKind::kPlain, false);
+
+// The 300 draws when none of their frames is prepared (the palette changed
+// before the round, so every frame is prepared again, as after a palette
+// change or once the block was emptied) beside the same draws prepared.
+// A frame that prepares every sprite in a busy view must still fit the
+// still frame's 1 ms.
+void BM_BlitterPreparingEveryFrame(benchmark::State& state) {
+    Scene& s = TheScene();
+    SpriteTarget target{s.pixels.data(), kViewWidth, 0, 0, false};
+    SpriteColours colours{s.palette, s.player, 0};
+    auto draws = [&] {
+        for (int i = 0; i < kDraws; ++i) {
+            SpritePlacement pl;
+            if (PlaceSpriteFrame(s.Sprite(i), 0, s.xs[i], s.ys[i], 0, 0, i % 2, &pl))
+                BlitPlacedFrame(SpriteKind::kNormal, pl, target, colours);
+        }
+    };
+    PairedTimes times;
+    for (auto _ : state) {
+        s.palette[0] ^= 1;
+        times.Round(draws, draws);
+    }
+    times.Report(state, "preparing", "prepared", 1000, 0);
+}
+
+BENCHMARK(BM_BlitterPreparingEveryFrame)->Unit(benchmark::kMicrosecond);
 
 // Colour-keys the sprite surfaces, turns on their run-length acceleration
 // (the first blit encodes the runs), then times 300 blits a pass onto the
@@ -198,6 +225,7 @@ void BM_UnitsWithShadows(benchmark::State& state) {
     for (auto _ : state) times.Round(ours, sdl);
     times.Report(state, "game", "sdl", 0, 0);
     state.counters["game_unit_us"] = Quantile(times.body, 0.5) / kDraws;
+    state.counters["game_unit_p99_us"] = Quantile(times.body, 0.99) / kDraws;
     state.counters["target_unit_us"] = 2;
     for (auto* list : {&bodies, &ownShadows, &groundShadows})
         for (SDL_Surface* surf : *list) SDL_FreeSurface(surf);

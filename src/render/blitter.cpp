@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/frame_spans.h"
 #include "render/pixel.h"
 #include "render/shade.h"
 
@@ -42,74 +43,127 @@ bool PlaceSpriteFrame(const Grp* grp, int frame, int x, int y, int viewX, int vi
 
 namespace {
 
-// What a kind does with the pixels of one run.
+// What a kind does with the pixels of a span.
 enum class Act { kSkip, kSet, kHalve, kBlend, kLighten };
 
 struct KindRules {
-    Act palette, shadow, player;
+    SpanRule spans;  // which runs make which spans
+    Act colour, halve;
     bool checker;  // only pixels whose screen x + y is even
 };
 
 constexpr KindRules RulesOf(SpriteKind kind) {
     switch (kind) {
-    case SpriteKind::kNormal: return {Act::kSet, Act::kHalve, Act::kSet, false};
-    case SpriteKind::kShadow: break;  // ShadowRows draws it, whatever the run
-    case SpriteKind::kTinted: return {Act::kBlend, Act::kSkip, Act::kBlend, false};
-    case SpriteKind::kDithered: return {Act::kSet, Act::kSkip, Act::kSet, true};
-    case SpriteKind::kLight: return {Act::kLighten, Act::kSkip, Act::kSkip, false};
-    case SpriteKind::kPlain: return {Act::kSet, Act::kHalve, Act::kSkip, false};
+    case SpriteKind::kNormal: return {SpanRule::kAllColours, Act::kSet, Act::kHalve, false};
+    case SpriteKind::kShadow: return {SpanRule::kShape, Act::kSkip, Act::kHalve, false};
+    case SpriteKind::kTinted: return {SpanRule::kAllColours, Act::kBlend, Act::kSkip, false};
+    case SpriteKind::kDithered: return {SpanRule::kAllColours, Act::kSet, Act::kSkip, true};
+    case SpriteKind::kLight: return {SpanRule::kPaletteColours, Act::kLighten, Act::kSkip, false};
+    case SpriteKind::kPlain: return {SpanRule::kPaletteColours, Act::kSet, Act::kHalve, false};
     }
-    return {Act::kSkip, Act::kSkip, Act::kSkip, false};
+    return {SpanRule::kShape, Act::kSkip, Act::kSkip, false};
 }
 
-// n palette look-ups written from d in direction Dir: eight gathered into
-// one 16-byte write where SSE2 is there, four into one 8-byte write, then
-// the last few one by one; fewer stores and no shifting per pixel. Mirrored
-// runs fill the lanes from the top.
-template <int Dir>
-inline void LookUp(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut) {
-    int i = 0;
 #if QVR_PIXELS_SSE2
-    for (; i + 8 <= n; i += 8) {
-        const uint8_t* b = src + i;
-        __m128i v = _mm_cvtsi32_si128(lut[b[0]]);
-        if constexpr (Dir < 0) v = _mm_slli_si128(v, 14);
-        v = _mm_insert_epi16(v, lut[b[1]], Dir > 0 ? 1 : 6);
-        v = _mm_insert_epi16(v, lut[b[2]], Dir > 0 ? 2 : 5);
-        v = _mm_insert_epi16(v, lut[b[3]], Dir > 0 ? 3 : 4);
-        v = _mm_insert_epi16(v, lut[b[4]], Dir > 0 ? 4 : 3);
-        v = _mm_insert_epi16(v, lut[b[5]], Dir > 0 ? 5 : 2);
-        v = _mm_insert_epi16(v, lut[b[6]], Dir > 0 ? 6 : 1);
-        v = _mm_insert_epi16(v, lut[b[7]], Dir > 0 ? 7 : 0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d + i : d - i - 7), v);
+// Eight colours in reverse order.
+inline __m128i Reversed(__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+#endif
+
+// Four colours in reverse order.
+inline uint64_t Reversed(uint64_t v) {
+    return v << 48 | (v & 0xFFFF0000ull) << 16 | (v >> 16 & 0xFFFF0000ull) | v >> 48;
+}
+
+// n colours written from d in direction Dir. Forward it is a plain copy;
+// mirrored, eight at a time reversed in a register where SSE2 is there,
+// the last eight (or four) of a span written once more over the ones
+// before rather than one by one.
+template <int Dir>
+inline void CopyColours(uint16_t* d, const uint16_t* colour, int n) {
+    if constexpr (Dir > 0) {
+        std::memcpy(d, colour, 2 * size_t(n));
+    } else {
+        uint16_t* left = d - (n - 1);
+#if QVR_PIXELS_SSE2
+        if (n >= 8) {
+            for (int i = 0; i + 8 <= n; i += 8) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d - i - 7), Reversed(v));
+            }
+            __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + n - 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(left), Reversed(last));
+            return;
+        }
+#endif
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint64_t v;
+            std::memcpy(&v, colour + i, 8);
+            v = Reversed(v);
+            std::memcpy(d - i - 3, &v, 8);
+        }
+        if (i > 0 && i < n) {
+            uint64_t v;
+            std::memcpy(&v, colour + n - 4, 8);
+            v = Reversed(v);
+            std::memcpy(left, &v, 8);
+            return;
+        }
+        for (; i < n; ++i) d[-i] = colour[i];
+    }
+}
+
+// n pixels from p halved: whole words at a time, the last word (eight
+// pixels, or four) halved from its values before the rest and written over
+// them, in place of a tail pixel by pixel.
+template <class Fmt>
+inline void HalveSpan(uint16_t* p, int n) {
+#if QVR_PIXELS_SSE2
+    if (n >= 8) {
+        __m128i* lastAt = reinterpret_cast<__m128i*>(p + n - 8);
+        __m128i last = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1),
+                                     _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask)));
+        HalfPixels<Fmt>(p, n & ~7);
+        _mm_storeu_si128(lastAt, last);
+        return;
     }
 #endif
-    for (; i + 4 <= n; i += 4) {
-        uint32_t s;
-        std::memcpy(&s, src + i, 4);
-        uint64_t p0 = lut[s & 255], p1 = lut[s >> 8 & 255], p2 = lut[s >> 16 & 255], p3 = lut[s >> 24];
-        uint64_t v = Dir > 0 ? p0 | p1 << 16 | p2 << 32 | p3 << 48 : p3 | p2 << 16 | p1 << 32 | p0 << 48;
-        std::memcpy(Dir > 0 ? d + i : d - i - 3, &v, 8);
+    if (n >= 4) {
+        // Four pixels in a word: the mask also drops each bit shifted in
+        // from the pixel above.
+        constexpr uint64_t mask = 0x0001000100010001ull * Fmt::kHalfMask;
+        uint64_t last;
+        std::memcpy(&last, p + n - 4, 8);
+        last = last >> 1 & mask;
+        for (int i = 0; i + 4 <= n; i += 4) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            v = v >> 1 & mask;
+            std::memcpy(p + i, &v, 8);
+        }
+        std::memcpy(p + n - 4, &last, 8);
+        return;
     }
-    for (; i < n; ++i) d[Dir * i] = lut[src[i]];
+    HalfPixels<Fmt>(p, n);
 }
 
-// n pixels of one run, going in direction Dir from d; src holds the run's
-// bytes (unused by the halving rule). `phase` is 1 when the first pixel
-// lies on an odd square of the checkerboard.
+// n pixels of one span, going in direction Dir from d; `colour` holds the
+// span's colours (unused by the halving rule). `phase` is 1 when
+// the first pixel lies on an odd square of the checkerboard.
 template <Act A, class Fmt, int Dir, bool Checker>
-inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut, uint16_t mask, int phase) {
+inline void ApplySpan(uint16_t* d, const uint16_t* colour, int n, uint16_t mask, int phase) {
     constexpr int step = Checker ? 2 : 1;
     if constexpr (A == Act::kSet && !Checker) {
-        LookUp<Dir>(d, src, n, lut);
+        CopyColours<Dir>(d, colour, n);
     } else if constexpr (A == Act::kSet) {
-        for (int i = phase; i < n; i += step) d[Dir * i] = lut[src[i]];
+        for (int i = phase; i < n; i += step) d[Dir * i] = colour[i];
     } else if constexpr (A == Act::kHalve) {
-        HalfPixels<Fmt>(Dir > 0 ? d : d - (n - 1), n);
+        HalveSpan<Fmt>(Dir > 0 ? d : d - (n - 1), n);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
-        // The look-ups first, so that the rule itself runs as vector code.
-        uint16_t colour[kRunMaxCount];
-        LookUp<1>(colour, src, n, lut);
         for (int i = 0; i < n; ++i) {
             uint16_t& px = d[Dir * i];
             if constexpr (A == Act::kBlend) px = BlendPixel(colour[i], px, mask);
@@ -118,89 +172,33 @@ inline void ApplyRun(uint16_t* d, const uint8_t* src, int n, const uint16_t* lut
     }
 }
 
-// The shadow kind halves every pixel that is not skipped, whatever its run:
-// the runs between two skips are halved as one span.
-template <class Fmt, bool Mirror, bool Clip>
-void ShadowRows(const SpritePlacement& pl, const SpriteTarget& t) {
-    const uint8_t* frameData = pl.frameData;
-    uint16_t* row = t.pixels + static_cast<ptrdiff_t>(pl.screenY) * t.pitchPixels;
-    for (int r = 0; r < pl.rowCount; ++r, row += t.pitchPixels) {
-        const uint8_t* p = frameData + FrameRowOffset(frameData, pl.firstRow + r);
-        const uint8_t* end = frameData + FrameRowOffset(frameData, pl.firstRow + r + 1);
-        auto halve = [&](int lo, int hi) {
-            if constexpr (Clip) {
-                lo = std::max(lo, pl.colMin);
-                hi = std::min(hi, pl.colMax);
-            }
-            if (lo < hi) HalfPixels<Fmt>(row + (Mirror ? pl.originX - (hi - 1) : pl.originX + lo), hi - lo);
-        };
-        int col = 0, start = 0;
-        while (p < end) {
-            int op = *p >> 6;
-            int n = *p & kRunMaxCount;
-            ++p;
-            if (op == kRunSkip) {
-                halve(start, col);
-                start = col + n;
-            } else if (op == kRunPalette || op == kRunPlayer) {
-                p += n;
-            }
-            col += n;
-        }
-        halve(start, col);
-    }
-}
-
 template <SpriteKind K, class Fmt, bool Mirror, bool Clip>
-void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const SpriteColours& c) {
-    if constexpr (K == SpriteKind::kShadow) return ShadowRows<Fmt, Mirror, Clip>(pl, t);
+void BlitRows(const SpritePlacement& pl, const SpriteTarget& t, const PreparedFrame& f, uint16_t mask) {
     constexpr KindRules rules = RulesOf(K);
     constexpr int dir = Mirror ? -1 : 1;
-    const uint8_t* frameData = pl.frameData;
     uint16_t* row = t.pixels + static_cast<ptrdiff_t>(pl.screenY) * t.pitchPixels;
+    const uint32_t* rowStart = f.rowStart + pl.firstRow;
     for (int r = 0; r < pl.rowCount; ++r, row += t.pitchPixels) {
-        const uint8_t* p = frameData + FrameRowOffset(frameData, pl.firstRow + r);
-        const uint8_t* end = frameData + FrameRowOffset(frameData, pl.firstRow + r + 1);
         int rowPhase = (pl.originX + pl.screenY + r) & 1;
-        int col = 0;
-        while (p < end) {
-            int op = *p >> 6;
-            int n = *p & kRunMaxCount;
-            ++p;
-            if (op == kRunSkip) {
-                col += n;
-                continue;
-            }
-            int lo = col, hi = col + n;
+        for (const FrameSpan *s = f.spans + rowStart[r], *end = f.spans + rowStart[r + 1]; s < end; ++s) {
+            int lo = s->col, hi = s->col + s->len;
             if constexpr (Clip) {
                 lo = std::max(lo, pl.colMin);
                 hi = std::min(hi, pl.colMax);
+                if (lo >= hi) continue;
             }
-            if (lo < hi) {
-                uint16_t* d = row + (pl.originX + dir * lo);
-                const uint8_t* src = p + (lo - col);
-                int len = hi - lo;
-                int phase = (rowPhase + lo) & 1;
-                switch (op) {
-                case kRunPalette:
-                    ApplyRun<rules.palette, Fmt, dir, rules.checker>(d, src, len, c.palette, c.mask, phase);
-                    break;
-                case kRunShadow:
-                    ApplyRun<rules.shadow, Fmt, dir, rules.checker>(d, src, len, nullptr, c.mask, phase);
-                    break;
-                case kRunPlayer:
-                    ApplyRun<rules.player, Fmt, dir, rules.checker>(d, src, len, c.playerRow, c.mask, phase);
-                    break;
-                default: break;
-                }
+            uint16_t* d = row + (pl.originX + dir * lo);
+            if (s->colour == kHalveSpan) {
+                ApplySpan<rules.halve, Fmt, dir, false>(d, nullptr, hi - lo, mask, 0);
+            } else {
+                const uint16_t* colour = f.colours + s->colour + (lo - s->col);
+                ApplySpan<rules.colour, Fmt, dir, rules.checker>(d, colour, hi - lo, mask, (rowPhase + lo) & 1);
             }
-            if (op == kRunPalette || op == kRunPlayer) p += n;
-            col += n;
         }
     }
 }
 
-using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const SpriteColours&);
+using BlitRowsFn = void (*)(const SpritePlacement&, const SpriteTarget&, const PreparedFrame&, uint16_t mask);
 
 // The instances of one kind, by format, direction and clipping.
 template <SpriteKind K>
@@ -232,7 +230,8 @@ void BlitPlacedFrame(SpriteKind kind, const SpritePlacement& pl, const SpriteTar
     case SpriteKind::kLight: fn = Pick<SpriteKind::kLight>(target.is555, pl.mirrored, clipped); break;
     case SpriteKind::kPlain: fn = Pick<SpriteKind::kPlain>(target.is555, pl.mirrored, clipped); break;
     }
-    if (fn) fn(pl, target, colours);
+    if (!fn) return;
+    fn(pl, target, PrepareFrame(pl.frameData, RulesOf(kind).spans, colours.palette, colours.playerRow), colours.mask);
 }
 
 }  // namespace qvr

@@ -1,8 +1,10 @@
 // The sprite blitter core: places one frame of a sprite in the map view,
-// clips it to the view (columns 0..799, rows 0..447) once, and decodes its
-// run-length rows straight into 16-bit pixel memory. The six kinds differ
-// only in what they do with each run; one templated row loop serves every
-// kind, both pixel formats, both directions and the clipped and uncut cases.
+// clips it to the view (columns 0..799, rows 0..447) once, and draws its
+// rows into 16-bit pixel memory from the frame prepared once for its
+// palette and colour row: spans of colours to copy and spans to halve
+// (render/frame_spans.h). The six kinds differ only in what they do with
+// each span; one templated row loop serves every kind, both pixel formats,
+// both directions and the clipped and uncut cases.
 #pragma once
 
 #include <cstdint>

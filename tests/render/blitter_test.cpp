@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "render/frame_spans.h"
 #include "render/pixel.h"
 #include "shell/sprite_writer.h"
 #include "shell/random.h"
@@ -103,6 +105,7 @@ uint16_t ReferencePixel(SpriteKind kind, bool is555, uint16_t code, uint16_t d, 
     return d;
 }
 
+// A frame whose op changes at every pixel: short runs of every kind.
 SpriteFrameImage RandomFrame(uint32_t& seed, int width, int height) {
     SpriteFrameImage img;
     img.xOffset = static_cast<uint8_t>(NextRandom(seed) % 8);
@@ -117,6 +120,69 @@ SpriteFrameImage RandomFrame(uint32_t& seed, int width, int height) {
     return img;
 }
 
+// A frame of long runs: each op held for 1 to 80 pixels, so runs of every
+// length up to 63 (and longer ones split) meet the edges of the view.
+SpriteFrameImage BandedFrame(uint32_t& seed, int width, int height) {
+    SpriteFrameImage img = RandomFrame(seed, width, height);
+    int op = 0, left = 0;
+    for (uint16_t& p : img.pixels) {
+        if (left-- == 0) {
+            op = NextRandom(seed) % 4;
+            left = NextRandom(seed) % 80;
+        }
+        int v = op == kRunPlayer ? NextRandom(seed) % 8 : NextRandom(seed) % 256;
+        p = SpritePixel(static_cast<uint8_t>(op), op == kRunShadow ? 0 : static_cast<uint8_t>(v));
+    }
+    return img;
+}
+
+// A frame whose row r holds a palette, a shadow and a player-colour run of
+// r + 1 pixels each, then as many clear: every span length from 1 to 40.
+SpriteFrameImage LadderFrame(uint32_t& seed) {
+    SpriteFrameImage img = RandomFrame(seed, 160, 40);
+    for (int r = 0; r < img.height; ++r) {
+        for (int c = 0; c < img.width; ++c) {
+            const int ops[] = {kRunPalette, kRunShadow, kRunPlayer, kRunSkip};
+            int op = ops[std::min(c / (r + 1), 3)];
+            int v = op == kRunPlayer ? c % 8 : op == kRunPalette ? (c * 7 + r) % 256 : 0;
+            img.pixels[r * img.width + c] = SpritePixel(static_cast<uint8_t>(op), static_cast<uint8_t>(v));
+        }
+    }
+    return img;
+}
+
+// A background that varies, so halving and blending show.
+std::vector<uint16_t> VariedBackground() {
+    std::vector<uint16_t> background(Canvas{}.px.size());
+    for (size_t i = 0; i < background.size(); ++i) background[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+    return background;
+}
+
+constexpr int kHotX = 40, kHotY = 60;
+
+// What drawing `img` with its hot spot (kHotX, kHotY) at screen (x, y)
+// leaves on `picture`, by the per-pixel rules.
+std::vector<uint16_t> ReferenceDraw(SpriteKind kind, bool is555, bool mirrored, const SpriteFrameImage& img, int x,
+                                    int y, std::vector<uint16_t> picture, const Colours& colours, uint16_t mask) {
+    for (int r = 0; r < img.height; ++r) {
+        for (int c = 0; c < img.width; ++c) {
+            int sx = mirrored ? x + kHotX - img.xOffset - c : x - kHotX + img.xOffset + c;
+            int sy = y - kHotY + img.yOffset + r;
+            if (sx < 0 || sx >= kViewWidth || sy < 0 || sy >= kViewHeight) continue;
+            uint16_t& e = picture[sy * kViewWidth + sx];
+            e = ReferencePixel(kind, is555, img.pixels[r * img.width + c], e, colours, mask, sx, sy);
+        }
+    }
+    return picture;
+}
+
+std::vector<uint8_t> EncodeOne(const SpriteFrameImage& img) {
+    return EncodeGrp(img.width + 10, img.height + 10, kHotX, kHotY, {img});
+}
+
+const SpriteKind kKinds[] = {SpriteKind::kNormal, SpriteKind::kShadow, SpriteKind::kTinted,
+                             SpriteKind::kDithered, SpriteKind::kLight, SpriteKind::kPlain};
+
 // Every kind, both formats, both directions, at positions that cut the
 // frame at each edge of the view (a frame wider than the view at both at
 // once) or not at all, against the per-pixel rule.
@@ -126,22 +192,19 @@ TEST(Blitter, EveryKindMatchesThePixelRulesEverywhere) {
         SpriteFrameImage img;
         std::vector<int> xs, ys;
     };
-    const int hotX = 40, hotY = 60;
     const Picture pictures[] = {
         {RandomFrame(seed, 90, 70), {-120, -30, 400, 760, 930}, {-100, -20, 200, 420, 560}},  // runs over 63
         {RandomFrame(seed, 900, 3), {0, 830}, {200}},
+        {BandedFrame(seed, 150, 40), {-100, -45, 3, 400, 797, 860}, {-10, 200, 430}},
+        {LadderFrame(seed), {10, 30, 300, 760, 820}, {100}},
     };
-    // A background that varies, so halving and blending show.
-    std::vector<uint16_t> background(Canvas{}.px.size());
-    for (size_t i = 0; i < background.size(); ++i) background[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
-    const SpriteKind kinds[] = {SpriteKind::kNormal, SpriteKind::kShadow, SpriteKind::kTinted,
-                                SpriteKind::kDithered, SpriteKind::kLight, SpriteKind::kPlain};
+    const std::vector<uint16_t> background = VariedBackground();
     Colours colours;
     for (const Picture& pic : pictures) {
         const SpriteFrameImage& img = pic.img;
-        std::vector<uint8_t> bytes = EncodeGrp(img.width + 10, img.height + 10, hotX, hotY, {img});
+        std::vector<uint8_t> bytes = EncodeOne(img);
         const Grp* grp = AsGrp(bytes);
-        for (SpriteKind kind : kinds) {
+        for (SpriteKind kind : kKinds) {
             for (bool is555 : {false, true}) {
                 for (bool mirrored : {false, true}) {
                     for (int x : pic.xs) {
@@ -151,27 +214,97 @@ TEST(Blitter, EveryKindMatchesThePixelRulesEverywhere) {
                                                             << y);
                             Canvas canvas;
                             canvas.px = background;
-                            std::vector<uint16_t> expected = background;
                             const uint16_t mask = is555 ? 0x03E0 : 0x07E0;
                             // Viewed from (16, 8): the blitters subtract the view position.
                             Blit(kind, grp, 0, x + 16, y + 8, mirrored, canvas.Target(is555, 16, 8),
                                  colours.Get(mask));
-                            for (int r = 0; r < img.height; ++r) {
-                                for (int c = 0; c < img.width; ++c) {
-                                    int sx = mirrored ? x + hotX - img.xOffset - c : x - hotX + img.xOffset + c;
-                                    int sy = y - hotY + img.yOffset + r;
-                                    if (sx < 0 || sx >= kViewWidth || sy < 0 || sy >= kViewHeight) continue;
-                                    uint16_t& e = expected[sy * kViewWidth + sx];
-                                    e = ReferencePixel(kind, is555, img.pixels[r * img.width + c], e, colours, mask,
-                                                       sx, sy);
-                                }
-                            }
-                            ASSERT_EQ(canvas.px, expected);
+                            ASSERT_EQ(canvas.px,
+                                      ReferenceDraw(kind, is555, mirrored, img, x, y, background, colours, mask));
                         }
                     }
                 }
             }
         }
+    }
+}
+
+// A sprite drawn once, then its palette, its owner's colours or its own
+// bytes changed where they lie (as when a sprite or palette is freed and
+// another loaded at the same address): the next draw shows the change.
+TEST(Blitter, ChangedColoursAndPixelsShowAtTheNextDraw) {
+    uint32_t seed = 11;
+    const SpriteFrameImage first = BandedFrame(seed, 70, 50), second = RandomFrame(seed, 70, 50);
+    struct Case {
+        const char* what;
+        void (*change)(Colours&, std::vector<uint8_t>& bytes, const SpriteFrameImage& second);
+        bool newPicture;
+    };
+    const Case cases[] = {
+        {"palette", [](Colours& c, std::vector<uint8_t>&, const SpriteFrameImage&) {
+             for (uint16_t& p : c.palette) p ^= 0x5A5A;
+         }, false},
+        {"one palette entry", [](Colours& c, std::vector<uint8_t>&, const SpriteFrameImage&) {
+             for (int i = 0; i < 256; i += 37) c.palette[i] ^= 0x00FF;
+         }, false},
+        {"player colours", [](Colours& c, std::vector<uint8_t>&, const SpriteFrameImage&) {
+             for (uint16_t& p : c.player) p ^= 0x5A5A;
+         }, false},
+        {"sprite bytes", [](Colours&, std::vector<uint8_t>& bytes, const SpriteFrameImage& img) {
+             std::vector<uint8_t> other = EncodeOne(img);
+             ASSERT_LE(other.size(), bytes.capacity());
+             bytes.assign(other.begin(), other.end());  // in the same storage
+         }, true},
+    };
+    const std::vector<uint16_t> background = VariedBackground();
+    for (const Case& c : cases) {
+        for (SpriteKind kind : kKinds) {
+            SCOPED_TRACE(testing::Message() << c.what << " kind " << int(kind));
+            Colours colours;
+            std::vector<uint8_t> bytes = EncodeOne(first);
+            bytes.reserve(8 * bytes.size());
+            const uint8_t* storage = bytes.data();
+            Canvas before;
+            Blit(kind, AsGrp(bytes), 0, 300, 200, false, before.Target(false), colours.Get(0x07E0));
+            c.change(colours, bytes, second);
+            ASSERT_EQ(bytes.data(), storage);
+            Canvas after;
+            after.px = background;
+            Blit(kind, AsGrp(bytes), 0, 300, 200, false, after.Target(false), colours.Get(0x07E0));
+            EXPECT_EQ(after.px, ReferenceDraw(kind, false, false, c.newPicture ? second : first, 300, 200, background,
+                                              colours, 0x07E0));
+        }
+    }
+}
+
+// More prepared frames than the block or its index holds: the block is
+// emptied and filled again, never grows past its size, and every draw,
+// the first ones again after the block was emptied, stays right.
+TEST(Blitter, FramesBeyondThePreparedBlockStayRight) {
+    uint32_t seed = 5;
+    struct Case {
+        const char* what;
+        SpriteFrameImage img;
+        int rows;  // distinct colour rows drawn, each a prepared frame
+    };
+    const Case cases[] = {
+        {"the block fills", RandomFrame(seed, 200, 120), 120},
+        {"the index fills", RandomFrame(seed, 3, 2), 4000},
+    };
+    const std::vector<uint16_t> background = VariedBackground();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = EncodeOne(c.img);
+        Colours colours;
+        auto drawRow = [&](int k) {
+            for (int i = 0; i < 8; ++i) colours.player[i] = static_cast<uint16_t>(k * 8 + i);
+            Canvas canvas;
+            canvas.px = background;
+            Blit(SpriteKind::kNormal, AsGrp(bytes), 0, 300, 200, k % 2, canvas.Target(false), colours.Get());
+            EXPECT_LE(FrameSpansInUse(), kFrameSpansBytes);
+            return canvas.px == ReferenceDraw(SpriteKind::kNormal, false, k % 2, c.img, 300, 200, background, colours, 0);
+        };
+        for (int k = 0; k < c.rows; ++k) ASSERT_TRUE(drawRow(k)) << k;
+        for (int k = 0; k < 4; ++k) ASSERT_TRUE(drawRow(k)) << k;
     }
 }
 
