@@ -17,31 +17,29 @@
 #include "shell/display.h"
 #include "shell/input.h"
 #include "shell/screen.h"
-#include "support/display.h"
-#include "support/ui_display.h"
 #include "world/map.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
 
 namespace {
 
-// The benchmark's own display in the format asked for; closed again after
-// each benchmark, so the other benchmarks of the program open theirs.
+// The display in the format asked for, no game on it, and the cursor the
+// picker draws; the cursor goes again after each run, before a game loads
+// its own.
 bool OpenDisplay(bool rgb555) {
-    if (g_directDraw) test::CloseHeadlessDisplay();
-    if (!test::OpenHeadlessDisplay(rgb555)) return false;
+    if (!UseHeadlessDisplay(rgb555)) return false;
     SetDataRoot(QVR_GAME_DIR);
     g_cursorSurface = DDLoadBitmap(g_directDraw, "data\\graphics\\cursor2.bmp", 0, 0);
     if (g_cursorSurface) DDSetColorKey(g_cursorSurface, 0);
     return true;
 }
 
-void CloseDisplay() {
+void ReleaseCursor() {
     if (g_cursorSurface) g_cursorSurface->Release();
     g_cursorSurface = nullptr;
-    test::CloseHeadlessDisplay();
 }
 
 // Times the body once per iteration and reports the 99th percentile.
@@ -89,7 +87,7 @@ void BM_BigMapFrame(benchmark::State& state) {
     picker.loaded = 0;
     g_playAreaCount = areaCount;
     g_game.playArea = area;
-    CloseDisplay();
+    ReleaseCursor();
 }
 BENCHMARK(BM_BigMapFrame)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -103,7 +101,7 @@ void BM_BigMapLoad(benchmark::State& state) {
         if (!picker.Load(0)) state.SkipWithError("the world map did not load from the default data");
         picker.Release();
     });
-    CloseDisplay();
+    ReleaseCursor();
 }
 BENCHMARK(BM_BigMapLoad)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -18,8 +18,6 @@
 #include "script/tables.h"
 #include "shell/display.h"
 #include "shell/globals.h"
-#include "support/display.h"
-#include "support/ui_display.h"
 #include "world/objects.h"
 #include "world/objects/game_object.h"
 #include "world/player.h"
@@ -32,12 +30,6 @@ namespace qvr {
 namespace {
 
 constexpr double kTargetMicroseconds = 250.0;
-
-void EndGame() {
-    g_game.Shutdown();
-    DeleteAllObjects();
-    DeletePlayers();
-}
 
 // Ten of the player's units selected (the panel then shows ten icons with
 // their bars) and a menu of eight buttons shown.
@@ -56,21 +48,15 @@ bool SelectTenAndShowEightButtons() {
     return false;
 }
 
-// The default game on a display of the format; reopened when the format
-// changes.
-bool OpenScene(bool rgb555) {
-    static int open = -1;
-    if (open == static_cast<int>(rgb555)) return true;
-    if (g_game.started) EndGame();
-    if (open != -1) test::CloseHeadlessDisplay();
-    open = -1;
-    if (!StartDefaultGame(rgb555) || !SelectTenAndShowEightButtons()) return false;
-    open = rgb555;
-    return true;
-}
+// The shown selection emptied again before the game ends.
+void ClearShownSelection() { ClearSelection(ShownSelection()); }
+
+// The default game with ten units selected and eight buttons shown; in
+// each format a game of its own.
+const GameScene kTenSelected{SelectTenAndShowEightButtons, ClearShownSelection};
 
 void BM_PanelDraw(benchmark::State& state) {
-    if (!OpenScene(state.range(0) != 0)) {
+    if (!StartDefaultGame(state.range(0) != 0, kTenSelected)) {
         state.SkipWithError("the game did not start on the default data");
         return;
     }
