@@ -5,8 +5,6 @@
 // 2 ms frame budget).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -60,17 +58,11 @@ void BM_PanelDraw(benchmark::State& state) {
         state.SkipWithError("the game did not start on the default data");
         return;
     }
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    Measure(state, TimeUnit::Micros, kTargetMicroseconds, [] {}, [] {
         g_now += 16;
         g_toolbar.Draw();
         if (g_miniMap) g_miniMap->DrawViewFrame();
-        benchmark::ClobberMemory();
-        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    state.counters["p99_us"] = Quantile(samples, 0.99);
-    state.counters["target_us"] = kTargetMicroseconds;
+    });
     state.SetLabel(state.range(0) ? "RGB555" : "RGB565");
 }
 BENCHMARK(BM_PanelDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -78,11 +70,8 @@ BENCHMARK(BM_PanelDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The floor: one copy of the panel's 800 x 228 pixels.
 void BM_PanelCopyFloor(benchmark::State& state) {
     std::vector<uint16_t> from(800 * 228, 0x1234), to(800 * 228);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
-        benchmark::ClobberMemory();
-    }
-    state.counters["target_us"] = kTargetMicroseconds;
+    Measure(state, TimeUnit::Micros, kTargetMicroseconds, [] {},
+            [&] { std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t)); });
 }
 BENCHMARK(BM_PanelCopyFloor)->Unit(benchmark::kMicrosecond);
 
