@@ -7,6 +7,8 @@
 // it, with the benchmark's own scene made on it (StartDefaultGame).
 #pragma once
 
+#include <cstdlib>
+
 #include "game/game.h"
 #include "platform/files.h"
 #include "shell/display.h"
@@ -50,9 +52,18 @@ inline void EndDefaultGame() {
     ClearWorldTables();
 }
 
+// The game a benchmark left running ends, and the display closes, when the
+// program ends: before the destructors of the program's globals run, so the
+// game lets go of all it loaded while they still hold it.
+inline void EndAtExit() {
+    EndDefaultGame();
+    if (g_directDraw) test::CloseHeadlessDisplay();
+}
+
 // The headless display open in the format asked for, with no game on it:
 // a game running is ended, a display of the other format closed first.
 inline bool UseHeadlessDisplay(bool rgb555) {
+    [[maybe_unused]] static const bool endsAtExit = std::atexit(EndAtExit) == 0;
     EndDefaultGame();
     if (g_directDraw && bool(g_is555) == rgb555) return true;
     if (g_directDraw) test::CloseHeadlessDisplay();
