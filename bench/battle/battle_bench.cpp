@@ -87,9 +87,7 @@ DefaultArmy ReadDefaultArmy() {
         }
     }
     army.found = fighter && archer;
-    if (g_game.started) g_game.Shutdown();
-    DeleteAllObjects();
-    DeletePlayers();
+    EndDefaultGame();
     test::CloseHeadlessDisplay();
     return army;
 }

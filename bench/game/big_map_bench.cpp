@@ -3,11 +3,9 @@
 // copied whole, two quarter-screen regions darkened, their tiles to the
 // screen), and one opening (both pictures, the mask's scan, the strip).
 // A copy of the whole back buffer runs beside them as the floor. Each
-// reports its 99th percentile and its target in milliseconds.
+// reports its median, its 99th percentile and its target in milliseconds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -17,47 +15,29 @@
 #include "shell/display.h"
 #include "shell/input.h"
 #include "shell/screen.h"
-#include "support/display.h"
-#include "support/ui_display.h"
 #include "world/map.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
 
 namespace {
 
-// The benchmark's own display in the format asked for; closed again after
-// each benchmark, so the other benchmarks of the program open theirs.
+// The display in the format asked for, no game on it, and the cursor the
+// picker draws; the cursor goes again after each run, before a game loads
+// its own.
 bool OpenDisplay(bool rgb555) {
-    if (g_directDraw) test::CloseHeadlessDisplay();
-    if (!test::OpenHeadlessDisplay(rgb555)) return false;
+    if (!UseHeadlessDisplay(rgb555)) return false;
     SetDataRoot(QVR_GAME_DIR);
     g_cursorSurface = DDLoadBitmap(g_directDraw, "data\\graphics\\cursor2.bmp", 0, 0);
     if (g_cursorSurface) DDSetColorKey(g_cursorSurface, 0);
     return true;
 }
 
-void CloseDisplay() {
+void ReleaseCursor() {
     if (g_cursorSurface) g_cursorSurface->Release();
     g_cursorSurface = nullptr;
-    test::CloseHeadlessDisplay();
-}
-
-// Times the body once per iteration and reports the 99th percentile.
-template <class Body>
-void Measure(benchmark::State& state, double targetMs, Body body) {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / 1000.0);
-        ms.push_back(took.count());
-    }
-    if (ms.empty()) return;
-    state.counters["p99_ms"] = Quantile(ms, 0.99);
-    state.counters["target_ms"] = targetMs;
 }
 
 void BM_BigMapFrame(benchmark::State& state) {
@@ -80,18 +60,15 @@ void BM_BigMapFrame(benchmark::State& state) {
     if (!picker.loaded) {
         state.SkipWithError("the world map did not load from the default data");
     } else {
-        Measure(state, 1.5, [&] {
-            picker.Frame();
-            benchmark::ClobberMemory();
-        });
+        Measure(state, TimeUnit::Millis, 1.5, [] {}, [&] { picker.Frame(); });
     }
     picker.Release();
     picker.loaded = 0;
     g_playAreaCount = areaCount;
     g_game.playArea = area;
-    CloseDisplay();
+    ReleaseCursor();
 }
-BENCHMARK(BM_BigMapFrame)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigMapFrame)->Arg(0)->Arg(1)->ArgName("rgb555")->Unit(benchmark::kMillisecond);
 
 void BM_BigMapLoad(benchmark::State& state) {
     if (!OpenDisplay(state.range(0) != 0)) {
@@ -99,24 +76,23 @@ void BM_BigMapLoad(benchmark::State& state) {
         return;
     }
     BigMap& picker = g_game.bigMap;
-    Measure(state, 30, [&] {
-        if (!picker.Load(0)) state.SkipWithError("the world map did not load from the default data");
+    Measure(state, TimeUnit::Millis, 30, [] {}, [&] {
+        const bool loaded = picker.Load(0);
+        if (!loaded) state.SkipWithError("the world map did not load from the default data");
         picker.Release();
+        return loaded;
     });
-    CloseDisplay();
+    ReleaseCursor();
 }
-BENCHMARK(BM_BigMapLoad)->Arg(0)->Arg(1)->ArgName("rgb555")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigMapLoad)->Arg(0)->Arg(1)->ArgName("rgb555")->Unit(benchmark::kMillisecond);
 
 // The floor: the whole back buffer copied once, as the frame copies the
 // picture.
 void BM_BigMapFloorCopy(benchmark::State& state) {
     std::vector<uint16_t> from(size_t{kScreenWidth} * kScreenHeight, 0x1234), to(from.size());
-    Measure(state, 0, [&] {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
-        benchmark::ClobberMemory();
-    });
+    Measure(state, TimeUnit::Millis, 0, [] {}, [&] { std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]); });
 }
-BENCHMARK(BM_BigMapFloorCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigMapFloorCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,7 +25,6 @@
 #include "shell/input.h"
 #include "shell/screen.h"
 #include "shell/random.h"
-#include "support/ui_display.h"
 #include "world/map.h"
 #include "world/objects/actions.h"
 #include "world/objects/factory.h"
@@ -63,13 +62,13 @@ uint32_t OwnUnitType() {
     return 0;
 }
 
-// The game started on the default data, with more of the player's units,
-// four to a cell, on the open ground of the view until 300 objects stand
-// in it.
-bool OpenGame() {
-    static bool open = false;
-    if (open) return true;
-    if (!StartDefaultGame()) return false;
+// The game's first frame, timed when the scene is made.
+double firstFrameUs = 0;
+
+// More of the player's units on the game just started, four to a cell, on
+// the open ground of the view until 300 objects stand in it; then the
+// game's first frame.
+bool FillView() {
     const uint32_t type = OwnUnitType();
     if (type == 0) return false;
     for (int row = (g_viewY >> 5) + 1; row < (g_viewY >> 5) + 13 && ObjectsInView() < kObjectsInView; ++row) {
@@ -82,9 +81,15 @@ bool OpenGame() {
             }
         }
     }
-    open = ObjectsInView() >= kObjectsInView;
-    return open;
+    if (ObjectsInView() < kObjectsInView) return false;
+    const auto start = std::chrono::steady_clock::now();
+    g_now += 30;
+    g_game.Frame();
+    benchmark::ClobberMemory();
+    firstFrameUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return true;
 }
+const GameScene kFullView{FillView, nullptr};
 
 // Sends every unit of the player toward a random point of the view.
 void OrderEveryUnit() {
@@ -114,21 +119,13 @@ int32_t ScrollPush(int frame) {
 }
 
 void BM_GameFrame(benchmark::State& state) {
-    if (!OpenGame()) {
+    if (!StartDefaultGame(false, kFullView)) {
         state.SkipWithError("the game did not start on the default data");
         return;
     }
     std::vector<double> us;
     int frame = 0, scrolled = 0, fogUpdates = 0;
     double slowestFogFrame = 0;
-    static double firstFrame = 0;
-    if (firstFrame == 0) {
-        const auto start = std::chrono::steady_clock::now();
-        g_now += 30;
-        g_game.Frame();
-        benchmark::ClobberMemory();
-        firstFrame = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    }
     for (auto _ : state) {
         if (frame % 200 == 0) OrderEveryUnit();
         g_input.joyX = ScrollPush(frame++);
@@ -151,7 +148,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["scrolled_frames"] = scrolled;
     state.counters["fog_updates"] = fogUpdates;
     state.counters["slowest_fog_frame_us"] = slowestFogFrame;
-    state.counters["first_frame_us"] = firstFrame;
+    state.counters["first_frame_us"] = firstFrameUs;
     state.counters["objects_in_view"] = ObjectsInView();
 }
 BENCHMARK(BM_GameFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

@@ -13,12 +13,11 @@
 #include "game/minimap.h"
 #include "render/terrain.h"
 #include "shell/random.h"
-#include "support/display.h"
-#include "support/ui_display.h"
 #include "world/fog.h"
 #include "world/map.h"
 #include "world/objects.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
@@ -27,18 +26,10 @@ namespace {
 
 constexpr int kMapWidth = 80, kMapHeight = 60, kObjects = 300;
 
-// The display in the benchmark's format.
-bool OpenDisplay(bool rgb555) {
-    static int open = -1;
-    if (open == int(rgb555)) return true;
-    if (open >= 0) test::CloseHeadlessDisplay();
-    open = test::OpenHeadlessDisplay(rgb555) ? int(rgb555) : -1;
-    return open >= 0;
-}
-
 // An 80 x 60 map of mixed tiles, fogged in three levels, with 300 objects
 // on visible cells, a third of them buildings and half of them the
-// player's.
+// player's: no game's world, so no game runs meanwhile, and the tables are
+// emptied again after each run (CloseMiniMap).
 void FillWorld() {
     Srand(300);
     for (int row = 0; row < kMapHeight; ++row) {
@@ -68,7 +59,7 @@ std::vector<uint16_t>& TileStore() {
 }
 
 MiniMap* OpenMiniMap(benchmark::State& state) {
-    if (!OpenDisplay(state.range(0) != 0)) {
+    if (!UseHeadlessDisplay(state.range(0) != 0)) {
         state.SkipWithError("no headless display");
         return nullptr;
     }
@@ -78,6 +69,11 @@ MiniMap* OpenMiniMap(benchmark::State& state) {
     minimap->SetRegion(0, 0, kMapWidth - 1, kMapHeight - 1);
     minimap->RedrawTerrain();
     return minimap;
+}
+
+void CloseMiniMap(MiniMap* minimap) {
+    delete minimap;
+    ClearWorldTables();
 }
 
 void Target(benchmark::State& state, double milliseconds) {
@@ -93,7 +89,7 @@ void BM_MiniMapReblit(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     Target(state, 0.1);
-    delete minimap;
+    CloseMiniMap(minimap);
 }
 
 void BM_MiniMapRedrawTerrain(benchmark::State& state) {
@@ -104,7 +100,7 @@ void BM_MiniMapRedrawTerrain(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     Target(state, 0.15);
-    delete minimap;
+    CloseMiniMap(minimap);
 }
 
 void BM_MiniMapBuildTileColours(benchmark::State& state) {
@@ -115,7 +111,7 @@ void BM_MiniMapBuildTileColours(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     Target(state, 5.0);
-    delete minimap;
+    CloseMiniMap(minimap);
 }
 
 // The floor: one 150 x 150 picture copied row by row.

@@ -24,12 +24,19 @@ namespace {
 
 constexpr uint32_t kBob = 2;
 
-// The default game started, in session state 4, with bob in slot 1 linked
-// to his block.
-bool OpenNetGame() {
-    static bool open = false;
-    if (open) return true;
-    if (!StartDefaultGame()) return false;
+// What the scene changes of the session and the game, as it found them.
+struct Before {
+    LobbySlot slots[2];
+    uint8_t state;
+    int32_t ownSlot;
+    uint32_t fromId, receivedSize, gameState;
+} before;
+
+// On the game just started: session state 4, with bob in slot 1 linked to
+// his block.
+bool JoinBob() {
+    before = {{g_netSession.slots[0], g_netSession.slots[1]}, g_netSession.state, g_netSession.ownSlot,
+              g_netSession.fromId, g_netSession.receivedSize, g_gameState};
     g_gameState = GAME_STATE_IN_GAME;
     g_netSession.slots[0] = {SLOT_TAKEN, "alice", 1, 0};
     g_netSession.slots[1] = {SLOT_TAKEN, "bob", kBob, 0};
@@ -38,9 +45,22 @@ bool OpenNetGame() {
     RegisterNetGameMessages();
     UpdateNetGame();
     g_netSession.fromId = kBob;
-    open = NetBlockOf(kBob) > 0;
-    return open;
+    return NetBlockOf(kBob) > 0;
 }
+
+// The session and the game's state as before, bob's replicas unlinked.
+void LeaveSession() {
+    g_netSession.slots[0] = before.slots[0];
+    g_netSession.slots[1] = before.slots[1];
+    g_netSession.state = before.state;
+    g_netSession.ownSlot = before.ownSlot;
+    g_netSession.fromId = before.fromId;
+    g_netSession.receivedSize = before.receivedSize;
+    g_gameState = before.gameState;
+    UpdateNetGame();
+}
+
+const GameScene kBobJoined{JoinBob, LeaveSession};
 
 std::vector<uint8_t> State(uint32_t id, uint32_t x, uint32_t y) {
     std::vector<uint8_t> m(kNetUnitStateSize, 0);
@@ -59,7 +79,7 @@ uint32_t PixelX(uint32_t i, uint32_t shift) { return (200 + i % 40 + shift) * 32
 uint32_t PixelY(uint32_t i) { return (200 + i / 40 % 30) * 32 + (i & 31); }
 
 void BM_ApplyUnitState(benchmark::State& state) {
-    if (!OpenNetGame()) {
+    if (!StartDefaultGame(false, kBobJoined)) {
         state.SkipWithError("no game on the default data");
         return;
     }
@@ -80,7 +100,7 @@ void BM_ApplyUnitState(benchmark::State& state) {
 BENCHMARK(BM_ApplyUnitState);
 
 void BM_ApplyUnitBlock(benchmark::State& state) {
-    if (!OpenNetGame()) {
+    if (!StartDefaultGame(false, kBobJoined)) {
         state.SkipWithError("no game on the default data");
         return;
     }

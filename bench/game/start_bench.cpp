@@ -27,10 +27,8 @@
 #include "shell/display.h"
 #include "shell/globals.h"
 #include "shell/sprite.h"
-#include "support/ui_display.h"
-#include "world/objects/game_object.h"
-#include "world/player.h"
 
+#include "default_game.h"
 #include "timings.h"
 
 namespace qvr {
@@ -38,12 +36,6 @@ namespace qvr {
 namespace {
 
 constexpr double kTargetMs = 100;
-
-void EndGame() {
-    g_game.Shutdown();
-    DeleteAllObjects();
-    DeletePlayers();
-}
 
 std::vector<std::filesystem::path> DataFiles() {
     std::vector<std::filesystem::path> files;
@@ -65,21 +57,19 @@ void DropFromCache(const std::vector<std::filesystem::path>& files) {
 
 // Arg 1: from a cold page cache.
 void BM_StartToFirstFrame(benchmark::State& state) {
-    // The display stays open across runs (the frame benchmark may have
-    // opened it already).
-    static const bool open = g_directDraw || test::OpenHeadlessDisplay(false);
-    if (!open) {
+    // The display stays open across runs; a game another benchmark left
+    // running is ended.
+    if (!UseHeadlessDisplay(false)) {
         state.SkipWithError("no headless display");
         return;
     }
     SetDataRoot(QVR_GAME_DIR);
     g_now = 100000;
-    if (g_game.started) EndGame();
     const bool cold = state.range(0) != 0;
     const std::vector<std::filesystem::path> files = DataFiles();
     Measure(state, TimeUnit::Millis, kTargetMs,
         [&] {
-            if (g_game.started) EndGame();
+            EndDefaultGame();
             if (cold) DropFromCache(files);
         },
         [&] {
@@ -93,7 +83,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             g_game.Frame();
             return true;
         });
-    if (g_game.started) EndGame();
+    EndDefaultGame();
 }
 BENCHMARK(BM_StartToFirstFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -5,8 +5,6 @@
 // 2 ms frame budget).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +16,6 @@
 #include "script/tables.h"
 #include "shell/display.h"
 #include "shell/globals.h"
-#include "support/display.h"
-#include "support/ui_display.h"
 #include "world/objects.h"
 #include "world/objects/game_object.h"
 #include "world/player.h"
@@ -32,12 +28,6 @@ namespace qvr {
 namespace {
 
 constexpr double kTargetMicroseconds = 250.0;
-
-void EndGame() {
-    g_game.Shutdown();
-    DeleteAllObjects();
-    DeletePlayers();
-}
 
 // Ten of the player's units selected (the panel then shows ten icons with
 // their bars) and a menu of eight buttons shown.
@@ -56,35 +46,23 @@ bool SelectTenAndShowEightButtons() {
     return false;
 }
 
-// The default game on a display of the format; reopened when the format
-// changes.
-bool OpenScene(bool rgb555) {
-    static int open = -1;
-    if (open == static_cast<int>(rgb555)) return true;
-    if (g_game.started) EndGame();
-    if (open != -1) test::CloseHeadlessDisplay();
-    open = -1;
-    if (!StartDefaultGame(rgb555) || !SelectTenAndShowEightButtons()) return false;
-    open = rgb555;
-    return true;
-}
+// The shown selection emptied again before the game ends.
+void ClearShownSelection() { ClearSelection(ShownSelection()); }
+
+// The default game with ten units selected and eight buttons shown; in
+// each format a game of its own.
+const GameScene kTenSelected{SelectTenAndShowEightButtons, ClearShownSelection};
 
 void BM_PanelDraw(benchmark::State& state) {
-    if (!OpenScene(state.range(0) != 0)) {
+    if (!StartDefaultGame(state.range(0) != 0, kTenSelected)) {
         state.SkipWithError("the game did not start on the default data");
         return;
     }
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    Measure(state, TimeUnit::Micros, kTargetMicroseconds, [] {}, [] {
         g_now += 16;
         g_toolbar.Draw();
         if (g_miniMap) g_miniMap->DrawViewFrame();
-        benchmark::ClobberMemory();
-        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    }
-    state.counters["p99_us"] = Quantile(samples, 0.99);
-    state.counters["target_us"] = kTargetMicroseconds;
+    });
     state.SetLabel(state.range(0) ? "RGB555" : "RGB565");
 }
 BENCHMARK(BM_PanelDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -92,11 +70,8 @@ BENCHMARK(BM_PanelDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The floor: one copy of the panel's 800 x 228 pixels.
 void BM_PanelCopyFloor(benchmark::State& state) {
     std::vector<uint16_t> from(800 * 228, 0x1234), to(800 * 228);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
-        benchmark::ClobberMemory();
-    }
-    state.counters["target_us"] = kTargetMicroseconds;
+    Measure(state, TimeUnit::Micros, kTargetMicroseconds, [] {},
+            [&] { std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t)); });
 }
 BENCHMARK(BM_PanelCopyFloor)->Unit(benchmark::kMicrosecond);
 

@@ -27,13 +27,6 @@
 namespace qvr {
 namespace {
 
-bool StartGame() {
-    static bool started = false;
-    if (started) return true;
-    started = StartDefaultGame();
-    return started;
-}
-
 // The view turned or back: the store turned with it and the cache rebuilt.
 void TurnView(bool turned) {
     if (bool(g_rotatedView) == turned) return;
@@ -47,7 +40,7 @@ void DrawEitherView(MapView& view, const ViewInput& input) {
 }
 
 void BM_MapViewFrameDefaultData(benchmark::State& state, bool scrolled, bool turned) {
-    if (!StartGame()) {
+    if (!StartDefaultGame()) {
         state.SkipWithError("the game did not start on the default data");
         return;
     }
