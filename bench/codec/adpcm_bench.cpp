@@ -2,7 +2,8 @@
 // second of blocks per call as the music stream converts it, beside a floor
 // (one memcpy of the track's PCM size) and, where sox is installed, sox
 // decoding the same file, in the same run. Target: at least twice sox's
-// speed (sox takes about 85 ms), so 42.5 ms or less.
+// speed (sox takes about 85 ms), so 42.5 ms or less; the decode reports its
+// median and 99th percentile beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,11 +16,13 @@
 #include "platform/codec.h"
 #include "support/bytes.h"
 
+#include "timings.h"
+
 namespace qvr {
 namespace {
 
 const std::string kTrack = std::string(QVR_GAME_DIR) + "/data/music/menu/m1.wav";
-
+constexpr double kTargetMs = 42.5;  // twice sox's speed
 
 // The track's format record and data (the generator's layout: "fmt " first).
 struct Track {
@@ -63,7 +66,7 @@ void BM_DecodeMenuTrack(benchmark::State& state) {
     CodecStreamSize(s, srcBytes, &dstBytes, kCodecSizeSource);
     CodecStreamSize(s, uint32_t(t.data.size()), &total, kCodecSizeSource);
     std::vector<uint8_t> out(total);
-    for (auto _ : state) {
+    Measure(state, TimeUnit::Millis, kTargetMs, [] {}, [&] {
         uint32_t done = 0, written = 0;
         while (done < t.data.size()) {
             CodecHeader h;
@@ -79,10 +82,8 @@ void BM_DecodeMenuTrack(benchmark::State& state) {
             written += h.destinationUsed;
         }
         benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * total);
-    state.SetLabel("target <= 42.5 ms (2 x sox, ~85 ms)");
 }
 BENCHMARK(BM_DecodeMenuTrack)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,17 @@
 // 0, 8 or 32 playing buffers: the music (44,100 Hz stereo) and panned
 // effects (22,050 Hz mono). "real_time_fraction" is the share of the 10 ms
 // the mixing takes; the target is 0.01 at 32 buffers. The floor copies the
-// same bytes the mix reads and writes with memcpy, in the same run.
+// same bytes the mix reads and writes with memcpy, in the same run. Each
+// reports the median and 99th percentile of one mix (the target at 32
+// buffers: 100 us, the same 1 %).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/audio.h"
+
+#include "timings.h"
 
 namespace qvr {
 namespace {
@@ -55,11 +59,10 @@ void Mix10ms(benchmark::State& state) {
         b->Play(DSBPLAY_LOOPING);
     }
     std::vector<int16_t> out(kFrames * 2);
-    for (auto _ : state) {
+    Measure(state, TimeUnit::Micros, count == 32 ? kSeconds * 1e6 * 0.01 : 0, [] {}, [&] {
         MixSoundDevice(device, out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    });
     ReportRealTimeShare(state);
     device->Release();
 }
@@ -68,11 +71,10 @@ BENCHMARK(Mix10ms)->Arg(0)->Arg(8)->Arg(32)->UseRealTime();
 void CopySameBytes(benchmark::State& state) {
     size_t bytes = BytesTouched(int(state.range(0)));
     std::vector<uint8_t> from(bytes, 1), to(bytes);
-    for (auto _ : state) {
+    Measure(state, TimeUnit::Micros, 0, [] {}, [&] {
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    });
     ReportRealTimeShare(state);
 }
 BENCHMARK(CopySameBytes)->Arg(0)->Arg(8)->Arg(32)->UseRealTime();

@@ -2,12 +2,10 @@
 // quarter second of the menu track (10,240 source bytes) converted and
 // written over the segment just heard (40,720 bytes), at segments spread
 // over the whole track. Beside it the floor, a memcpy of the same bytes
-// into the same buffer, in the same run. Each reports its 99th percentile;
-// the target for a refill is under 100 us.
+// into the same buffer, in the same run. Each reports its median and 99th
+// percentile; the target for a refill is under 100 us.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -30,25 +28,13 @@ constexpr uint32_t kTrackSegments = 197;
 // track in turn, out of order.
 uint32_t SegmentAt(uint64_t k) { return uint32_t(k * 61 % kTrackSegments); }
 
-void Report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    state.counters["p99_us"] = Quantile(us, 0.99);
-    state.counters["target_us"] = kTargetMicroseconds;
-}
-
+// Times `body` on the segments in turn, with the median, the 99th
+// percentile and the target (when above 0).
 template <class Body>
-void Measure(benchmark::State& state, Body body) {
-    std::vector<double> us;
+void MeasureRefills(benchmark::State& state, double target, Body body) {
     uint64_t k = 0;
-    for (auto _ : state) {
-        const uint32_t segment = SegmentAt(k++);
-        const auto start = std::chrono::steady_clock::now();
-        body(segment);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count() / 1e6);
-        us.push_back(took.count());
-    }
-    Report(state, us);
+    uint32_t segment = 0;
+    Measure(state, TimeUnit::Micros, target, [&] { segment = SegmentAt(k++); }, [&] { body(segment); });
     state.SetBytesProcessed(int64_t(state.iterations()) * kSegmentBytes);
 }
 
@@ -62,7 +48,7 @@ void BM_MusicSegmentRefill(benchmark::State& state) {
         state.SkipWithError("m1.wav does not play");
     } else {
         stream.fadeStart = UINT32_MAX;   // refills only, never a fade
-        Measure(state, [&](uint32_t segment) {
+        MeasureRefills(state, kTargetMicroseconds, [&](uint32_t segment) {
             stream.consumedBytes = segment * stream.srcBlockBytes;
             stream.writePos = segment % kMusicSegments * kSegmentBytes;
             stream.playedBytes = 0;
@@ -74,18 +60,18 @@ void BM_MusicSegmentRefill(benchmark::State& state) {
     delete sound.system->stream;
     sound.system->stream = nullptr;
 }
-BENCHMARK(BM_MusicSegmentRefill)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MusicSegmentRefill)->Unit(benchmark::kMicrosecond);
 
 // The floor: the segment's PCM copied into the buffer, nothing decoded.
 void BM_MusicSegmentCopyFloor(benchmark::State& state) {
     std::vector<uint8_t> pcm(size_t(kTrackSegments) * kSegmentBytes, 1), buffer(kBufferBytes);
-    Measure(state, [&](uint32_t segment) {
+    MeasureRefills(state, 0, [&](uint32_t segment) {
         std::memcpy(&buffer[segment % kMusicSegments * kSegmentBytes], &pcm[size_t(segment) * kSegmentBytes],
                     kSegmentBytes);
         benchmark::ClobberMemory();
     });
 }
-BENCHMARK(BM_MusicSegmentCopyFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MusicSegmentCopyFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qvr
