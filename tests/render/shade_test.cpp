@@ -51,5 +51,30 @@ TEST(Shade, TheRulesGiveTheTablesInBothFormats) {
     BuildShadeTables();
 }
 
+// Every length from 0 to 40 (whole words, a word and a part, less than a
+// word) at every start within a word: each pixel of the row halved, the
+// pixels on either side of it untouched.
+template <class Fmt>
+void ExpectHalvedRows() {
+    constexpr int kGuard = 8;
+    for (int n = 0; n <= 40; ++n) {
+        for (int start = 0; start < 8; ++start) {
+            std::vector<uint16_t> row(kGuard + start + n + kGuard), want(row.size());
+            for (size_t i = 0; i < row.size(); ++i) row[i] = uint16_t(0xFFFF - i * 0x0F0F);
+            for (size_t i = 0; i < row.size(); ++i) {
+                bool inside = int(i) >= kGuard + start && int(i) < kGuard + start + n;
+                want[i] = inside ? HalfPixel<Fmt>(row[i]) : row[i];
+            }
+            HalfPixels<Fmt>(row.data() + kGuard + start, n);
+            ASSERT_EQ(row, want) << "length " << n << " start " << start;
+        }
+    }
+}
+
+TEST(Shade, HalvesEveryLengthInPlaceAndNothingBeside) {
+    ExpectHalvedRows<Rgb565>();
+    ExpectHalvedRows<Rgb555>();
+}
+
 }  // namespace
 }  // namespace qvr
