@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "render/pixel.h"
 
@@ -110,18 +111,41 @@ inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[1
 #endif
 }
 
-// n pixels from p, every channel halved.
+// n pixels from p, every channel halved: whole words at a time, the last
+// word (eight pixels, or four) halved from its values before the rest and
+// written over them, in place of a tail pixel by pixel.
 template <class Fmt>
 inline void HalfPixels(uint16_t* p, int n) {
-    int i = 0;
 #if QVR_PIXELS_SSE2
-    const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
-    for (; i + 8 <= n; i += 8) {
-        __m128i* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
+    if (n >= 8) {
+        const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
+        __m128i* lastAt = reinterpret_cast<__m128i*>(p + n - 8);
+        const __m128i last = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1), mask);
+        for (int i = 0; i + 8 <= n; i += 8) {
+            __m128i* at = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
+        }
+        _mm_storeu_si128(lastAt, last);
+        return;
     }
 #endif
-    for (; i < n; ++i) p[i] = HalfPixel<Fmt>(p[i]);
+    if (n >= 4) {
+        // Four pixels in a word: the mask also drops each bit shifted in
+        // from the pixel above.
+        constexpr uint64_t mask = 0x0001000100010001ull * Fmt::kHalfMask;
+        uint64_t last;
+        std::memcpy(&last, p + n - 4, 8);
+        last = last >> 1 & mask;
+        for (int i = 0; i + 4 <= n; i += 4) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            v = v >> 1 & mask;
+            std::memcpy(p + i, &v, 8);
+        }
+        std::memcpy(p + n - 4, &last, 8);
+        return;
+    }
+    for (int i = 0; i < n; ++i) p[i] = HalfPixel<Fmt>(p[i]);
 }
 
 }  // namespace qvr
