@@ -53,7 +53,7 @@ template <class Fmt, bool Turned>
 static void FogRun(uint16_t* d, int rows, int n, uint32_t level, int u, int v, const ShapeRows& shapes) {
     const ptrdiff_t pitch = g_backBufferPitchPixels;
     if (level == FOG_UNEXPLORED) {
-        for (int j = 0; j < rows; ++j, d += pitch) std::fill_n(d, n, uint16_t{0});
+        for (int j = 0; j < rows; ++j, d += pitch) BlackPixels(d, n);
         return;
     }
     if (level == FOG_EXPLORED || level == FOG_EXPLORED + 1) {  // 16 counts as explored

@@ -55,20 +55,26 @@ inline __m128i ShadeEight(__m128i c, __m128i level) {
 #endif
 
 // n pixels from p shaded in place by levels[0..n-1]; levels above 31 count
-// as 31.
+// as 31. The last word of eight is shaded from its values before the rest
+// and written over them, in place of a tail pixel by pixel.
 template <class Fmt, bool GreenBit = false>
 inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
-    int i = 0;
 #if QVR_PIXELS_SSE2
-    const __m128i top = _mm_set1_epi8(31), zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        __m128i k = _mm_unpacklo_epi8(_mm_min_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + i)), top),
-                                      zero);
-        __m128i* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, ShadeEight<Fmt, GreenBit>(_mm_loadu_si128(at), k));
+    if (n >= 8) {
+        const __m128i top = _mm_set1_epi8(31), zero = _mm_setzero_si128();
+        auto shade = [&](int i) {
+            __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + i));
+            k = _mm_unpacklo_epi8(_mm_min_epu8(k, top), zero);
+            return ShadeEight<Fmt, GreenBit>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), k);
+        };
+        const bool part = n % 8 != 0;
+        const __m128i last = part ? shade(n - 8) : zero;
+        for (int i = 0; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), shade(i));
+        if (part) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 8), last);
+        return;
     }
 #endif
-    for (; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
+    for (int i = 0; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
 }
 
 // n pixels from p shaded in place to one level (at most 31), those only
@@ -111,6 +117,21 @@ inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[1
 #endif
 }
 
+// n pixels from p made black (level 0 by either rule), whole words at a
+// time, the last word written over the ones before rather than a tail
+// pixel by pixel.
+inline void BlackPixels(uint16_t* p, int n) {
+#if QVR_PIXELS_SSE2
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), zero);
+        if (n % 8 != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 8), zero);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) p[i] = 0;
+}
+
 // n pixels from p, every channel halved: whole words at a time, the last
 // word (eight pixels, or four) halved from its values before the rest and
 // written over them, in place of a tail pixel by pixel.
@@ -119,13 +140,14 @@ inline void HalfPixels(uint16_t* p, int n) {
 #if QVR_PIXELS_SSE2
     if (n >= 8) {
         const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
+        const bool part = n % 8 != 0;
         __m128i* lastAt = reinterpret_cast<__m128i*>(p + n - 8);
-        const __m128i last = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1), mask);
+        const __m128i last = part ? _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1), mask) : mask;
         for (int i = 0; i + 8 <= n; i += 8) {
             __m128i* at = reinterpret_cast<__m128i*>(p + i);
             _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
         }
-        _mm_storeu_si128(lastAt, last);
+        if (part) _mm_storeu_si128(lastAt, last);
         return;
     }
 #endif
