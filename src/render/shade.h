@@ -46,9 +46,9 @@ inline __m128i ShadeEight(__m128i c, __m128i level) {
     __m128i b = ShadeChannel(_mm_and_si128(c, five), level);
     __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, Fmt::kRedShift), _mm_slli_epi16(g, Fmt::kGreenShift)), b);
     if constexpr (GreenBit && Fmt::kGreenLowBit != 0) {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i dark = _mm_or_si128(_mm_cmpeq_epi16(gIn, zero), _mm_cmpeq_epi16(level, zero));
-        out = _mm_or_si128(out, _mm_andnot_si128(dark, _mm_set1_epi16(Fmt::kGreenLowBit)));
+        // Green and the level both above 0: their smaller above 0.
+        const __m128i lit = _mm_cmpgt_epi16(_mm_min_epi16(gIn, level), _mm_setzero_si128());
+        out = _mm_or_si128(out, _mm_and_si128(lit, _mm_set1_epi16(Fmt::kGreenLowBit)));
     }
     return out;
 }
