@@ -55,8 +55,9 @@ inline __m128i ShadeEight(__m128i c, __m128i level) {
 #endif
 
 // n pixels from p shaded in place by levels[0..n-1]; levels above 31 count
-// as 31. The last word of eight is shaded from its values before the rest
-// and written over them, in place of a tail pixel by pixel.
+// as 31. A row that ends part way into a word of eight ends on the last
+// eight, shaded from their values before the rest and written over them,
+// in place of a tail pixel by pixel.
 template <class Fmt, bool GreenBit = false>
 inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
 #if QVR_PIXELS_SSE2
@@ -118,8 +119,8 @@ inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[1
 }
 
 // n pixels from p made black (level 0 by either rule), whole words at a
-// time, the last word written over the ones before rather than a tail
-// pixel by pixel.
+// time; a row that ends part way into a word ends on the last eight,
+// written over the ones before, rather than a tail pixel by pixel.
 inline void BlackPixels(uint16_t* p, int n) {
 #if QVR_PIXELS_SSE2
     if (n >= 8) {
@@ -132,9 +133,10 @@ inline void BlackPixels(uint16_t* p, int n) {
     for (int i = 0; i < n; ++i) p[i] = 0;
 }
 
-// n pixels from p, every channel halved: whole words at a time, the last
-// word (eight pixels, or four) halved from its values before the rest and
-// written over them, in place of a tail pixel by pixel.
+// n pixels from p, every channel halved: whole words at a time; a row that
+// ends part way into a word ends on the last word (eight pixels, or four),
+// halved from its values before the rest and written over them, in place
+// of a tail pixel by pixel.
 template <class Fmt>
 inline void HalfPixels(uint16_t* p, int n) {
 #if QVR_PIXELS_SSE2
