@@ -11,6 +11,7 @@
 
 #include "bench_scene.h"
 #include "timings.h"
+#include "render/fog_overlay.h"
 #include "render/map_view.h"
 #include "render/view.h"
 #include "script/tables.h"
@@ -139,6 +140,34 @@ BENCHMARK_CAPTURE(BM_MapViewFrame, Still, false, false)->Unit(benchmark::kMicros
 BENCHMARK_CAPTURE(BM_MapViewFrame, StillTurned, true, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MapViewFrame, Scrolled, false, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MapViewFrame, ScrolledTurned, true, true)->Unit(benchmark::kMicrosecond);
+
+// The fog overlay alone over the crowd's frame, its edges as the frame
+// smoothed them, at the places the frames stand at, beside a memcpy of the
+// view's pixels (the overlay reads and writes every pixel not in sight).
+// Its own yardstick: no dearer than that copy.
+void BM_FogOverlay(benchmark::State& state, bool turned) {
+    Crowd& c = TheCrowd();
+    g_rotatedView = turned;
+    std::vector<uint8_t> from(size_t(kViewWidth) * kViewHeight * 2, 1), to(from.size());
+    PairedTimes times;
+    size_t n = 0;
+    for (auto _ : state) {
+        const int* place = kPlaces[n++ % std::size(kPlaces)];
+        g_viewX = uint16_t(place[0]);
+        g_viewY = uint16_t(place[1]);
+        c.view.fullRedraw = 1;
+        g_curDirtyList->Reset();
+        Draw(c, turned);
+        times.Round([&] { turned ? DrawFogRotated565() : DrawFog565(); },
+                    [&] { std::memcpy(to.data(), from.data(), to.size()); });
+    }
+    g_viewX = 2000;
+    g_viewY = 1640;
+    g_rotatedView = 0;
+    times.Report(state, "fog", "memcpy", 0, 1);
+}
+BENCHMARK_CAPTURE(BM_FogOverlay, Normal, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FogOverlay, Turned, true)->Unit(benchmark::kMicrosecond);
 
 // What the units add to a still frame: the frame with the 300 units (and
 // their shadows) beside the same frame with their cells emptied, per unit.

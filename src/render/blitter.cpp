@@ -117,40 +117,6 @@ inline void CopyColours(uint16_t* d, const uint16_t* colour, int n) {
     }
 }
 
-// n pixels from p halved: whole words at a time, the last word (eight
-// pixels, or four) halved from its values before the rest and written over
-// them, in place of a tail pixel by pixel.
-template <class Fmt>
-inline void HalveSpan(uint16_t* p, int n) {
-#if QVR_PIXELS_SSE2
-    if (n >= 8) {
-        __m128i* lastAt = reinterpret_cast<__m128i*>(p + n - 8);
-        __m128i last = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1),
-                                     _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask)));
-        HalfPixels<Fmt>(p, n & ~7);
-        _mm_storeu_si128(lastAt, last);
-        return;
-    }
-#endif
-    if (n >= 4) {
-        // Four pixels in a word: the mask also drops each bit shifted in
-        // from the pixel above.
-        constexpr uint64_t mask = 0x0001000100010001ull * Fmt::kHalfMask;
-        uint64_t last;
-        std::memcpy(&last, p + n - 4, 8);
-        last = last >> 1 & mask;
-        for (int i = 0; i + 4 <= n; i += 4) {
-            uint64_t v;
-            std::memcpy(&v, p + i, 8);
-            v = v >> 1 & mask;
-            std::memcpy(p + i, &v, 8);
-        }
-        std::memcpy(p + n - 4, &last, 8);
-        return;
-    }
-    HalfPixels<Fmt>(p, n);
-}
-
 // n pixels of one span, going in direction Dir from d; `colour` holds the
 // span's colours (unused by the halving rule). `phase` is 1 when
 // the first pixel lies on an odd square of the checkerboard.
@@ -162,7 +128,7 @@ inline void ApplySpan(uint16_t* d, const uint16_t* colour, int n, uint16_t mask,
     } else if constexpr (A == Act::kSet) {
         for (int i = phase; i < n; i += step) d[Dir * i] = colour[i];
     } else if constexpr (A == Act::kHalve) {
-        HalveSpan<Fmt>(Dir > 0 ? d : d - (n - 1), n);
+        HalfPixels<Fmt>(Dir > 0 ? d : d - (n - 1), n);
     } else if constexpr (A == Act::kBlend || A == Act::kLighten) {
         for (int i = 0; i < n; ++i) {
             uint16_t& px = d[Dir * i];

@@ -12,51 +12,81 @@
 
 namespace qvr {
 
-// n pixels of a cell at fog level `level`, never visible, the first over
-// cell pixel (u, v), the cell's columns running rightwards (Dir 1) or
-// leftwards (Dir -1).
-template <class Fmt, int Dir>
-static void FogSpan(uint16_t* d, int n, uint32_t level, int u, int v) {
+// The edge shapes' brightness turned from the tables' pixel by pixel
+// layout (16 shapes a pixel) into rows: at[shape][v][k] is the shape's
+// brightness under the k-th pixel the screen meets going along cell pixel
+// row v, so a run of a cell reads its levels in one piece. In the turned
+// view the cell is laid out turned round: row v and place k stand for cell
+// pixel (31 - k, 31 - v). Shapes 0..13 are levels 1..14, 14..27 levels
+// 17..30.
+struct ShapeRows {
+    uint8_t at[2 * kFogShapes][kCellPixels][kCellPixels];
+};
+
+template <bool Turned>
+static void LayShapeRows(ShapeRows& rows) {
+    const uint8_t* tables[2] = {g_fogTilesPlus15, g_fogTilesMinus1};
+    for (int t = 0; t < 2; ++t) {
+        for (int v = 0; v < kCellPixels; ++v) {
+            for (int half = 0; half < 2; ++half) {
+                // Sixteen pixels of cell row v, in the order the screen
+                // meets them, each with its sixteen shapes.
+                const uint8_t* pixels[16];
+                for (int k = 0; k < 16; ++k) {
+                    int u = Turned ? kCellPixels - 1 - (16 * half + k) : 16 * half + k;
+                    pixels[k] = tables[t] + (v * kCellPixels + u) * 16;
+                }
+                uint8_t byShape[16][16];
+                LevelRows16(pixels, 0, byShape);
+                int row = Turned ? kCellPixels - 1 - v : v;
+                for (int s = 0; s < kFogShapes; ++s)
+                    std::copy_n(byShape[s], 16, &rows.at[t * kFogShapes + s][row][16 * half]);
+            }
+        }
+    }
+}
+
+// The run of `rows` screen rows from line `d` over one cell at fog level
+// `level`, never visible: n pixels a row, the first over cell pixel (u, v)
+// (and on down the cell, or up it in the turned view).
+template <class Fmt, bool Turned>
+static void FogRun(uint16_t* d, int rows, int n, uint32_t level, int u, int v, const ShapeRows& shapes) {
+    const ptrdiff_t pitch = g_backBufferPitchPixels;
     if (level == FOG_UNEXPLORED) {
-        std::fill_n(d, n, uint16_t{0});
+        for (int j = 0; j < rows; ++j, d += pitch) BlackPixels(d, n);
         return;
     }
     if (level == FOG_EXPLORED || level == FOG_EXPLORED + 1) {  // 16 counts as explored
-        HalfPixels<Fmt>(d, n);
+        for (int j = 0; j < rows; ++j, d += pitch) HalfPixels<Fmt>(d, n);
         return;
     }
-    // The shape's brightness under each pixel, gathered into a row, then
-    // the channel tables' rule over the row in vector lanes.
-    const uint8_t* shape = level <= 14 ? g_fogTilesPlus15 + (level - 1) : g_fogTilesMinus1 + (level - 17);
-    const uint8_t* b = shape + (v * kCellPixels + u) * 16;
-    uint8_t levels[kCellPixels];
-    for (int k = 0; k < n; ++k, b += Dir * 16) levels[k] = *b;
-    ShadePixels<Fmt, true>(d, levels, n);
+    // The shape's brightness under each row of the run, then the channel
+    // tables' rule over it in vector lanes.
+    int shape = level <= 14 ? int(level) - 1 : int(level) - 17 + kFogShapes;
+    const uint8_t* b = Turned ? &shapes.at[shape][kCellPixels - 1 - v][kCellPixels - 1 - u] : &shapes.at[shape][v][u];
+    for (int j = 0; j < rows; ++j, d += pitch, b += kCellPixels) ShadePixels<Fmt, true>(d, b, n);
 }
 
 // The screen covered cell by cell; cells outside the grid are unexplored.
-// Each band of screen rows over one map row takes its cells' levels once,
-// and the visible cells, most of a view, are left out of the band whole.
+// Each band of screen rows over one map row is drawn cell by cell, and the
+// visible cells, most of a view, are left out whole. The shapes are laid
+// out in rows once the first edge cell shows.
 template <class Fmt, bool Turned>
 static void DrawFogOverlay() {
     if (!g_drawPixels) return;
-    struct Run {
-        int px, n, u;
-        uint32_t level;
-    };
-    ForEachViewCellRow<Turned>([](int py, int rows, int row, int v) {
-        Run runs[kViewWidth / kCellPixels + 1];
-        int count = 0;
+    ShapeRows shapes;
+    bool laid = false;
+    ForEachViewCellRow<Turned>([&](int py, int rows, int row, int v) {
+        uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels;
         ForEachViewCellColumn<Turned>([&](int px, int n, int col, int u) {
             uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
-            if (level != FOG_VISIBLE) runs[count++] = {px, n, u, level};
+            if (level == FOG_VISIBLE) return;
+            if (!laid && level != FOG_UNEXPLORED && level != FOG_EXPLORED && level != FOG_EXPLORED + 1) {
+                LayShapeRows<Turned>(shapes);
+                laid = true;
+            }
+            FogRun<Fmt, Turned>(line + px, rows, n, level, u, v, shapes);
         });
-        for (int j = 0; j < rows; ++j) {
-            uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py + j) * g_backBufferPitchPixels;
-            for (int k = 0; k < count; ++k)
-                FogSpan<Fmt, Turned ? -1 : 1>(line + runs[k].px, runs[k].n, runs[k].level, runs[k].u,
-                                              Turned ? v - j : v + j);
-        }
     });
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "render/pixel.h"
 
@@ -45,29 +46,36 @@ inline __m128i ShadeEight(__m128i c, __m128i level) {
     __m128i b = ShadeChannel(_mm_and_si128(c, five), level);
     __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, Fmt::kRedShift), _mm_slli_epi16(g, Fmt::kGreenShift)), b);
     if constexpr (GreenBit && Fmt::kGreenLowBit != 0) {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i dark = _mm_or_si128(_mm_cmpeq_epi16(gIn, zero), _mm_cmpeq_epi16(level, zero));
-        out = _mm_or_si128(out, _mm_andnot_si128(dark, _mm_set1_epi16(Fmt::kGreenLowBit)));
+        // Green and the level both above 0: their smaller above 0.
+        const __m128i lit = _mm_cmpgt_epi16(_mm_min_epi16(gIn, level), _mm_setzero_si128());
+        out = _mm_or_si128(out, _mm_and_si128(lit, _mm_set1_epi16(Fmt::kGreenLowBit)));
     }
     return out;
 }
 #endif
 
 // n pixels from p shaded in place by levels[0..n-1]; levels above 31 count
-// as 31.
+// as 31. A row that ends part way into a word of eight ends on the last
+// eight, shaded from their values before the rest and written over them,
+// in place of a tail pixel by pixel.
 template <class Fmt, bool GreenBit = false>
 inline void ShadePixels(uint16_t* p, const uint8_t* levels, int n) {
-    int i = 0;
 #if QVR_PIXELS_SSE2
-    const __m128i top = _mm_set1_epi8(31), zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        __m128i k = _mm_unpacklo_epi8(_mm_min_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + i)), top),
-                                      zero);
-        __m128i* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, ShadeEight<Fmt, GreenBit>(_mm_loadu_si128(at), k));
+    if (n >= 8) {
+        const __m128i top = _mm_set1_epi8(31), zero = _mm_setzero_si128();
+        auto shade = [&](int i) {
+            __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + i));
+            k = _mm_unpacklo_epi8(_mm_min_epu8(k, top), zero);
+            return ShadeEight<Fmt, GreenBit>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), k);
+        };
+        const bool part = n % 8 != 0;
+        const __m128i last = part ? shade(n - 8) : zero;
+        for (int i = 0; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), shade(i));
+        if (part) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 8), last);
+        return;
     }
 #endif
-    for (; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
+    for (int i = 0; i < n; ++i) p[i] = ShadePixel<Fmt, GreenBit>(p[i], levels[i] < 31 ? levels[i] : 31u);
 }
 
 // n pixels from p shaded in place to one level (at most 31), those only
@@ -110,18 +118,58 @@ inline void LevelRows16(const uint8_t* const columns[16], int row, uint8_t out[1
 #endif
 }
 
-// n pixels from p, every channel halved.
-template <class Fmt>
-inline void HalfPixels(uint16_t* p, int n) {
-    int i = 0;
+// n pixels from p made black (level 0 by either rule), whole words at a
+// time; a row that ends part way into a word ends on the last eight,
+// written over the ones before, rather than a tail pixel by pixel.
+inline void BlackPixels(uint16_t* p, int n) {
 #if QVR_PIXELS_SSE2
-    const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
-    for (; i + 8 <= n; i += 8) {
-        __m128i* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
+    if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), zero);
+        if (n % 8 != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 8), zero);
+        return;
     }
 #endif
-    for (; i < n; ++i) p[i] = HalfPixel<Fmt>(p[i]);
+    for (int i = 0; i < n; ++i) p[i] = 0;
+}
+
+// n pixels from p, every channel halved: whole words at a time; a row that
+// ends part way into a word ends on the last word (eight pixels, or four),
+// halved from its values before the rest and written over them, in place
+// of a tail pixel by pixel.
+template <class Fmt>
+inline void HalfPixels(uint16_t* p, int n) {
+#if QVR_PIXELS_SSE2
+    if (n >= 8) {
+        const __m128i mask = _mm_set1_epi16(static_cast<short>(Fmt::kHalfMask));
+        const bool part = n % 8 != 0;
+        __m128i* lastAt = reinterpret_cast<__m128i*>(p + n - 8);
+        const __m128i last = part ? _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(lastAt), 1), mask) : mask;
+        for (int i = 0; i + 8 <= n; i += 8) {
+            __m128i* at = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(at, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(at), 1), mask));
+        }
+        if (part) _mm_storeu_si128(lastAt, last);
+        return;
+    }
+#endif
+    if (n >= 4) {
+        // Four pixels in a word: the mask also drops each bit shifted in
+        // from the pixel above.
+        constexpr uint64_t mask = 0x0001000100010001ull * Fmt::kHalfMask;
+        uint64_t last;
+        std::memcpy(&last, p + n - 4, 8);
+        last = last >> 1 & mask;
+        for (int i = 0; i + 4 <= n; i += 4) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            v = v >> 1 & mask;
+            std::memcpy(p + i, &v, 8);
+        }
+        std::memcpy(p + n - 4, &last, 8);
+        return;
+    }
+    for (int i = 0; i < n; ++i) p[i] = HalfPixel<Fmt>(p[i]);
 }
 
 }  // namespace qvr

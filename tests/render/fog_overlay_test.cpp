@@ -80,6 +80,42 @@ TEST_P(FogOverlay, EveryPixelFollowsTheLevelOfItsMapCell) {
     }
 }
 
+// Views at offsets that leave runs of every length modulo eight at both
+// ends of a screen row and bands of many heights at the top and bottom,
+// over random levels and random shapes: every pixel against the rule, in
+// both views.
+TEST_P(FogOverlay, RunsOfAnyLengthAtEitherEnd) {
+    uint32_t seed = 11;
+    for (int i = 0; i < 1024 * 16; ++i) {
+        g_fogTilesPlus15[i] = uint8_t(NextRandom(seed) % 32);
+        g_fogTilesMinus1[i] = uint8_t(NextRandom(seed) % 32);
+    }
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 60; ++c) map[r][c].setFog(uint32_t(NextRandom(seed) % 32));
+    std::vector<uint16_t> picture(pixels.size());
+    for (uint16_t& p : picture) p = uint16_t(NextRandom(seed));
+    const int views[][2] = {{1, 31}, {2, 5}, {13, 18}, {22, 62}, {36, 41}, {59, 77}};
+    for (bool turned : {false, true}) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(testing::Message() << "turned " << turned << " view " << view[0] << "," << view[1]);
+            g_viewX = uint16_t(view[0]);
+            g_viewY = uint16_t(view[1]);
+            pixels = picture;
+            Draw(turned);
+            for (int py = 0; py < 448; ++py) {
+                for (int px = 0; px < 800; ++px) {
+                    int mx = turned ? view[0] + 799 - px : view[0] + px;
+                    int my = turned ? view[1] + 447 - py : view[1] + py;
+                    uint32_t level = map[my / 32][mx / 32].fog();
+                    uint16_t want = Fogged(Is555(), picture[py * 800 + px], level, (my % 32) * 32 + mx % 32);
+                    ASSERT_EQ(at(px, py), want) << px << "," << py << " level " << level;
+                }
+            }
+            ASSERT_TRUE(std::equal(pixels.begin() + 448 * 800, pixels.end(), picture.begin() + 448 * 800));
+        }
+    }
+}
+
 TEST_P(FogOverlay, ExploredHalvesUnexploredBlackens) {
     std::fill(pixels.begin(), pixels.end(), White());
     map[0][0].setFog(15);

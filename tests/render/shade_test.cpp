@@ -51,5 +51,50 @@ TEST(Shade, TheRulesGiveTheTablesInBothFormats) {
     BuildShadeTables();
 }
 
+// Every length from 0 to 40 (whole words, a word and a part, less than a
+// word) at every start within a word, for each rule over a row: each pixel
+// of the row as its own rule makes it, the pixels on either side untouched.
+template <class Fmt>
+void ExpectEveryLengthInPlace() {
+    constexpr int kGuard = 8;
+    struct Rule {
+        const char* name;
+        void (*row)(uint16_t* p, const uint8_t* levels, int n);
+        uint16_t (*pixel)(uint16_t c, uint8_t level);
+    };
+    const Rule rules[] = {
+        {"halved", [](uint16_t* p, const uint8_t*, int n) { HalfPixels<Fmt>(p, n); },
+         [](uint16_t c, uint8_t) { return HalfPixel<Fmt>(c); }},
+        {"black", [](uint16_t* p, const uint8_t*, int n) { BlackPixels(p, n); }, [](uint16_t, uint8_t) { return uint16_t{0}; }},
+        {"terrain shade", [](uint16_t* p, const uint8_t* k, int n) { ShadePixels<Fmt>(p, k, n); },
+         [](uint16_t c, uint8_t k) { return ShadePixel<Fmt>(c, k < 31 ? k : 31u); }},
+        {"fog shade", [](uint16_t* p, const uint8_t* k, int n) { ShadePixels<Fmt, true>(p, k, n); },
+         [](uint16_t c, uint8_t k) { return ShadePixel<Fmt, true>(c, k < 31 ? k : 31u); }},
+    };
+    for (const Rule& rule : rules) {
+        for (int n = 0; n <= 40; ++n) {
+            for (int start = 0; start < 8; ++start) {
+                std::vector<uint16_t> row(kGuard + start + n + kGuard), want(row.size());
+                std::vector<uint8_t> levels(row.size());
+                for (size_t i = 0; i < row.size(); ++i) {
+                    row[i] = uint16_t(0xFFFF - i * 0x0F0F);
+                    levels[i] = uint8_t(i * 7 % 40);
+                }
+                for (size_t i = 0; i < row.size(); ++i) {
+                    bool inside = int(i) >= kGuard + start && int(i) < kGuard + start + n;
+                    want[i] = inside ? rule.pixel(row[i], levels[i]) : row[i];
+                }
+                rule.row(row.data() + kGuard + start, levels.data() + kGuard + start, n);
+                ASSERT_EQ(row, want) << rule.name << " length " << n << " start " << start;
+            }
+        }
+    }
+}
+
+TEST(Shade, EveryRuleOverEveryLengthInPlaceAndNothingBeside) {
+    ExpectEveryLengthInPlace<Rgb565>();
+    ExpectEveryLengthInPlace<Rgb555>();
+}
+
 }  // namespace
 }  // namespace qvr
