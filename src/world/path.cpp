@@ -53,6 +53,16 @@ constexpr Step kExpandOrder[8] = {
 constexpr int kCellSteps[8] = {-1, -1 - kMapColumns, -kMapColumns, 1 - kMapColumns,
                                1,  1 + kMapColumns,  kMapColumns,  -1 + kMapColumns};
 
+// The search's per-cell state (`cells_`, `seen_`) lies in rows longer
+// than the grid's by 16 cells: rows a power of two bytes apart put a
+// column of cells, and the three rows round a cell that an expansion and a
+// cost propagation read, in the same few sets of the data cache.
+constexpr int kStateColumns = kMapColumns + 16;
+constexpr size_t kStateCells = static_cast<size_t>(kMapRows) * kStateColumns;
+constexpr int kStateSteps[8] = {-1, -1 - kStateColumns, -kStateColumns, 1 - kStateColumns,
+                                1,  1 + kStateColumns,  kStateColumns,  -1 + kStateColumns};
+uint32_t StateIndex(int x, int y) { return static_cast<uint32_t>(y) * kStateColumns + static_cast<uint32_t>(x); }
+
 // Neighbours tried when a goal cell is not free, from a random index on.
 constexpr int kGoalNeighbours[8][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
 
@@ -387,7 +397,7 @@ int32_t PathFinder::NewNode(int x, int y, uint32_t g, uint8_t direction, uint8_t
     node.y = static_cast<uint16_t>(y);
     const int32_t n = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(node);
-    const size_t cell = static_cast<size_t>(y) * kMapColumns + x;
+    const uint32_t cell = StateIndex(x, y);
     cells_[cell] = CellState{n, g, 0, parentStep, 0, direction};
     seen_[cell] = stamp_;
     return n;
@@ -572,7 +582,7 @@ void PathFinder::Improve(uint32_t cell, uint32_t g, int step) {
 
 void PathFinder::Expand(int32_t n) {
     const int x = nodes_[n].x, y = nodes_[n].y;
-    const uint32_t cell = static_cast<uint32_t>(y) * kMapColumns + static_cast<uint32_t>(x);
+    const uint32_t cell = StateIndex(x, y);
     uint32_t tried = FreeNeighbours(x, y);
     if (startDirection != 0) tried &= kTurnMasks[cells_[cell].direction & 15];
     cells_[cell].children = static_cast<uint8_t>(tried);
@@ -583,7 +593,7 @@ void PathFinder::Expand(int32_t n) {
         const int k = __builtin_ctz(tried);
         const Step& step = kExpandOrder[k];
         const uint32_t g = g0 + step.cost;
-        const uint32_t next = cell + kCellSteps[k];
+        const uint32_t next = cell + kStateSteps[k];
         if (seen_[next] != stamp_) {
             InsertOpen(NewNode(x + step.dx, y + step.dy, g, step.code, static_cast<uint8_t>(k)));
             continue;
@@ -619,8 +629,8 @@ void PathFinder::Propagate(uint32_t improved) {
         for (int k = 0; k < 8; ++k) {
             if (!(children >> k & 1)) continue;
             const uint32_t g = parentG + kExpandOrder[k].cost;
-            if (g >= parent[kCellSteps[k]].g) continue;
-            const uint32_t c = p + kCellSteps[k];
+            if (g >= parent[kStateSteps[k]].g) continue;
+            const uint32_t c = p + kStateSteps[k];
             Improve(c, g, k);
             ++count;
             stack[top++] = c;
@@ -649,7 +659,7 @@ void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
         }
         previousX = x;
         previousY = y;
-        const uint8_t step = cells_[static_cast<size_t>(y) * kMapColumns + x].parentStep;
+        const uint8_t step = cells_[StateIndex(x, y)].parentStep;
         if (step == kNoStep) break;
         x -= kExpandOrder[step].dx;
         y -= kExpandOrder[step].dy;
@@ -659,9 +669,9 @@ void PathFinder::BuildPath(int32_t last, WaypointStack* path) {
 }
 
 void PathFinder::Search(WaypointStack* path) {
-    if (cells_.empty()) cells_.resize(static_cast<size_t>(kMapRows) * kMapColumns);
+    if (cells_.empty()) cells_.resize(kStateCells);
     if (seen_.empty() || ++stamp_ == 0) {
-        seen_.assign(static_cast<size_t>(kMapRows) * kMapColumns, 0);
+        seen_.assign(kStateCells, 0);
         stamp_ = 1;
     }
     if (runOfKey_.empty()) runOfKey_.assign(kKeyRange, -1);
@@ -677,7 +687,7 @@ void PathFinder::Search(WaypointStack* path) {
             found = 0;
             return;
         }
-        cells_[static_cast<size_t>(nodes_[n].y) * kMapColumns + nodes_[n].x].closed = 1;
+        cells_[StateIndex(nodes_[n].x, nodes_[n].y)].closed = 1;
         if (nodes_[n].h < nodes_[best].h) best = n;
         if (nodes_[n].x == goalX && nodes_[n].y == goalY) {
             found = complete = 1;
