@@ -6,6 +6,11 @@
 // block 2, ids 1800 and up.
 #include "game_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -472,9 +477,29 @@ TEST_P(NetGame, SendsNameOnlyTheSendersOwnIds) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, NetGame, testing::Values(false), FormatName);
 
+namespace {
+
+// A loopback port nothing listens on now, chosen by the kernel: two runs
+// of these tests at once (two checkouts' suites, say) never meet on a port.
+uint16_t FreeLoopbackPort() {
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof where;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&where), size) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&where), &size) != 0)
+        where.sin_port = 0;
+    close(fd);
+    return ntohs(where.sin_port);
+}
+
+}  // namespace
+
 // The same over the session service on 127.0.0.1: alice hosts the default
 // game in g_netSession, bob joins from a second session in this process,
-// the lobby fills the slots and alice starts the game. Ports 29400-29409.
+// the lobby fills the slots and alice starts the game, on a free port.
 class NetGameOverSession : public GameTest {
 protected:
     void SetUp() override {
@@ -509,7 +534,9 @@ protected:
         }
         return true;
     }
-    void StartNetGame(uint16_t port) {
+    void StartNetGame() {
+        const uint16_t port = FreeLoopbackPort();
+        ASSERT_NE(port, 0);
         const std::string address = "127.0.0.1:" + std::to_string(port);
         NetSession& alice = g_netSession;
         ASSERT_EQ(alice.Initialize(), 0);
@@ -550,7 +577,7 @@ protected:
 
 // Every send reaches the others in the layout the receivers read.
 TEST_P(NetGameOverSession, TheSendsArriveAsTheReceiversReadThem) {
-    StartNetGame(29400);
+    StartNetGame();
     ASSERT_EQ(SendNetKind100(), 0);
     EXPECT_EQ(BobReceives(NET_KIND_100), Kind(NET_KIND_100, kNetKind100Size));
     ASSERT_EQ(SendNetKind101(), 0);
@@ -571,7 +598,7 @@ TEST_P(NetGameOverSession, TheSendsArriveAsTheReceiversReadThem) {
 // Bob's messages, stamped with his id by the service, land in his block;
 // one of another size than its kind's is passed over and the rest taken.
 TEST_P(NetGameOverSession, BobsMessagesLandInHisBlockOnTheHost) {
-    StartNetGame(29401);
+    StartNetGame();
     Bytes longState = State(51, 640, 320);
     longState.push_back(0);
     ASSERT_EQ(bob.SendTo(kServerPlayerId, longState.data(), static_cast<uint32_t>(longState.size())), 0);

@@ -9,6 +9,7 @@
 
 #include "bitmaps.h"
 #include "platform/files.h"
+#include "shell/font.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "shell/screen.h"
@@ -34,6 +35,11 @@ protected:
     void TearDown() override {
         EndDraw();
         ShutdownUiInput();
+        // The shared font's strips were made on this display and it draws
+        // on this back buffer: both go with the display, or the next test
+        // prints through a freed surface.
+        g_font.ReleaseFonts();
+        g_font.SetTarget(nullptr);
         CloseHeadlessDisplay();
         g_exitCode = EXIT_CODE_OK;
         SetDataRoot("");
