@@ -8,8 +8,10 @@
 
 #include "net_run.h"
 #include "support/front_end_data.h"
+#include "support/loopback_port.h"
 
 using namespace e2e;
+using qvr::test::FreeLoopbackPort;
 
 namespace {
 
@@ -31,7 +33,7 @@ Child StartGame(const std::string& dir, const std::string& script, const std::st
 }  // namespace
 
 TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
-    const int port = 29500;
+    const int port = FreeLoopbackPort();
     std::string dir = MakeFolder("net_play");
     std::string host = WriteScript(dir, "host.txt",
                                       HostScript(port) +
@@ -94,7 +96,7 @@ TEST(NetPlay, BothCopiesEnterTheGameAndBobsChatReachesTheHost) {
 TEST(NetPlay, AWaitNotMetEndsTheProgramWithItsOwnCode) {
     std::string dir = MakeFolder("net_wait");
     qvr::test::WriteFrontEndData(dir);
-    std::string script = WriteScript(dir, "host.txt", HostScript(29501) + "wait slot 1 taken 300\nchat never\n");
+    std::string script = WriteScript(dir, "host.txt", HostScript(FreeLoopbackPort()) + "wait slot 1 taken 300\nchat never\n");
     Child alice = Start(dir, {"--log-stderr", "--net-listen", "127.0.0.1", "--net-script", script}, "alice");
     Reaper reaper{alice.pid};
     EXPECT_EQ(WaitExit(alice, 30), 9);
@@ -149,7 +151,7 @@ TEST(NetPlay, AMalformedScriptIsRefusedWithItsLineBeforeAnythingStarts) {
 }
 
 TEST(NetPlay, APasswordIsAskedForAndNeverShownNorAnotherPlayersControlCharacters) {
-    const int port = 29502;
+    const int port = FreeLoopbackPort();
     std::string dir = MakeFolder("net_password");
     qvr::test::WriteFrontEndData(dir);
     std::string host = WriteScript(dir, "host.txt", HostScript(port, "Sesame42") + "wait chat bye 20000\nquit\n");

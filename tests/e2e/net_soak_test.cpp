@@ -14,6 +14,7 @@
 #include <string>
 
 #include "net_run.h"
+#include "support/loopback_port.h"
 
 using namespace e2e;
 
@@ -46,7 +47,7 @@ TEST(NetSoak, TheHostAppliesEveryMessageWithSoundChainsAndSteadyMemory) {
     const int seconds = SoakSeconds();
     // The first memory reading: after 10 s, or a fifth of a shorter run.
     const int early = std::min(10000, seconds * 200);
-    const std::string address = "connect 127.0.0.1:29700\n";
+    const std::string address = "connect 127.0.0.1:" + std::to_string(qvr::test::FreeLoopbackPort()) + "\n";
     const std::string limit = std::to_string(seconds * 1000 + 60000);
     std::string dir = MakeFolder("net_soak");
     std::string host = WriteScript(dir, "host.txt",

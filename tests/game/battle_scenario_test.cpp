@@ -34,11 +34,7 @@ protected:
         g_game.lastSimTick = g_now;
     }
     void TearDown() override {
-        if (g_cursorSurface) g_cursorSurface->Release();
-        g_cursorSurface = nullptr;
-        ReleaseTypeSurfaces();
-        ReleaseScriptPictures();
-        g_game.ReleaseViewPictures();
+        ReleaseDefaultGamePictures();
         GameTest::TearDown();
     }
 

@@ -159,6 +159,15 @@ protected:
         g_game.playArea = 255;
         g_game.StartGame();
     }
+    // Releases the pictures the default game loaded (the cursor, the types',
+    // the script's and the view's), before the fixture's own teardown.
+    static void ReleaseDefaultGamePictures() {
+        if (g_cursorSurface) g_cursorSurface->Release();
+        g_cursorSurface = nullptr;
+        ReleaseTypeSurfaces();
+        ReleaseScriptPictures();
+        g_game.ReleaseViewPictures();
+    }
 };
 
 }  // namespace qvr::test

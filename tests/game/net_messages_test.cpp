@@ -6,11 +6,6 @@
 // block 2, ids 1800 and up.
 #include "game_fixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -26,6 +21,7 @@
 #include "script/tables.h"
 #include "shell/globals.h"
 #include "shell/log.h"
+#include "support/loopback_port.h"
 #include "world/map.h"
 #include "world/objects.h"
 
@@ -169,11 +165,7 @@ protected:
         g_netSession.fromId = 0;
         g_netSession.receivedSize = 0;
         g_gameState = savedState;
-        if (g_cursorSurface) g_cursorSurface->Release();
-        g_cursorSurface = nullptr;
-        ReleaseTypeSurfaces();
-        ReleaseScriptPictures();
-        g_game.ReleaseViewPictures();
+        ReleaseDefaultGamePictures();
         GameTest::TearDown();
     }
 
@@ -477,26 +469,6 @@ TEST_P(NetGame, SendsNameOnlyTheSendersOwnIds) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, NetGame, testing::Values(false), FormatName);
 
-namespace {
-
-// A loopback port nothing listens on now, chosen by the kernel: two runs
-// of these tests at once (two checkouts' suites, say) never meet on a port.
-uint16_t FreeLoopbackPort() {
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof where;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&where), size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&where), &size) != 0)
-        where.sin_port = 0;
-    close(fd);
-    return ntohs(where.sin_port);
-}
-
-}  // namespace
-
 // The same over the session service on 127.0.0.1: alice hosts the default
 // game in g_netSession, bob joins from a second session in this process,
 // the lobby fills the slots and alice starts the game, on a free port.
@@ -516,11 +488,7 @@ protected:
         UpdateNetGame();
         g_settings.netListen.clear();
         g_gameState = savedState;
-        if (g_cursorSurface) g_cursorSurface->Release();
-        g_cursorSurface = nullptr;
-        ReleaseTypeSurfaces();
-        ReleaseScriptPictures();
-        g_game.ReleaseViewPictures();
+        ReleaseDefaultGamePictures();
         GameTest::TearDown();
     }
     // Pumps the services until `done` or 3 s.

@@ -65,11 +65,7 @@ protected:
     }
     void TearDown() override {
         g_input.joyX = g_input.joyY = 0;
-        if (g_cursorSurface) g_cursorSurface->Release();
-        g_cursorSurface = nullptr;
-        ReleaseTypeSurfaces();
-        ReleaseScriptPictures();
-        g_game.ReleaseViewPictures();
+        ReleaseDefaultGamePictures();
         GameTest::TearDown();
     }
 };

@@ -1,5 +1,5 @@
 // The lobby with two to five players, each in its own process, over the
-// session service on 127.0.0.1 (ports 29210-29219).
+// session service on 127.0.0.1, each test on a port the kernel picks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,12 +8,14 @@
 
 #include "net/session.h"
 #include "support/bytes.h"
+#include "support/loopback_port.h"
 #include "support/net_peers.h"
 
 namespace qvr {
 namespace {
 
 using test::ConnectLocal;
+using test::FreeLoopbackPort;
 using test::HostLocalSession;
 using test::JoinLocalSession;
 using test::NetPeer;
@@ -56,7 +58,7 @@ int Joiner(NetPeer& p, uint16_t port, const char* name) {
 }
 
 TEST(Lobby, TwoPlayersShareOneTableReadyValueAndChat) {
-    const uint16_t port = 29210;
+    const uint16_t port = FreeLoopbackPort();
     NetPeers peers;
     int host = peers.Spawn([&](NetPeer& p) {
         if (HostLocalSession(port, "alice", 10) < 0) return 10;
@@ -135,7 +137,7 @@ TEST(Lobby, TwoPlayersShareOneTableReadyValueAndChat) {
 // Of three joiners the second leaves; the next takes its slot, the lowest
 // open one, with its 30-character name cut to 24.
 TEST(Lobby, ALeaversSlotGoesToTheNextJoiner) {
-    const uint16_t port = 29211;
+    const uint16_t port = FreeLoopbackPort();
     const std::string longName(30, 'd');
     NetPeers peers;
     int host = peers.Spawn([&](NetPeer& p) {
@@ -182,7 +184,7 @@ TEST(Lobby, ALeaversSlotGoesToTheNextJoiner) {
 // Closing slots 5 to 9 shows a maximum of 5 to who lists the session;
 // reopening slot 7 shows 6.
 TEST(Lobby, ClosedSlotsLowerTheListedMaximum) {
-    const uint16_t port = 29212;
+    const uint16_t port = FreeLoopbackPort();
     NetPeers peers;
     int host = peers.Spawn([&](NetPeer& p) {
         if (HostLocalSession(port, "alice", 10) < 0) return 10;
@@ -223,7 +225,7 @@ TEST(Lobby, ClosedSlotsLowerTheListedMaximum) {
 // The host removes bob: slot 1 is free at once and counted once; carol takes
 // it, and bob's leave, arriving after, does not free carol.
 TEST(Lobby, AKickedPlayersLeaveSparesTheNewcomer) {
-    const uint16_t port = 29213;
+    const uint16_t port = FreeLoopbackPort();
     NetPeers peers;
     int host = peers.Spawn([&](NetPeer& p) {
         if (HostLocalSession(port, "alice", 10) < 0) return 10;
@@ -286,7 +288,7 @@ void NoteStart() { g_started = true; }
 // four at most and nobody more, and everyone is in state 4 with the front
 // end told.
 TEST(Lobby, StartingTheGameClosesTheSession) {
-    const uint16_t port = 29214;
+    const uint16_t port = FreeLoopbackPort();
     NetPeers peers;
     int host = peers.Spawn([&](NetPeer& p) {
         g_netHost.gameStart = NoteStart;
@@ -384,7 +386,7 @@ std::string Standing() {
 // own kinds a byte off. Nobody changes; a message far bigger than the
 // receive buffer is taken whole and the receiving goes on.
 TEST(Lobby, ForgedAndMisSizedMessagesChangeNothing) {
-    const uint16_t port = 29215;
+    const uint16_t port = FreeLoopbackPort();
     NetPeers peers;
     int host = peers.Spawn([&](NetPeer& p) {
         if (HostLocalSession(port, "alice", 10) < 0) return 10;

@@ -1,6 +1,7 @@
 // The session over the session service in one process: connections, the
 // session list and its timer, hosting and joining with their checks. A
-// second NetSession hosts; g_netSession is the client. Ports 29220-29229.
+// second NetSession hosts; g_netSession is the client. Each test listens
+// on a port the kernel picks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "net/session.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
+#include "support/loopback_port.h"
 #include "support/net_peers.h"
 
 namespace qvr {
@@ -20,17 +22,23 @@ std::string Local(uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
 
 class SessionOverService : public ::testing::Test {
 protected:
-    void SetUp() override { g_settings.netListen = "127.0.0.1"; }
+    void SetUp() override {
+        ASSERT_NE(port, 0);
+        g_settings.netListen = "127.0.0.1";
+        // Shutdown keeps the last host text; each test starts as a fresh
+        // program does, so a repeated run sees what the first saw.
+        g_netSession.serverData[0] = '\0';
+    }
     void TearDown() override {
         g_netSession.Shutdown();
         host.Shutdown();
         g_settings.netListen.clear();
     }
-    void Host(uint16_t port, uint32_t maxPlayers, const char* password) {
+    void Host(uint32_t maxPlayers, const char* password) {
         ASSERT_EQ(test::ConnectLocal(host, port), 0);
         ASSERT_EQ(host.HostSession("S", "alice", maxPlayers, password), 0);
     }
-    void Connect(uint16_t port) {
+    void Connect() {
         ASSERT_EQ(test::ConnectLocal(g_netSession, port), 0);
     }
     // Pumps the services and the timers until `done` or 10 s.
@@ -46,6 +54,7 @@ protected:
         return true;
     }
     NetSession host{&kQvrApplicationGuid, 1, 10};
+    const uint16_t port = test::FreeLoopbackPort();
 };
 
 TEST_F(SessionOverService, OneConnectionTcpIpTheOthersUnavailable) {
@@ -67,15 +76,15 @@ TEST_F(SessionOverService, OneConnectionTcpIpTheOthersUnavailable) {
     EXPECT_EQ(s.SelectConnection(0), 0);
     EXPECT_EQ(s.state, 2);
     EXPECT_EQ(s.addressConnected, 0);
-    EXPECT_EQ(s.ConnectTcpIp(Local(29220).c_str()), 0);
+    EXPECT_EQ(s.ConnectTcpIp(Local(port).c_str()), 0);
     EXPECT_EQ(s.addressConnected, 1);
     s.Shutdown();
     EXPECT_EQ(s.state, 0);
-    EXPECT_EQ(s.ConnectTcpIp(Local(29220).c_str()), E_FAIL);
+    EXPECT_EQ(s.ConnectTcpIp(Local(port).c_str()), E_FAIL);
 }
 
 TEST_F(SessionOverService, HostingChecksItsMaximumAndClosesTheSlotsAboveIt) {
-    ASSERT_EQ(test::ConnectLocal(host, 29221), 0);
+    ASSERT_EQ(test::ConnectLocal(host, port), 0);
     EXPECT_EQ(host.HostSession("S", "alice", 0, nullptr), E_FAIL);
     EXPECT_EQ(host.HostSession("S", "alice", 11, nullptr), E_FAIL);
     EXPECT_EQ(host.state, 2);
@@ -88,7 +97,7 @@ TEST_F(SessionOverService, HostingChecksItsMaximumAndClosesTheSlotsAboveIt) {
         EXPECT_EQ(uint32_t(host.slots[i].flags), i == 0 ? SLOT_TAKEN : i < 4 ? SLOT_OPEN : SLOT_CLOSED);
     // The first change of the description keeps the maximum asked for.
     ASSERT_EQ(host.SetJoinDisabled(false), 0);
-    Connect(29221);
+    Connect();
     ASSERT_EQ(g_netSession.EnumerateSessions(1000, false), 0);
     ASSERT_EQ(g_netSession.sessionCount, 1);
     EXPECT_STREQ(g_netSession.sessions[0].name, "S");
@@ -99,8 +108,8 @@ TEST_F(SessionOverService, HostingChecksItsMaximumAndClosesTheSlotsAboveIt) {
 // The third argument of JoinSession is the session's password; an index
 // past the list fails and changes nothing.
 TEST_F(SessionOverService, JoiningChecksTheIndexAndGivesThePassword) {
-    Host(29222, 10, "secret");
-    Connect(29222);
+    Host(10, "secret");
+    Connect();
     ASSERT_EQ(g_netSession.EnumerateSessions(1000, false), 0);
     ASSERT_EQ(g_netSession.sessionCount, 1);
     for (int32_t index : {-1, 1}) {
@@ -132,8 +141,8 @@ TEST_F(SessionOverService, JoiningChecksTheIndexAndGivesThePassword) {
 // The session timer lists the sessions on the main thread; the first list
 // that changes stops it.
 TEST_F(SessionOverService, TheSessionTimerStopsOnceTheListChanges) {
-    Host(29223, 10, nullptr);
-    Connect(29223);
+    Host(10, nullptr);
+    Connect();
     ASSERT_EQ(g_netSession.StartSessionTimer(0), 0);
     EXPECT_NE(g_netSession.sessionTimer, 0u);
     EXPECT_TRUE(PumpUntil([] { return g_netSession.sessionTimer == 0; }));
@@ -145,8 +154,8 @@ TEST_F(SessionOverService, TheSessionTimerStopsOnceTheListChanges) {
 // however the host's data was set; each lobby operation refuses the wrong
 // role and changes nothing.
 TEST_F(SessionOverService, ServerDataBoundedAndLobbyRolesChecked) {
-    Host(29225, 10, nullptr);
-    Connect(29225);
+    Host(10, nullptr);
+    Connect();
     NetSession& s = g_netSession;
     ASSERT_EQ(s.EnumerateSessions(1000, false), 0);
     ASSERT_EQ(s.JoinSession(0, "bob", nullptr), 0);
@@ -184,8 +193,8 @@ TEST_F(SessionOverService, ServerDataBoundedAndLobbyRolesChecked) {
 
 // A new name marks the list changed; the same list listed again does not.
 TEST_F(SessionOverService, ARenamedSessionMarksTheListChanged) {
-    Host(29224, 10, nullptr);
-    Connect(29224);
+    Host(10, nullptr);
+    Connect();
     NetSession& s = g_netSession;
     ASSERT_EQ(s.EnumerateSessions(1000, false), 0);
     EXPECT_EQ(s.sessionsChanged, 1);

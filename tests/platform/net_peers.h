@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/sync.h"
 #include "support/bytes.h"
+#include "support/loopback_port.h"
 
 namespace qvr::test {
 

@@ -100,9 +100,10 @@ Listed Enumerate(Peer& peer, uint32_t port, const NetGuid& app, uint32_t flags, 
 }
 
 TEST(NetEnumeration, TheHostTellsItsSessionToItsOwnGameOnly) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, asker;
-    ASSERT_EQ(host.Host(29101, "alice", 4, "secret"), S_OK);
-    Listed l = Enumerate(asker, 29101, kTestApp, 0);
+    ASSERT_EQ(host.Host(port, "alice", 4, "secret"), S_OK);
+    Listed l = Enumerate(asker, port, kTestApp, 0);
     ASSERT_EQ(l.sessions.size(), 1u);
     EXPECT_EQ(l.timedOut, 1);
     const NetSessionDesc& s = l.sessions[0];
@@ -114,23 +115,25 @@ TEST(NetEnumeration, TheHostTellsItsSessionToItsOwnGameOnly) {
     EXPECT_EQ(s.flags & (DPSESSION_PASSWORDREQUIRED | DPSESSION_JOINDISABLED), uint32_t(DPSESSION_PASSWORDREQUIRED));
     EXPECT_STREQ(s.password, "");
 
-    EXPECT_TRUE(Enumerate(asker, 29101, kOtherApp, 0).sessions.empty());
+    EXPECT_TRUE(Enumerate(asker, port, kOtherApp, 0).sessions.empty());
     HRESULT nobody = S_OK;
-    EXPECT_TRUE(Enumerate(asker, 29102, kTestApp, 0, &nobody).sessions.empty());
+    const uint16_t emptyPort = FreeLoopbackPort();  // picked while the host listens
+    EXPECT_TRUE(Enumerate(asker, emptyPort, kTestApp, 0, &nobody).sessions.empty());
     EXPECT_EQ(nobody, NET_ERR_NOSESSION);
 }
 
 TEST(NetEnumeration, AvailableListsOnlyJoinableSessionsAsTheHostDescribesThem) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob, asker;
-    ASSERT_EQ(host.Host(29103, "alice", 3), S_OK);
-    ASSERT_EQ(bob.Join(29103, host.Desc().instance, "bob"), S_OK);
-    EXPECT_EQ(Enumerate(asker, 29103, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.at(0).currentPlayers, 2u);
+    ASSERT_EQ(host.Host(port, "alice", 3), S_OK);
+    ASSERT_EQ(bob.Join(port, host.Desc().instance, "bob"), S_OK);
+    EXPECT_EQ(Enumerate(asker, port, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.at(0).currentPlayers, 2u);
 
     NetSessionDesc d = host.Desc();
     d.maxPlayers = 2;  // full now
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
-    EXPECT_TRUE(Enumerate(asker, 29103, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
-    EXPECT_EQ(Enumerate(asker, 29103, kTestApp, 0).sessions.size(), 1u);
+    EXPECT_TRUE(Enumerate(asker, port, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
+    EXPECT_EQ(Enumerate(asker, port, kTestApp, 0).sessions.size(), 1u);
 
     d.maxPlayers = 1;  // below the players there are: theirs
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
@@ -138,7 +141,7 @@ TEST(NetEnumeration, AvailableListsOnlyJoinableSessionsAsTheHostDescribesThem) {
     d.maxPlayers = 10;
     d.flags |= DPSESSION_JOINDISABLED;
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
-    EXPECT_TRUE(Enumerate(asker, 29103, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
+    EXPECT_TRUE(Enumerate(asker, port, kTestApp, DPENUMSESSIONS_AVAILABLE).sessions.empty());
     EXPECT_EQ(bob.service->SetSessionDesc(&d, 0), NET_ERR_NOCONNECTION);
     uint32_t size = 0;
     EXPECT_EQ(host.service->GetSessionDesc(nullptr, &size), DPERR_BUFFERTOOSMALL);
@@ -150,9 +153,10 @@ TEST(NetEnumeration, AvailableListsOnlyJoinableSessionsAsTheHostDescribesThem) {
 }
 
 TEST(NetEnumeration, AsynchronousTellsWhatIsKnownAndAsksAgain) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, asker;
-    ASSERT_EQ(host.Host(29104, "alice", 4), S_OK);
-    EXPECT_TRUE(Enumerate(asker, 29104, kTestApp, DPENUMSESSIONS_ASYNC).sessions.empty());
+    ASSERT_EQ(host.Host(port, "alice", 4), S_OK);
+    EXPECT_TRUE(Enumerate(asker, port, kTestApp, DPENUMSESSIONS_ASYNC).sessions.empty());
     asker.Settle(100);
     NetSessionDesc desc{};
     desc.application = kTestApp;
@@ -169,11 +173,12 @@ TEST(NetEnumeration, AsynchronousTellsWhatIsKnownAndAsksAgain) {
 }
 
 TEST(NetJoin, RefusalsSayWhyAndNoPasswordIsEverPrinted) {
+    const uint16_t port = FreeLoopbackPort();
     testing::internal::CaptureStderr();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29105, "alice", 2, "swordfish"), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 2, "swordfish"), S_OK);
     const NetGuid instance = host.Desc().instance;
-    ASSERT_EQ(bob.Join(29105, instance, "bob", "swordfish"), S_OK);
+    ASSERT_EQ(bob.Join(port, instance, "bob", "swordfish"), S_OK);
     EXPECT_EQ(bob.id, 2u);
 
     NetGuid otherInstance = instance;
@@ -190,23 +195,24 @@ TEST(NetJoin, RefusalsSayWhyAndNoPasswordIsEverPrinted) {
     };
     for (const auto& c : cases) {
         Peer carol;
-        EXPECT_EQ(carol.Join(29105, c.instance, "carol", c.password, c.application), c.result) << c.what;
+        EXPECT_EQ(carol.Join(port, c.instance, "carol", c.password, c.application), c.result) << c.what;
     }
     NetSessionDesc d = host.Desc();
     d.maxPlayers = 3;
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
     for (const char* wrong : {"", "SWORDFISH", "swordfish2"}) {
         Peer carol;
-        EXPECT_EQ(carol.Join(29105, instance, "carol", wrong), NET_ERR_PASSWORD) << wrong;
+        EXPECT_EQ(carol.Join(port, instance, "carol", wrong), NET_ERR_PASSWORD) << wrong;
     }
     d.flags |= DPSESSION_JOINDISABLED;
     ASSERT_EQ(host.service->SetSessionDesc(&d, 0), S_OK);
     {
         Peer carol;
-        EXPECT_EQ(carol.Join(29105, instance, "carol", "swordfish"), NET_ERR_FULL);
+        EXPECT_EQ(carol.Join(port, instance, "carol", "swordfish"), NET_ERR_FULL);
     }
     Peer nobody;
-    EXPECT_EQ(nobody.Join(29106, instance, "dave"), NET_ERR_NOSESSION);
+    const uint16_t emptyPort = FreeLoopbackPort();  // picked while the host listens
+    EXPECT_EQ(nobody.Join(emptyPort, instance, "dave"), NET_ERR_NOSESSION);
     // None of the refused ones became a player.
     EXPECT_EQ(host.Desc().currentPlayers, 2u);
     auto seen = host.Settle(50);
@@ -221,20 +227,21 @@ TEST(NetJoin, RefusalsSayWhyAndNoPasswordIsEverPrinted) {
 }
 
 TEST(NetJoin, IdsFollowTheJoinsAndAreNeverReused) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host;
-    ASSERT_EQ(host.Host(29107, "alice", 10), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
     const NetGuid instance = host.Desc().instance;
     EXPECT_EQ(host.id, 1u);
     std::vector<uint32_t> ids;
     {
         Peer bob, carol;
-        ASSERT_EQ(bob.Join(29107, instance, "bob"), S_OK);
-        ASSERT_EQ(carol.Join(29107, instance, "carol"), S_OK);
+        ASSERT_EQ(bob.Join(port, instance, "bob"), S_OK);
+        ASSERT_EQ(carol.Join(port, instance, "carol"), S_OK);
         ids = {bob.id, carol.id};
     }
     host.Settle(50);
     Peer dave;
-    ASSERT_EQ(dave.Join(29107, instance, "dave"), S_OK);
+    ASSERT_EQ(dave.Join(port, instance, "dave"), S_OK);
     ids.push_back(dave.id);
     EXPECT_EQ(ids, (std::vector<uint32_t>{2, 3, 4}));
 
@@ -252,17 +259,18 @@ TEST(NetJoin, IdsFollowTheJoinsAndAreNeverReused) {
 }
 
 TEST(NetMessages, ArrivalsMessagesAndLeavesComeInOrderToEveryOtherPlayer) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29108, "alice", 10), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
     const NetGuid instance = host.Desc().instance;
-    ASSERT_EQ(bob.Join(29108, instance, "bob"), S_OK);
+    ASSERT_EQ(bob.Join(port, instance, "bob"), S_OK);
     // The host keeps its own data of bob: the receiver's, in bob's leave.
     const uint32_t slot = 7;
     ASSERT_EQ(host.Next()->Kind(), uint32_t(DPSYS_CREATEPLAYERORGROUP));
     ASSERT_EQ(host.service->SetPlayerData(bob.id, &slot, 4, DPSET_LOCAL), S_OK);
     {
         Peer carol;
-        ASSERT_EQ(carol.Join(29108, instance, "carol"), S_OK);
+        ASSERT_EQ(carol.Join(port, instance, "carol"), S_OK);
         for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(carol.SendTo(0, U32s({100, i})), S_OK);
         ASSERT_EQ(carol.service->DestroyPlayer(carol.id), S_OK);
     }
@@ -284,10 +292,11 @@ TEST(NetMessages, ArrivalsMessagesAndLeavesComeInOrderToEveryOtherPlayer) {
 }
 
 TEST(NetMessages, NoPlayerReceivesItsOwnSend) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob, carol;
-    ASSERT_EQ(host.Host(29109, "alice", 10), S_OK);
-    ASSERT_EQ(bob.Join(29109, host.Desc().instance, "bob"), S_OK);
-    ASSERT_EQ(carol.Join(29109, host.Desc().instance, "carol"), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
+    ASSERT_EQ(bob.Join(port, host.Desc().instance, "bob"), S_OK);
+    ASSERT_EQ(carol.Join(port, host.Desc().instance, "carol"), S_OK);
     for (Peer* p : {&host, &bob, &carol}) p->Settle(20);
 
     Peer* all[] = {&host, &bob, &carol};
@@ -319,9 +328,10 @@ TEST(NetMessages, NoPlayerReceivesItsOwnSend) {
 }
 
 TEST(NetMessages, SendsAndReceivesCheckTheirArguments) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29110, "alice", 10), S_OK);
-    ASSERT_EQ(bob.Join(29110, host.Desc().instance, "bob"), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
+    ASSERT_EQ(bob.Join(port, host.Desc().instance, "bob"), S_OK);
     host.Settle(20);
     std::vector<uint8_t> cap(kNetMaxMessage, 0xab), over(kNetMaxMessage + 1);
     EXPECT_EQ(bob.SendTo(9, U32s({100})), NET_ERR_INVALIDPLAYER);
@@ -351,9 +361,10 @@ TEST(NetMessages, SendsAndReceivesCheckTheirArguments) {
 }
 
 TEST(NetMessages, TheEventIsSetWhileAMessageWaits) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29111, "alice", 10), S_OK);
-    ASSERT_EQ(bob.Join(29111, host.Desc().instance, "bob"), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
+    ASSERT_EQ(bob.Join(port, host.Desc().instance, "bob"), S_OK);
     while (WaitForMultipleObjects(1, &host.event, false, 0) == WAIT_OBJECT_0) {}
     host.Settle(20);  // bob's arrival, taken
     while (WaitForMultipleObjects(1, &host.event, false, 0) == WAIT_OBJECT_0) {}
@@ -372,10 +383,11 @@ TEST(NetMessages, TheEventIsSetWhileAMessageWaits) {
 }
 
 TEST(NetPlayerData, LocalDataStaysLocalAndTheServerPlayersDataReachesEveryoneLaterJoinersToo) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29112, "alice", 10), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
     const NetGuid instance = host.Desc().instance;
-    ASSERT_EQ(bob.Join(29112, instance, "bob"), S_OK);
+    ASSERT_EQ(bob.Join(port, instance, "bob"), S_OK);
     const char text[30] = "Welcome";
     ASSERT_EQ(host.service->SetPlayerData(1, text, sizeof text, DPSET_GUARANTEED), S_OK);
     const uint32_t mine = 5;
@@ -383,7 +395,7 @@ TEST(NetPlayerData, LocalDataStaysLocalAndTheServerPlayersDataReachesEveryoneLat
     EXPECT_EQ(bob.service->SetPlayerData(1, text, sizeof text, 0), NET_ERR_INVALIDPLAYER);  // not bob's
     bob.Settle(50);
     Peer carol;
-    ASSERT_EQ(carol.Join(29112, instance, "carol"), S_OK);
+    ASSERT_EQ(carol.Join(port, instance, "carol"), S_OK);
     for (Peer* p : {&host, &bob, &carol}) {
         char got[30] = {};
         uint32_t size = sizeof got;
@@ -409,9 +421,10 @@ TEST(NetPlayerData, LocalDataStaysLocalAndTheServerPlayersDataReachesEveryoneLat
 }
 
 TEST(NetSessionEnd, TheHostsGoingIsLostSessionForItsClientsAfterWhatItSent) {
+    const uint16_t port = FreeLoopbackPort();
     Peer host, bob;
-    ASSERT_EQ(host.Host(29113, "alice", 10), S_OK);
-    ASSERT_EQ(bob.Join(29113, host.Desc().instance, "bob"), S_OK);
+    ASSERT_EQ(host.Host(port, "alice", 10), S_OK);
+    ASSERT_EQ(bob.Join(port, host.Desc().instance, "bob"), S_OK);
     host.Settle(20);
     ASSERT_EQ(host.SendTo(bob.id, U32s({100})), S_OK);
     host.service->Release();
@@ -425,8 +438,8 @@ TEST(NetSessionEnd, TheHostsGoingIsLostSessionForItsClientsAfterWhatItSent) {
     // Closing it leaves the service ready for another session.
     EXPECT_EQ(bob.service->Close(), S_OK);
     Peer again;
-    ASSERT_EQ(again.Host(29113, "carol", 10), S_OK);
-    EXPECT_EQ(bob.Join(29113, again.Desc().instance, "bob"), S_OK);
+    ASSERT_EQ(again.Host(port, "carol", 10), S_OK);
+    EXPECT_EQ(bob.Join(port, again.Desc().instance, "bob"), S_OK);
 }
 
 }  // namespace

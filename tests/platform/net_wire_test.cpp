@@ -107,8 +107,9 @@ struct HostAndBob {
 };
 
 TEST(NetRelay, EverySenderIsStampedWhateverItClaims) {
-    HostAndBob s(29120);
-    RawPeer mallory(29120);
+    const uint16_t port = FreeLoopbackPort();
+    HostAndBob s(port);
+    RawPeer mallory(port);
     const uint32_t id = mallory.Join(s.instance, "mallory");
     ASSERT_EQ(id, 3u);
     EXPECT_EQ(s.host.Next()->Kind(), uint32_t(DPSYS_CREATEPLAYERORGROUP));
@@ -150,7 +151,8 @@ TEST(NetRelay, EverySenderIsStampedWhateverItClaims) {
 }
 
 TEST(NetRelay, AFrameOverTheCapOrMalformedDropsItsConnection) {
-    HostAndBob s(29121);
+    const uint16_t port = FreeLoopbackPort();
+    HostAndBob s(port);
     const NetGuid instance = s.instance;
     std::vector<std::vector<uint8_t>> bad;
     bad.push_back({0x41, 0x00, 0x01, 0x00});  // a length of kFrameMax + 1
@@ -161,7 +163,7 @@ TEST(NetRelay, AFrameOverTheCapOrMalformedDropsItsConnection) {
     bad.push_back(Encode(Of(FRAME_JOIN_ACCEPT)));  // only the host sends it
     bad.push_back(Encode(Of(FRAME_DESTROY)));      // only the host sends it
     for (const auto& bytes : bad) {
-        RawPeer raw(29121);
+        RawPeer raw(port);
         raw.Join(instance, "raw");
         auto created = s.host.Next();
         ASSERT_TRUE(created);
@@ -181,8 +183,9 @@ TEST(NetRelay, AFrameOverTheCapOrMalformedDropsItsConnection) {
 }
 
 TEST(NetRelay, AFrameFedAByteAtATimeArrivesWhole) {
-    HostAndBob s(29122);
-    RawPeer raw(29122);
+    const uint16_t port = FreeLoopbackPort();
+    HostAndBob s(port);
+    RawPeer raw(port);
     raw.Join(s.instance, "raw");
     s.host.Next();
     std::vector<uint8_t> body(300);
@@ -210,6 +213,7 @@ char AwaitByte(int fd) {
 }
 
 TEST(NetRelay, AKilledClientIsAtOnceALeave) {
+    const uint16_t port = FreeLoopbackPort();
     int hosted[2], ready[2], go[2];
     ASSERT_EQ(pipe(hosted), 0);
     ASSERT_EQ(pipe(ready), 0);
@@ -222,7 +226,7 @@ TEST(NetRelay, AKilledClientIsAtOnceALeave) {
         char byte;
         (void)!read(hosted[0], &byte, 1);
         Peer carol;
-        carol.Connect(29123);
+        carol.Connect(port);
         NetSessionDesc desc{}, found{};
         desc.application = kTestApp;
         auto take = [](const NetSessionDesc* d, uint32_t*, uint32_t flags, void* context) {
@@ -230,13 +234,13 @@ TEST(NetRelay, AKilledClientIsAtOnceALeave) {
             return false;
         };
         carol.service->EnumSessions(&desc, 0, take, &found, 0);
-        const char result = carol.Join(29123, found.instance, "carol") == S_OK ? 'y' : 'n';
+        const char result = carol.Join(port, found.instance, "carol") == S_OK ? 'y' : 'n';
         carol.Settle(20);
         (void)!write(ready[1], &result, 1);
         (void)!read(go[0], &byte, 1);
         _exit(0);  // without a word to the host
     }
-    HostAndBob s(29123);
+    HostAndBob s(port);
     ASSERT_EQ(write(hosted[1], "x", 1), 1);
     ASSERT_EQ(AwaitByte(ready[0]), 'y');
     for (Peer* p : {&s.host, &s.bob}) ASSERT_EQ(p->Next()->Kind(), uint32_t(DPSYS_CREATEPLAYERORGROUP));
@@ -258,9 +262,10 @@ TEST(NetRelay, AKilledClientIsAtOnceALeave) {
 // time stays; one silent for 10 s by both is dropped, while one whose
 // service keeps it alive stays.
 TEST(NetRelay, TenSecondsOfSilenceByTheTickAndTheClockDropAPeer) {
+    const uint16_t port = FreeLoopbackPort();
     SteppedClock clock(1000, kTickOffset);
-    HostAndBob s(29124);
-    RawPeer silent(29124);
+    HostAndBob s(port);
+    RawPeer silent(port);
     const uint32_t id = silent.Join(s.instance, "silent");
     const uint64_t joined = MonotonicMicros();
     s.host.Next();
@@ -284,7 +289,8 @@ TEST(NetRelay, TenSecondsOfSilenceByTheTickAndTheClockDropAPeer) {
 }
 
 TEST(NetRelay, ASecondOfRoundTripsOnTheRealClockKeepsItsConnection) {
-    HostAndBob s(29126);
+    const uint16_t port = FreeLoopbackPort();
+    HostAndBob s(port);
     const uint64_t end = MonotonicMicros() + 1000000;
     uint32_t trips = 0;
     while (MonotonicMicros() < end) {
@@ -301,8 +307,9 @@ TEST(NetRelay, ASecondOfRoundTripsOnTheRealClockKeepsItsConnection) {
 }
 
 TEST(NetRelay, APeerThatLeavesOverAMebibyteUnreadIsDropped) {
-    HostAndBob s(29127);
-    RawPeer reader(29127);
+    const uint16_t port = FreeLoopbackPort();
+    HostAndBob s(port);
+    RawPeer reader(port);
     const int small = 4096;
     setsockopt(reader.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     const uint32_t id = reader.Join(s.instance, "reader");
@@ -339,7 +346,8 @@ int ListenRaw(uint32_t port) {
 }
 
 TEST(NetRelay, AHostThatBreaksTheProtocolIsALostSession) {
-    const int listener = ListenRaw(29128);
+    const uint16_t port = FreeLoopbackPort();
+    const int listener = ListenRaw(port);
     // The host's process: it admits the joiner and, once told, sends a
     // message cut short; it keeps the connection open until told again.
     int go[2];
@@ -371,7 +379,7 @@ TEST(NetRelay, AHostThatBreaksTheProtocolIsALostSession) {
         }
     } ending{child, {listener, go[0], go[1]}};
     Peer bob;
-    ASSERT_EQ(bob.Join(29128, NetGuid{}, "bob"), S_OK);
+    ASSERT_EQ(bob.Join(port, NetGuid{}, "bob"), S_OK);
     EXPECT_EQ(bob.id, 2u);
     ASSERT_EQ(write(go[1], "x", 1), 1);
     auto lost = bob.Next();
@@ -381,9 +389,10 @@ TEST(NetRelay, AHostThatBreaksTheProtocolIsALostSession) {
 }
 
 TEST(NetRelay, AJoinThatGetsNoAnswerTimesOut) {
-    const int fd = ListenRaw(29125);  // it takes the connection and never speaks
+    const uint16_t port = FreeLoopbackPort();
+    const int fd = ListenRaw(port);  // it takes the connection and never speaks
     Peer bob;
-    EXPECT_EQ(bob.Join(29125, NetGuid{}, "bob"), NET_ERR_TIMEOUT);
+    EXPECT_EQ(bob.Join(port, NetGuid{}, "bob"), NET_ERR_TIMEOUT);
     close(fd);
 }
 
