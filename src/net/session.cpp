@@ -273,6 +273,9 @@ HRESULT NetSession::CloseSession() {
     isHost = 0;
     inSession = 0;
     ownPlayerId = 0;
+    // The host's text belongs to the session left: a session joined next
+    // shows none until its own is fetched.
+    serverData[0] = '\0';
     state = 1;
     return r < 0 ? r : 0;
 }

@@ -25,9 +25,6 @@ protected:
     void SetUp() override {
         ASSERT_NE(port, 0);
         g_settings.netListen = "127.0.0.1";
-        // Shutdown keeps the last host text; each test starts as a fresh
-        // program does, so a repeated run sees what the first saw.
-        g_netSession.serverData[0] = '\0';
     }
     void TearDown() override {
         g_netSession.Shutdown();
@@ -189,6 +186,11 @@ TEST_F(SessionOverService, ServerDataBoundedAndLobbyRolesChecked) {
     ASSERT_EQ(host.service->SetPlayerData(kServerPlayerId, text.data(), 40, DPSET_GUARANTEED), 0);
     EXPECT_TRUE(PumpUntil([&] { return s.FetchServerData() == E_FAIL; }));
     EXPECT_EQ(std::string(s.serverData), unended.substr(0, 29));
+    // Leaving the session forgets its host's text, on both sides.
+    EXPECT_EQ(s.CloseSession(), 0);
+    EXPECT_EQ(host.CloseSession(), 0);
+    EXPECT_STREQ(s.serverData, "");
+    EXPECT_STREQ(host.serverData, "");
 }
 
 // A new name marks the list changed; the same list listed again does not.
