@@ -1,5 +1,6 @@
 #include "render/fog_overlay.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "support/fog_reference.h"
@@ -35,6 +36,11 @@ protected:
         else
             Is555() ? DrawFog555() : DrawFog565();
     }
+    // Draws the fog over `picture` from each view, in both turns, and holds
+    // every pixel of the play area against the rule for its map cell; the
+    // rows below it stay as they were.
+    template <size_t N>
+    void ExpectEveryPixelByItsCell(const std::vector<uint16_t>& picture, const int (&views)[N][2]);
 };
 
 // The rule for one pixel p under fog level `level` at shape index i.
@@ -50,51 +56,8 @@ uint16_t Fogged(bool is555, uint16_t p, uint32_t level, int i) {
     return uint16_t(r << rs | g << gs | bl | (!is555 && gv && b ? 0x20 : 0));
 }
 
-// Random levels over the view's cells, every pixel against the rule, in both
-// views and at whole and part-cell offsets.
-TEST_P(FogOverlay, EveryPixelFollowsTheLevelOfItsMapCell) {
-    uint32_t seed = 5;
-    for (int r = 0; r < 40; ++r)
-        for (int c = 0; c < 60; ++c) map[r][c].setFog(uint32_t(NextRandom(seed) % 32));
-    std::vector<uint16_t> picture(pixels.size());
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint16_t(NextRandom(seed) * 2 + (i & 1));
-    const int views[][2] = {{0, 0}, {8, 0}, {64, 96}, {72, 104}};
-    for (bool turned : {false, true}) {
-        for (const auto& view : views) {
-            SCOPED_TRACE(testing::Message() << "turned " << turned << " view " << view[0] << "," << view[1]);
-            g_viewX = uint16_t(view[0]);
-            g_viewY = uint16_t(view[1]);
-            pixels = picture;
-            Draw(turned);
-            for (int py = 0; py < 448; ++py) {
-                for (int px = 0; px < 800; ++px) {
-                    int mx = turned ? view[0] + 799 - px : view[0] + px;
-                    int my = turned ? view[1] + 447 - py : view[1] + py;
-                    uint32_t level = map[my / 32][mx / 32].fog();
-                    uint16_t want = Fogged(Is555(), picture[py * 800 + px], level, (my % 32) * 32 + mx % 32);
-                    ASSERT_EQ(at(px, py), want) << px << "," << py << " level " << level;
-                }
-            }
-            for (int px = 0; px < 800; ++px) ASSERT_EQ(at(px, 448), picture[448 * 800 + px]);
-        }
-    }
-}
-
-// Views at offsets that leave runs of every length modulo eight at both
-// ends of a screen row and bands of many heights at the top and bottom,
-// over random levels and random shapes: every pixel against the rule, in
-// both views.
-TEST_P(FogOverlay, RunsOfAnyLengthAtEitherEnd) {
-    uint32_t seed = 11;
-    for (int i = 0; i < 1024 * 16; ++i) {
-        g_fogTilesPlus15[i] = uint8_t(NextRandom(seed) % 32);
-        g_fogTilesMinus1[i] = uint8_t(NextRandom(seed) % 32);
-    }
-    for (int r = 0; r < 40; ++r)
-        for (int c = 0; c < 60; ++c) map[r][c].setFog(uint32_t(NextRandom(seed) % 32));
-    std::vector<uint16_t> picture(pixels.size());
-    for (uint16_t& p : picture) p = uint16_t(NextRandom(seed));
-    const int views[][2] = {{1, 31}, {2, 5}, {13, 18}, {22, 62}, {36, 41}, {59, 77}};
+template <size_t N>
+void FogOverlay::ExpectEveryPixelByItsCell(const std::vector<uint16_t>& picture, const int (&views)[N][2]) {
     for (bool turned : {false, true}) {
         for (const auto& view : views) {
             SCOPED_TRACE(testing::Message() << "turned " << turned << " view " << view[0] << "," << view[1]);
@@ -114,6 +77,36 @@ TEST_P(FogOverlay, RunsOfAnyLengthAtEitherEnd) {
             ASSERT_TRUE(std::equal(pixels.begin() + 448 * 800, pixels.end(), picture.begin() + 448 * 800));
         }
     }
+}
+
+// Random levels over the view's cells, every pixel against the rule, in both
+// views and at whole and part-cell offsets.
+TEST_P(FogOverlay, EveryPixelFollowsTheLevelOfItsMapCell) {
+    uint32_t seed = 5;
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 60; ++c) map[r][c].setFog(uint32_t(NextRandom(seed) % 32));
+    std::vector<uint16_t> picture(pixels.size());
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint16_t(NextRandom(seed) * 2 + (i & 1));
+    const int views[][2] = {{0, 0}, {8, 0}, {64, 96}, {72, 104}};
+    ExpectEveryPixelByItsCell(picture, views);
+}
+
+// Views at offsets that leave runs of every length modulo eight at both
+// ends of a screen row and bands of many heights at the top and bottom,
+// over random levels and random shapes: every pixel against the rule, in
+// both views.
+TEST_P(FogOverlay, RunsOfAnyLengthAtEitherEnd) {
+    uint32_t seed = 11;
+    for (int i = 0; i < 1024 * 16; ++i) {
+        g_fogTilesPlus15[i] = uint8_t(NextRandom(seed) % 32);
+        g_fogTilesMinus1[i] = uint8_t(NextRandom(seed) % 32);
+    }
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 60; ++c) map[r][c].setFog(uint32_t(NextRandom(seed) % 32));
+    std::vector<uint16_t> picture(pixels.size());
+    for (uint16_t& p : picture) p = uint16_t(NextRandom(seed));
+    const int views[][2] = {{1, 31}, {2, 5}, {13, 18}, {22, 62}, {36, 41}, {59, 77}};
+    ExpectEveryPixelByItsCell(picture, views);
 }
 
 TEST_P(FogOverlay, ExploredHalvesUnexploredBlackens) {
