@@ -107,6 +107,19 @@ constexpr int kPlaces[][2] = {{2000, 1640}, {2032, 1640}, {2000, 1672}, {1968, 1
 
 void Draw(Crowd& c, bool turned) { turned ? DrawViewRotated(c.view, c.input) : DrawView(c.view, c.input); }
 
+// The view at the n-th place, in turn.
+void StandAt(size_t n) {
+    const int* place = kPlaces[n % std::size(kPlaces)];
+    g_viewX = uint16_t(place[0]);
+    g_viewY = uint16_t(place[1]);
+}
+
+// The view back at the crowd's own place, not turned.
+void StandHome() {
+    StandAt(0);
+    g_rotatedView = 0;
+}
+
 // A frame in which the view stood still, or, with `scrolled`, one right
 // after a scroll of a cell or a few, which first moves the terrain cache
 // and builds and shades its uncovered edges. The target and the floor's
@@ -120,9 +133,7 @@ void BM_MapViewFrame(benchmark::State& state, bool turned, bool scrolled) {
     PairedTimes times;
     size_t n = 0;
     for (auto _ : state) {
-        const int* place = kPlaces[n++ % std::size(kPlaces)];
-        g_viewX = uint16_t(place[0]);
-        g_viewY = uint16_t(place[1]);
+        StandAt(n++);
         c.view.fullRedraw = c.view.scrolledThisFrame = scrolled;
         times.Round(
             [&] {
@@ -131,9 +142,7 @@ void BM_MapViewFrame(benchmark::State& state, bool turned, bool scrolled) {
             },
             [&] { std::memcpy(to.data(), from.data(), to.size()); });
     }
-    g_viewX = 2000;
-    g_viewY = 1640;
-    g_rotatedView = 0;
+    StandHome();
     times.Report(state, "frame", "memcpy", scrolled ? 1500 : 1000, 2.5);
 }
 BENCHMARK_CAPTURE(BM_MapViewFrame, Still, false, false)->Unit(benchmark::kMicrosecond);
@@ -152,18 +161,14 @@ void BM_FogOverlay(benchmark::State& state, bool turned) {
     PairedTimes times;
     size_t n = 0;
     for (auto _ : state) {
-        const int* place = kPlaces[n++ % std::size(kPlaces)];
-        g_viewX = uint16_t(place[0]);
-        g_viewY = uint16_t(place[1]);
+        StandAt(n++);
         c.view.fullRedraw = 1;
         g_curDirtyList->Reset();
         Draw(c, turned);
         times.Round([&] { turned ? DrawFogRotated565() : DrawFog565(); },
                     [&] { std::memcpy(to.data(), from.data(), to.size()); });
     }
-    g_viewX = 2000;
-    g_viewY = 1640;
-    g_rotatedView = 0;
+    StandHome();
     times.Report(state, "fog", "memcpy", 0, 1);
 }
 BENCHMARK_CAPTURE(BM_FogOverlay, Normal, false)->Unit(benchmark::kMicrosecond);
@@ -179,9 +184,7 @@ void BM_MapViewPerUnit(benchmark::State& state) {
     PairedTimes times;
     size_t n = 0;
     for (auto _ : state) {
-        const int* place = kPlaces[n++ % std::size(kPlaces)];
-        g_viewX = uint16_t(place[0]);
-        g_viewY = uint16_t(place[1]);
+        StandAt(n++);
         auto frame = [&](bool units) {
             return [&c, units] {
                 c.ShowUnits(units);
@@ -192,8 +195,7 @@ void BM_MapViewPerUnit(benchmark::State& state) {
         times.Round(frame(true), frame(false));
     }
     c.ShowUnits(true);
-    g_viewX = 2000;
-    g_viewY = 1640;
+    StandHome();
     std::vector<double> perUnit;
     for (size_t i = 0; i < times.body.size(); ++i) perUnit.push_back((times.body[i] - times.peer[i]) / kDraws);
     times.Report(state, "frame", "empty", 0, 0);
