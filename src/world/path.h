@@ -81,10 +81,14 @@ class PathFinder {
 public:
     // A search stops after this many expansions, or this many nodes whose
     // cost an improvement carried on to, with a partial route toward the
-    // node that came nearest the goal; the border trace gives up (and lets
-    // the search decide) after this many steps in one FindPath.
-    static constexpr uint32_t kMaxExpansions = 10000;
-    static constexpr uint32_t kMaxPropagated = 40000;
+    // node that came nearest the goal: a mover plans on from there. The
+    // bounds keep one search within about a millisecond even where every
+    // expansion misses the cache, since a blocked mover plans anew and many
+    // may do so in one tick; an order across the default map takes a
+    // tenth of them. The border trace gives up (and lets the search decide)
+    // after this many steps in one FindPath.
+    static constexpr uint32_t kMaxExpansions = 2500;
+    static constexpr uint32_t kMaxPropagated = 20000;
     static constexpr uint32_t kMaxTraceSteps = 32768;
     static constexpr int kMaxCrossings = 50;
 

@@ -254,19 +254,19 @@ TEST_F(PathTest, UnreachableGoalEndsWithAPartialRoute) {
 
 TEST_F(PathTest, MazeLongerThanTheStackKeepsTheStartSide) {
     // A winding corridor: wall rows with a gap at alternating ends.
-    OpenMap(40, 130);
+    OpenMap(20, 130);
     for (int r = 2; r < 128; r += 2) {
-        for (int c = 0; c < 40; ++c) Block(c, r);
-        map[r][(r / 2) % 2 ? 38 : 1].setLayer(LAYER_GROUND);
+        for (int c = 0; c < 20; ++c) Block(c, r);
+        map[r][(r / 2) % 2 ? 18 : 1].setLayer(LAYER_GROUND);
     }
     WaypointStack whole(800);
-    Find(20, 1, 20, 129, &whole);
+    Find(10, 1, 10, 129, &whole);
     ASSERT_EQ(g_pathFinder.complete, 1u);
     ASSERT_GT(whole.count, 100u);
     const std::vector<Waypoint> all(whole.points, whole.points + whole.count);
 
     WaypointStack unit(100);
-    Find(20, 1, 20, 129, &unit);
+    Find(10, 1, 10, 129, &unit);
     EXPECT_EQ(g_pathFinder.found, 1u);
     EXPECT_EQ(g_pathFinder.complete, 0u);
     EXPECT_TRUE(unit.truncated);
@@ -585,9 +585,9 @@ TEST_F(PathTest, RoutesOnFullSizeMapsKeepTheirChecksums) {
     const GoldenMap maps[] = {
         {"open with walls", 0, 40, 7, 0xd0b337e8},  // rings no longer run the trace out of steps
         {"sparse", 15, 0, 11, 0x49e9ff09},
-        {"sparse with walls", 20, 25, 13, 0x05d360cd},
-        {"dense", 35, 0, 17, 0x27e6b0e8},
-        {"islands", 58, 0, 19, 0x8a1ee855},  // the trace sees past a border that passes its entry again
+        {"sparse with walls", 20, 25, 13, 0x42d94afd},
+        {"dense", 35, 0, 17, 0xbcae9eaf},
+        {"islands", 58, 0, 19, 0xa4e683f4},  // the trace sees past a border that passes its entry again
     };
     for (const GoldenMap& m : maps) {
         ResetWorld();
@@ -636,10 +636,10 @@ TEST_F(PathTest, WorstCaseSearchesKeepTheirChecksums) {
         const char* name;
         uint32_t sum;
     } cases[] = {
-        {kCutOff, "goal cut off", 0xd844f59e},
+        {kCutOff, "goal cut off", 0xa844f190},
         {kRing, "goal in a ring", 0xb6465325},
-        {kCup, "goal in a cup", 0xd25703f9},
-        {kLongWall, "long wall", 0x3e1fcf10},
+        {kCup, "goal in a cup", 0xe8c217fa},
+        {kLongWall, "long wall", 0x0a023591},
     };
     for (const auto& c : cases) {
         FillRandomPathMap(2024, 30);
