@@ -245,10 +245,10 @@ SpriteFrameImage SpanFrame(const std::vector<int>& lengths) {
     return img;
 }
 
-// Spans of colours copied, every length from 1 to 136 and longer ones up to
-// the view's width, their first pixel on every place in a word of eight,
-// whole or cut at either edge of the view, in both directions: exactly the
-// span's pixels change.
+// Spans of colours copied, wholly or on the checkerboard, every length
+// from 1 to 136 and longer ones up to the view's width, their first pixel
+// on every place in a word of eight, whole or cut at either edge of the
+// view, in both directions: exactly the span's pixels change.
 TEST(Blitter, EverySpanLengthCopiesExactlyItsPixels) {
     std::vector<int> upTo136(136);
     for (int i = 0; i < 136; ++i) upTo136[i] = i + 1;
@@ -265,7 +265,7 @@ TEST(Blitter, EverySpanLengthCopiesExactlyItsPixels) {
     Colours colours;
     for (const Picture& pic : pictures) {
         std::vector<uint8_t> bytes = EncodeOne(pic.img);
-        for (SpriteKind kind : {SpriteKind::kNormal, SpriteKind::kPlain}) {
+        for (SpriteKind kind : {SpriteKind::kNormal, SpriteKind::kPlain, SpriteKind::kDithered}) {
             for (bool is555 : {false, true}) {
                 for (bool mirrored : {false, true}) {
                     for (int x : pic.xs) {
