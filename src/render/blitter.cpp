@@ -78,6 +78,35 @@ inline uint64_t Reversed(uint64_t v) {
     return v << 48 | (v & 0xFFFF0000ull) << 16 | (v >> 16 & 0xFFFF0000ull) | v >> 48;
 }
 
+// Spans longer than this are copied by memcpy; shorter ones, most of a
+// unit's, in line, without a call per span.
+constexpr int kLongSpan = 64;
+
+// n colours copied to d in line: words of eight (SSE2) or four, the last
+// word of a span that ends part way into one written over the ones before,
+// the shortest spans in halves of two or one.
+inline void CopyShortSpan(uint16_t* d, const uint16_t* colour, int n) {
+#if QVR_PIXELS_SSE2
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + n - 8)));
+        return;
+    }
+#endif
+    if (n >= 4) {
+        for (int i = 0; i + 4 <= n; i += 4) std::memcpy(d + i, colour + i, 8);
+        std::memcpy(d + n - 4, colour + n - 4, 8);
+    } else if (n >= 2) {
+        std::memcpy(d, colour, 4);
+        std::memcpy(d + n - 2, colour + n - 2, 4);
+    } else if (n == 1) {
+        d[0] = colour[0];
+    }
+}
+
 // n colours written from d in direction Dir. Forward it is a plain copy;
 // mirrored, eight at a time reversed in a register where SSE2 is there,
 // the last eight (or four) of a span written once more over the ones
@@ -85,7 +114,10 @@ inline uint64_t Reversed(uint64_t v) {
 template <int Dir>
 inline void CopyColours(uint16_t* d, const uint16_t* colour, int n) {
     if constexpr (Dir > 0) {
-        std::memcpy(d, colour, 2 * size_t(n));
+        if (n > kLongSpan)
+            std::memcpy(d, colour, 2 * size_t(n));
+        else
+            CopyShortSpan(d, colour, n);
     } else {
         uint16_t* left = d - (n - 1);
 #if QVR_PIXELS_SSE2

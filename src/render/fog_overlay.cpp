@@ -46,22 +46,31 @@ static void LayShapeRows(ShapeRows& rows) {
     }
 }
 
-// The run of `rows` screen rows from line `d` over one cell at fog level
-// `level`, never visible: n pixels a row, the first over cell pixel (u, v)
-// (and on down the cell, or up it in the turned view).
-template <class Fmt, bool Turned>
-static void FogRun(uint16_t* d, int rows, int n, uint32_t level, int u, int v, const ShapeRows& shapes) {
+// Whether a fog level darkens a cell evenly: unexplored blackens, explored
+// (16 counts as explored) halves.
+static bool EvenLevel(uint32_t level) {
+    return level == FOG_UNEXPLORED || level == FOG_EXPLORED || level == FOG_EXPLORED + 1;
+}
+
+// The run of `rows` screen rows from line `d`, n pixels a row, under an
+// even level.
+template <class Fmt>
+static void EvenRun(uint16_t* d, int rows, int n, uint32_t level) {
     const ptrdiff_t pitch = g_backBufferPitchPixels;
     if (level == FOG_UNEXPLORED) {
         for (int j = 0; j < rows; ++j, d += pitch) BlackPixels(d, n);
-        return;
-    }
-    if (level == FOG_EXPLORED || level == FOG_EXPLORED + 1) {  // 16 counts as explored
+    } else {
         for (int j = 0; j < rows; ++j, d += pitch) HalfPixels<Fmt>(d, n);
-        return;
     }
-    // The shape's brightness under each row of the run, then the channel
-    // tables' rule over it in vector lanes.
+}
+
+// The run of `rows` screen rows from line `d` over one cell at an edge
+// level: n pixels a row, the first over cell pixel (u, v) (and on down the
+// cell, or up it in the turned view), the shape's brightness under each
+// row of the run, then the channel tables' rule over it in vector lanes.
+template <class Fmt, bool Turned>
+static void EdgeRun(uint16_t* d, int rows, int n, uint32_t level, int u, int v, const ShapeRows& shapes) {
+    const ptrdiff_t pitch = g_backBufferPitchPixels;
     int shape = level <= 14 ? int(level) - 1 : int(level) - 17 + kFogShapes;
     const uint8_t* b = Turned ? &shapes.at[shape][kCellPixels - 1 - v][kCellPixels - 1 - u] : &shapes.at[shape][v][u];
     for (int j = 0; j < rows; ++j, d += pitch, b += kCellPixels) ShadePixels<Fmt, true>(d, b, n);
@@ -69,7 +78,8 @@ static void FogRun(uint16_t* d, int rows, int n, uint32_t level, int u, int v, c
 
 // The screen covered cell by cell; cells outside the grid are unexplored.
 // Each band of screen rows over one map row is drawn cell by cell, and the
-// visible cells, most of a view, are left out whole. The shapes are laid
+// visible cells, most of a view, are left out whole. Neighbouring cells of
+// a band that blacken, or that halve, go as one run. The shapes are laid
 // out in rows once the first edge cell shows.
 template <class Fmt, bool Turned>
 static void DrawFogOverlay() {
@@ -78,15 +88,37 @@ static void DrawFogOverlay() {
     bool laid = false;
     ForEachViewCellRow<Turned>([&](int py, int rows, int row, int v) {
         uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels;
+        // The even run waiting for its neighbours: from screen column
+        // runX, runN pixels at runLevel (n 0 for none).
+        int runX = 0, runN = 0;
+        uint32_t runLevel = FOG_UNEXPLORED;
+        auto flush = [&] {
+            if (runN > 0) EvenRun<Fmt>(line + runX, rows, runN, runLevel);
+            runN = 0;
+        };
         ForEachViewCellColumn<Turned>([&](int px, int n, int col, int u) {
             uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
+            if (EvenLevel(level)) {
+                uint32_t even = level == FOG_UNEXPLORED ? FOG_UNEXPLORED : FOG_EXPLORED;
+                if (runN > 0 && even == runLevel && runX + runN == px) {
+                    runN += n;
+                    return;
+                }
+                flush();
+                runX = px;
+                runN = n;
+                runLevel = even;
+                return;
+            }
+            flush();
             if (level == FOG_VISIBLE) return;
-            if (!laid && level != FOG_UNEXPLORED && level != FOG_EXPLORED && level != FOG_EXPLORED + 1) {
+            if (!laid) {
                 LayShapeRows<Turned>(shapes);
                 laid = true;
             }
-            FogRun<Fmt, Turned>(line + px, rows, n, level, u, v, shapes);
+            EdgeRun<Fmt, Turned>(line + px, rows, n, level, u, v, shapes);
         });
+        flush();
     });
 }
 

@@ -20,7 +20,8 @@ struct alignas(kAlign) Entry {
     const uint16_t* palette;  // null for the shape rule
     uint16_t row[kPlayerColoursPerRow];
     uint16_t paletteCopy[256];
-    uint32_t bytes;  // the frame data's size
+    uint64_t checked;  // the steady stretch it was last compared in
+    uint32_t bytes;    // the frame data's size
     uint32_t rows, spanCount, colourCount;
     SpanRule rule;
 
@@ -43,6 +44,8 @@ struct FrameCache {
     size_t used;
     int entries;
     Entry* slots[kSlots];
+    uint64_t stretch;  // the steady stretch open now, or the last one
+    bool steady;       // a steady stretch is open
 };
 
 FrameCache g_frameCache;
@@ -140,6 +143,15 @@ bool StillTrue(Entry& e, const uint16_t* palette, const uint8_t* frameData, size
            std::memcmp(e.Source(), frameData, bytes) == 0;
 }
 
+// Whether an entry still holds: compared already in the steady stretch
+// open now, or equal to the palette and bytes now.
+bool Holds(Entry& e, const uint16_t* palette, const uint8_t* frameData, size_t bytes) {
+    if (g_frameCache.steady && e.checked == g_frameCache.stretch) return true;
+    if (!StillTrue(e, palette, frameData, bytes)) return false;
+    e.checked = g_frameCache.stretch;
+    return true;
+}
+
 // The slot holding the key, or the empty one where it goes (the index is
 // never more than three quarters full).
 Entry** Find(const uint8_t* frameData, SpanRule rule, const uint16_t* palette, const uint16_t* row) {
@@ -158,7 +170,7 @@ PreparedFrame PrepareFrame(const uint8_t* frameData, SpanRule rule, const uint16
     const uint16_t* row = rule == SpanRule::kAllColours ? playerRow : kNoRow;
     size_t bytes = FrameBytes(frameData);
     Entry** slot = Find(frameData, rule, palette, row);
-    if (*slot && StillTrue(**slot, palette, frameData, bytes)) return (*slot)->Prepared();
+    if (*slot && Holds(**slot, palette, frameData, bytes)) return (*slot)->Prepared();
 
     // A new key, or one whose palette, colour row or bytes changed.
     SpanMaker count;
@@ -176,6 +188,7 @@ PreparedFrame PrepareFrame(const uint8_t* frameData, SpanRule rule, const uint16
     e->palette = palette;
     std::memcpy(e->row, row, sizeof e->row);
     if (palette) std::memcpy(e->paletteCopy, palette, sizeof e->paletteCopy);
+    e->checked = g_frameCache.stretch;
     e->bytes = static_cast<uint32_t>(bytes);
     e->rows = static_cast<uint32_t>(rows);
     e->spanCount = count.spanCount;
@@ -187,6 +200,13 @@ PreparedFrame PrepareFrame(const uint8_t* frameData, SpanRule rule, const uint16
     *slot = e;
     return e->Prepared();
 }
+
+void BeginSteadyDraws() {
+    ++g_frameCache.stretch;
+    g_frameCache.steady = true;
+}
+
+void EndSteadyDraws() { g_frameCache.steady = false; }
 
 size_t FrameSpansInUse() { return g_frameCache.used; }
 

@@ -8,9 +8,11 @@
 // The prepared frames live in one fixed block; when it is full, or its
 // index is, everything is dropped and prepared again as it is drawn. An
 // entry is used only while the palette, the colour row and the frame's own
-// bytes are what they were when it was made: each draw compares them with
+// bytes are what they were when it was made: a draw compares them with
 // the entry's copies, so a palette changed in place, or a sprite freed and
-// another loaded at the same address, shows at once.
+// another loaded at the same address, shows at once. Within a steady
+// stretch of draws (one view frame, in which nothing loads a sprite or
+// changes a palette) an entry is compared at its first draw only.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +54,12 @@ struct PreparedFrame {
 // Valid until the next call.
 PreparedFrame PrepareFrame(const uint8_t* frameData, SpanRule rule, const uint16_t* palette,
                            const uint16_t* playerRow);
+
+// Opens and ends a steady stretch of draws: until it ends, no sprite's
+// bytes and no palette change, so each prepared frame is compared with
+// them at its first draw in the stretch only. Stretches do not nest.
+void BeginSteadyDraws();
+void EndSteadyDraws();
 
 // Bytes of the block in use now.
 size_t FrameSpansInUse();

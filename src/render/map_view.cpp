@@ -10,6 +10,7 @@
 #include "render/build_preview.h"
 #include "render/draw.h"
 #include "render/fog_overlay.h"
+#include "render/frame_spans.h"
 #include "render/shade.h"
 #include "render/view.h"
 #include "script/tables.h"
@@ -111,7 +112,15 @@ struct ViewPass {
         return {g, keep ? p.mirrored() : !p.mirrored()};
     }
 
+    // Nothing the passes do loads a sprite or changes a palette: one
+    // steady stretch of draws.
     void Run() {
+        BeginSteadyDraws();
+        Passes();
+        EndSteadyDraws();
+    }
+
+    void Passes() {
         view.visible = VisibleCellsOfView(g_viewX, g_viewY);
         Terrain();
         g_drawPixels = g_backBufferBits;

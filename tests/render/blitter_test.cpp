@@ -228,6 +228,61 @@ TEST(Blitter, EveryKindMatchesThePixelRulesEverywhere) {
     }
 }
 
+// A frame whose row r is one span of lengths[r] colours from column r % 8
+// (palette colours, every fifth a player colour), clear around it.
+SpriteFrameImage SpanFrame(const std::vector<int>& lengths) {
+    int width = 0;
+    for (size_t r = 0; r < lengths.size(); ++r) width = std::max(width, int(r % 8) + lengths[r]);
+    SpriteFrameImage img{0, 0, width, int(lengths.size()), {}};
+    img.pixels.assign(size_t(width) * lengths.size(), kClearPixel);
+    for (size_t r = 0; r < lengths.size(); ++r) {
+        for (int i = 0; i < lengths[r]; ++i) {
+            int c = int(r % 8) + i;
+            img.pixels[r * width + c] = i % 5 == 4 ? SpritePixel(kRunPlayer, uint8_t(c % 8))
+                                                   : SpritePixel(kRunPalette, uint8_t((c * 7 + int(r)) % 256));
+        }
+    }
+    return img;
+}
+
+// Spans of colours copied, wholly or on the checkerboard, every length
+// from 1 to 136 and longer ones up to the view's width, their first pixel
+// on every place in a word of eight, whole or cut at either edge of the
+// view, in both directions: exactly the span's pixels change.
+TEST(Blitter, EverySpanLengthCopiesExactlyItsPixels) {
+    std::vector<int> upTo136(136);
+    for (int i = 0; i < 136; ++i) upTo136[i] = i + 1;
+    struct Picture {
+        SpriteFrameImage img;
+        std::vector<int> xs;
+    };
+    const Picture pictures[] = {
+        {SpanFrame(upTo136), {300, 301, 302, 303, 304, 305, 306, 307, -61, 40, 739, 830}},
+        {SpanFrame({150, 199, 255, 256, 257, 320, 511, 640, 790}), {40, 41, 43, 47, 50, 749, 750, 753, 759}},
+        {SpanFrame({800, 800}), {40, 41, 760}},
+    };
+    const std::vector<uint16_t> background = VariedBackground();
+    Colours colours;
+    for (const Picture& pic : pictures) {
+        std::vector<uint8_t> bytes = EncodeOne(pic.img);
+        for (SpriteKind kind : {SpriteKind::kNormal, SpriteKind::kPlain, SpriteKind::kDithered}) {
+            for (bool is555 : {false, true}) {
+                for (bool mirrored : {false, true}) {
+                    for (int x : pic.xs) {
+                        SCOPED_TRACE(testing::Message() << "width " << pic.img.width << " kind " << int(kind)
+                                                        << " 555 " << is555 << " mirrored " << mirrored << " at " << x);
+                        Canvas canvas;
+                        canvas.px = background;
+                        Blit(kind, AsGrp(bytes), 0, x, 200, mirrored, canvas.Target(is555), colours.Get());
+                        ASSERT_EQ(canvas.px,
+                                  ReferenceDraw(kind, is555, mirrored, pic.img, x, 200, background, colours, 0));
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A sprite drawn once, then its palette, its owner's colours or its own
 // bytes changed where they lie (as when a sprite or palette is freed and
 // another loaded at the same address): the next draw shows the change.

@@ -109,6 +109,29 @@ TEST_P(FogOverlay, RunsOfAnyLengthAtEitherEnd) {
     ExpectEveryPixelByItsCell(picture, views);
 }
 
+// Rows of cells holding stretches of 1 to 9 unexplored or explored cells
+// side by side (and both explored levels), between visible and edge cells,
+// at whole and part-cell offsets: every pixel against the rule, in both
+// views.
+TEST_P(FogOverlay, StretchesOfBlackAndHalvedCells) {
+    const uint32_t kinds[] = {FOG_UNEXPLORED, FOG_EXPLORED, FOG_EXPLORED + 1, FOG_VISIBLE, 7, 20};
+    uint32_t seed = 17;
+    for (int r = 0; r < 40; ++r) {
+        for (int c = 0; c < 60;) {
+            uint32_t level = kinds[NextRandom(seed) % 6];
+            for (int n = 1 + int(NextRandom(seed) % 9); n > 0 && c < 60; --n) {
+                // Explored stretches mix both explored levels.
+                bool mix = level == FOG_EXPLORED && NextRandom(seed) % 3 == 0;
+                map[r][c++].setFog(mix ? FOG_EXPLORED + 1 : level);
+            }
+        }
+    }
+    std::vector<uint16_t> picture(pixels.size());
+    for (uint16_t& p : picture) p = uint16_t(NextRandom(seed));
+    const int views[][2] = {{0, 0}, {5, 3}, {31, 17}, {64, 40}, {100, 61}};
+    ExpectEveryPixelByItsCell(picture, views);
+}
+
 TEST_P(FogOverlay, ExploredHalvesUnexploredBlackens) {
     std::fill(pixels.begin(), pixels.end(), White());
     map[0][0].setFog(15);

@@ -206,6 +206,62 @@ TEST_F(MapViewRules, NearTheCursorTheLocalPlayersUnitsShowThroughAsACheckerboard
     EXPECT_EQ(At(400, 330), ObjectColour(3));
 }
 
+// Palettes and sprites changed where they lie between two view frames (as
+// when one is freed and another loaded at the same address) show in the
+// next frame: in the units, their markers and their shadows, in both views.
+TEST_F(MapViewRules, ColoursAndPixelsChangedInPlaceShowInTheNextFrame) {
+    // Frame 3 of `sprite`: the fixture's two pixels, or what `first` says.
+    auto frames = [](SpriteFrameImage first) {
+        std::vector<SpriteFrameImage> f(4, SpriteFrameImage{1, 15, 2, 1, {SpritePixel(kRunPalette, 0), SpritePixel(kRunPlayer, 0)}});
+        f[3] = first;
+        return EncodeGrp(4, 16, 1, 15, f);
+    };
+    const SpriteFrameImage plain{1, 15, 2, 1, {SpritePixel(kRunPalette, 3), SpritePixel(kRunPlayer, 0)}};
+    const SpriteFrameImage recoloured{1, 15, 2, 1, {SpritePixel(kRunPalette, 9), SpritePixel(kRunPlayer, 0)}};
+    const SpriteFrameImage holed{1, 15, 2, 1, {SpritePixel(kRunSkip), SpritePixel(kRunPlayer, 0)}};
+    struct Case {
+        const char* what;
+        uint16_t objectColour3, markerColour0;
+        const SpriteFrameImage* frame3;
+        // After the change: the unit's pixel, its marker, the shadow's first pixel.
+        uint16_t unit, marker, shadow;
+    };
+    const Case cases[] = {
+        {"unchanged", ObjectColour(3), MarkerColour(0), &plain, ObjectColour(3), MarkerColour(0), kHalfGround},
+        {"object palette", 0x1234, MarkerColour(0), &plain, 0x1234, MarkerColour(0), kHalfGround},
+        {"marker palette", ObjectColour(3), 0x2345, &plain, ObjectColour(3), 0x2345, kHalfGround},
+        {"sprite bytes", ObjectColour(3), MarkerColour(0), &recoloured, ObjectColour(9), MarkerColour(0), kHalfGround},
+        {"shadow's shape", ObjectColour(3), MarkerColour(0), &holed, kGround, MarkerColour(0), kGround},
+    };
+    std::vector<uint8_t> sprite = frames(plain);
+    sprite.reserve(2 * sprite.size());
+    const uint8_t* storage = sprite.data();
+    g_objectTypes[kUnitType].grp = const_cast<Grp*>(Sprite(sprite));
+    g_objectFlags[Place(1, kUnitType, 100, 100, 3)].setSelected(true);
+    g_objectFlags[Place(2, kUnitType, 200, 100, 3)].setGroundOnly(true);
+    for (bool turned : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (turned ? " turned" : ""));
+            objectPalette.colours[3] = ObjectColour(3);
+            markerPalette.colours[0] = MarkerColour(0);
+            std::vector<uint8_t> bytes = frames(plain);
+            sprite.assign(bytes.begin(), bytes.end());
+            turned ? DrawTurned() : Draw();
+            objectPalette.colours[3] = c.objectColour3;
+            markerPalette.colours[0] = c.markerColour0;
+            bytes = frames(*c.frame3);
+            sprite.assign(bytes.begin(), bytes.end());
+            ASSERT_EQ(sprite.data(), storage);
+            turned ? DrawTurned() : Draw();
+            // Turned, the hot spots mirrored about the view's centre.
+            int unitX = turned ? 700 : 100, shadowX = turned ? 600 : 200, y = turned ? 348 : 100;
+            EXPECT_EQ(At(unitX, y), c.unit);
+            EXPECT_EQ(At(unitX, y + 1), c.marker);
+            EXPECT_EQ(At(shadowX, y), c.shadow);
+        }
+    }
+}
+
 // A wall of kind 3, one cell high, each piece in its own colour; the
 // crenels and the pieces at the foot 48 pixels high.
 class Walls : public MapViewTest {

@@ -51,11 +51,12 @@ TEST(Shade, TheRulesGiveTheTablesInBothFormats) {
     BuildShadeTables();
 }
 
-// Every length from 0 to 40 (whole words, a word and a part, less than a
-// word) at every start within a word, for each rule over a row: each pixel
-// of the row as its own rule makes it, the pixels on either side untouched.
+// Every length from `shortest` to `longest` (whole words, a word and a
+// part, less than a word) at every start within a word, for each rule over
+// a row: each pixel of the row as its own rule makes it, the pixels on
+// either side untouched.
 template <class Fmt>
-void ExpectEveryLengthInPlace() {
+void ExpectEveryLengthInPlace(int shortest = 0, int longest = 40) {
     constexpr int kGuard = 8;
     struct Rule {
         const char* name;
@@ -72,7 +73,7 @@ void ExpectEveryLengthInPlace() {
          [](uint16_t c, uint8_t k) { return ShadePixel<Fmt, true>(c, k < 31 ? k : 31u); }},
     };
     for (const Rule& rule : rules) {
-        for (int n = 0; n <= 40; ++n) {
+        for (int n = shortest; n <= longest; ++n) {
             for (int start = 0; start < 8; ++start) {
                 std::vector<uint16_t> row(kGuard + start + n + kGuard), want(row.size());
                 std::vector<uint8_t> levels(row.size());
@@ -94,6 +95,13 @@ void ExpectEveryLengthInPlace() {
 TEST(Shade, EveryRuleOverEveryLengthInPlaceAndNothingBeside) {
     ExpectEveryLengthInPlace<Rgb565>();
     ExpectEveryLengthInPlace<Rgb555>();
+}
+
+// The same over the longer rows a sprite's span or a cell's run may be,
+// through the lengths where whole rows change from a few words to a loop.
+TEST(Shade, EveryRuleOverLongerRowsInPlaceAndNothingBeside) {
+    ExpectEveryLengthInPlace<Rgb565>(41, 200);
+    ExpectEveryLengthInPlace<Rgb555>(41, 200);
 }
 
 }  // namespace
