@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -84,16 +85,48 @@ FILE* OpenGameFile(const char* gamePath, const char* mode) {
     return std::fopen(ResolvePath(gamePath).c_str(), mode);
 }
 
-void ReadAheadFolder(const char* gamePath) {
+static void AdviseWillNeed(const std::filesystem::path& file) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
+}
+
+// Every regular file under the host folder `root`, or `root` itself when it
+// is a file; the folders in `skip` are passed over (links to folders are
+// never followed).
+static void ReadAheadHostPath(const std::filesystem::path& root, const std::vector<std::filesystem::path>& skip) {
     std::error_code error;
-    std::filesystem::recursive_directory_iterator it(ResolvePath(gamePath), error), end;
-    for (; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        int fd = open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-        close(fd);
+    if (std::filesystem::is_regular_file(root, error)) {
+        AdviseWillNeed(root);
+        return;
     }
+    std::filesystem::recursive_directory_iterator it(root, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        if (it->is_regular_file(unreadable))
+            AdviseWillNeed(it->path());
+        else if (std::find(skip.begin(), skip.end(), it->path()) != skip.end())
+            it.disable_recursion_pending();
+    }
+}
+
+void ReadAheadFolder(const char* gamePath) { ReadAheadHostPath(ResolvePath(gamePath), {}); }
+
+ReadAhead::ReadAhead(std::initializer_list<const char*> gamePaths) {
+    std::vector<std::filesystem::path> paths;
+    for (const char* gamePath : gamePaths) paths.push_back(ResolvePath(gamePath));
+    try {
+        thread_ = std::thread([paths = std::move(paths)] {
+            for (const std::filesystem::path& path : paths) ReadAheadHostPath(path, paths);
+        });
+    } catch (const std::system_error&) {
+        // No thread: the start reads as it would without the hint.
+    }
+}
+
+ReadAhead::~ReadAhead() {
+    if (thread_.joinable()) thread_.join();
 }
 
 static bool WriteAll(int fd, const void* data, size_t size) {
