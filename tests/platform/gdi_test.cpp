@@ -263,6 +263,29 @@ TEST_P(Gdi, StretchPicksTheSourcePixelOfPlainScaling) {
         {40, 30, 0, 0, 120, 70, 25, 20, 31, 17},    // source partly past the picture
         {40, 30, 0, 0, 120, 70, 100, 0, 10, 10},    // source wholly past the picture
         {33, 21, 1, 1, 198, 78, 3, 2, 29, 17},      // a window of the picture
+        // One to one at odd widths, each picture at its own size (as every
+        // picture loaded without a size is), whole and clipped at each edge.
+        {1, 1, 0, 0, 1, 1, 0, 0, 1, 1},
+        {3, 2, 7, 1, 3, 2, 0, 0, 3, 2},
+        {7, 3, 0, 0, 7, 3, 0, 0, 7, 3},
+        {9, 4, 191, 76, 9, 4, 0, 0, 9, 4},          // ending on the last column and row
+        {15, 5, 2, 3, 15, 5, 0, 0, 15, 5},
+        {17, 6, 3, 9, 17, 6, 0, 0, 17, 6},
+        {31, 3, 1, 2, 31, 3, 0, 0, 31, 3},
+        {199, 79, 1, 1, 199, 79, 0, 0, 199, 79},
+        {37, 11, -5, 3, 37, 11, 0, 0, 37, 11},      // clipped at the left
+        {37, 11, 170, 3, 37, 11, 0, 0, 37, 11},     // at the right
+        {37, 11, 10, -4, 37, 11, 0, 0, 37, 11},     // at the top
+        {37, 11, 10, 75, 37, 11, 0, 0, 37, 11},     // at the bottom
+        {211, 83, -3, -2, 211, 83, 0, 0, 211, 83},  // at every edge
+        {333, 3, -61, 40, 333, 3, 0, 0, 333, 3},    // at both sides
+        {50, 20, 9, 4, 23, 9, 5, 3, 23, 9},         // a window of the picture, one to one
+        {40, 30, 0, 0, 45, 35, -3, -2, 45, 35},     // one to one from partly outside the picture
+        {40, 30, -7, -1, 45, 35, 2, 1, 45, 35},     // clipped, and from partly past the picture
+        // Scaled at odd widths, clipped.
+        {9, 7, 3, 3, 19, 11, 0, 0, 9, 7},
+        {21, 5, -4, 70, 43, 17, 0, 0, 21, 5},
+        {23, 9, 185, -3, 23, 19, 0, 0, 23, 9},      // rows doubled, clipped at the right
     };
     bool is555 = GetParam();
     for (const StretchCase& c : cases) {
