@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace qvr {
 
@@ -60,18 +61,27 @@ std::string ResolvePath(const char* gamePath) {
     std::string path(gamePath ? gamePath : "");
     for (char& c : path)
         if (c == '\\') c = '/';
-    std::string result = (!path.empty() && path[0] == '/') ? "" : DataRoot();
-    size_t pos = 0;
-    while (pos <= path.size()) {
+    const std::string root = (!path.empty() && path[0] == '/') ? "" : DataRoot();
+    std::vector<std::string> parts;
+    std::string given = root;  // every component as given
+    for (size_t pos = 0; pos <= path.size();) {
         size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(pos, end - pos);
-        if (!part.empty()) {
-            std::string entry = MatchEntry(result.empty() ? "/" : result, part);
-            result.push_back('/');
-            result.append(entry);
+        if (end > pos) {
+            parts.push_back(path.substr(pos, end - pos));
+            given.push_back('/');
+            given.append(parts.back());
         }
         pos = end + 1;
+    }
+    // Most game paths name their files in the case they are stored in: one
+    // look-up then answers for every component.
+    if (!parts.empty() && Exists(given)) return given;
+    std::string result = root;
+    for (const std::string& part : parts) {
+        std::string entry = MatchEntry(result.empty() ? "/" : result, part);
+        result.push_back('/');
+        result.append(entry);
     }
     return result.empty() ? "/" : result;
 }

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace qvr {
 

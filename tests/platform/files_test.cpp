@@ -30,6 +30,10 @@ TEST(Resolver, MatchesEachComponentWithoutRegardToCase) {
     EXPECT_EQ(ResolvePath("Data\\graphics\\fogtiles.raw"), root / "Data/Graphics/FogTiles.raw");
     EXPECT_EQ(ResolvePath("data\\GRAPHICS\\FOGTILES.RAW"), root / "Data/Graphics/FogTiles.raw");
     EXPECT_EQ(ResolvePath("data/graphics/fogtiles.raw"), root / "Data/Graphics/FogTiles.raw");
+    // A path in the stored case keeps every component, empty ones dropped.
+    EXPECT_EQ(ResolvePath("Data\\\\Graphics/FogTiles.raw/"), root / "Data/Graphics/FogTiles.raw");
+    EXPECT_EQ(ResolvePath("Data/Graphics/../Graphics/./FogTiles.raw"), root / "Data/Graphics/../Graphics/./FogTiles.raw");
+    EXPECT_EQ(ResolvePath("Data/graphics/../Graphics/FOGTILES.raw"), root / "Data/Graphics/../Graphics/FogTiles.raw");
     // A file not there yet keeps its own case, under the matched folders.
     EXPECT_EQ(ResolvePath("data\\graphics\\Screen01.tga"), root / "Data/Graphics/Screen01.tga");
     FILE* f = OpenGameFile("DATA\\Graphics\\fogtiles.RAW", "rb");
