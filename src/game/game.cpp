@@ -179,9 +179,15 @@ void Game::ResetForStart() {
 }
 
 void Game::StartGame() {
-    // The tile set and the sprites are most of the bytes the start reads:
-    // from a cold cache the disk reads them while the start decodes.
-    ReadAheadFolder("data\\graphics");
+    // What the start reads, in the order it reads it, asked of the disk on a
+    // thread of its own: from a cold cache the disk reads the tile set, the
+    // sprites and the interface's pictures while the start decodes. The
+    // thread is joined as the start returns.
+    const ReadAhead readAhead({"data\\graphics", "data\\interface\\font", "data\\interface\\toolbar",
+                               "data\\graphics\\tileset", "maps\\map1\\demo1.ktw", "data\\script",
+                               "data\\interface\\buttons", "data\\interface\\icons", "data\\graphics\\units",
+                               "data\\interface\\portraits", "data\\graphics\\effects", "data\\graphics\\buildings",
+                               "data\\graphics\\walls", "data\\graphics\\decor", "maps\\map1\\units.dat"});
     // Fog on, with its shapes.
     g_fogEnabled = 1;
     LoadFogTables("Data\\graphics\\fogtiles.raw");

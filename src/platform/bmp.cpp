@@ -1,9 +1,19 @@
 #include "platform/bmp.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <iterator>
 #include <memory>
+
+// Defining QVR_PLAIN_PIXELS at build time keeps the plain row loops only.
+#if defined(__SSE2__) && !defined(QVR_PLAIN_PIXELS)
+#define QVR_BMP_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace qvr {
 
@@ -168,9 +178,22 @@ void Row8(const uint8_t* row, int width, const uint32_t* table, uint32_t* dst) {
     for (int x = 0; x < width; ++x) dst[x] = table[row[x]];
 }
 
-// Four pixels are three little-endian words: BGRB GRBG RBGR.
+// Four pixels are three little-endian words: BGRB GRBG RBGR. In SSE2 lanes
+// they come from 16 bytes read at once, as long as the row's pixels hold the
+// four bytes past them.
 void Row24(const uint8_t* row, int width, uint32_t* dst) {
     int x = 0;
+#if QVR_BMP_SSE2
+    const __m128i low24 = _mm_set1_epi64x(0xFFFFFF);
+    for (; x * 3 + 16 <= width * 3; x += 4, row += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        // Bytes 0..7 and 6..13: pixels 0 and 1 in the low half, 2 and 3 in the high.
+        const __m128i pairs = _mm_unpacklo_epi64(v, _mm_srli_si128(v, 6));
+        const __m128i even = _mm_and_si128(pairs, low24);
+        const __m128i odd = _mm_and_si128(_mm_srli_epi64(pairs, 24), low24);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(even, _mm_slli_epi64(odd, 32)));
+    }
+#endif
     for (; x + 4 <= width; x += 4, row += 12) {
         const uint32_t w0 = U32(row), w1 = U32(row + 4), w2 = U32(row + 8);
         dst[x] = w0 & 0xFFFFFF;
@@ -234,19 +257,31 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage* out, std::string*
     return true;
 }
 
-bool LoadBmpFile(const std::string& path, DecodedImage* out, std::string* error) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return Fail(error, "cannot open file");
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fail(error, "cannot read file");
-    long size = std::ftell(f.get());
+// Reads the whole file into `bytes`, every byte of it written by read.
+static bool ReadWhole(int fd, std::vector<uint8_t, UninitialisedAllocator<uint8_t>>* bytes, std::string* error) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Fail(error, "cannot read file");
     // A picture of the largest size at 32 bits, with room for its headers.
-    const long limit = long(kMaxImageSide) * kMaxImageSide * 4 + 65536;
-    if (size < 0 || size > limit) return Fail(error, "file too large or unreadable");
-    std::rewind(f.get());
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-        return Fail(error, "short read");
-    return DecodeBmp(bytes.data(), bytes.size(), out, error);
+    const off_t limit = off_t(kMaxImageSide) * kMaxImageSide * 4 + 65536;
+    if (st.st_size < 0 || st.st_size > limit) return Fail(error, "file too large or unreadable");
+    bytes->resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail(error, "short read");
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool LoadBmpFile(const std::string& path, DecodedImage* out, std::string* error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(error, "cannot open file");
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes;
+    const bool read = ReadWhole(fd, &bytes, error);
+    close(fd);
+    return read && DecodeBmp(bytes.data(), bytes.size(), out, error);
 }
 
 }  // namespace qvr

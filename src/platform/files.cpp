@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace qvr {
 
@@ -59,18 +61,27 @@ std::string ResolvePath(const char* gamePath) {
     std::string path(gamePath ? gamePath : "");
     for (char& c : path)
         if (c == '\\') c = '/';
-    std::string result = (!path.empty() && path[0] == '/') ? "" : DataRoot();
-    size_t pos = 0;
-    while (pos <= path.size()) {
+    const std::string root = (!path.empty() && path[0] == '/') ? "" : DataRoot();
+    std::vector<std::string> parts;
+    std::string given = root;  // every component as given
+    for (size_t pos = 0; pos <= path.size();) {
         size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(pos, end - pos);
-        if (!part.empty()) {
-            std::string entry = MatchEntry(result.empty() ? "/" : result, part);
-            result.push_back('/');
-            result.append(entry);
+        if (end > pos) {
+            parts.push_back(path.substr(pos, end - pos));
+            given.push_back('/');
+            given.append(parts.back());
         }
         pos = end + 1;
+    }
+    // Most game paths name their files in the case they are stored in: one
+    // look-up then answers for every component.
+    if (!parts.empty() && Exists(given)) return given;
+    std::string result = root;
+    for (const std::string& part : parts) {
+        std::string entry = MatchEntry(result.empty() ? "/" : result, part);
+        result.push_back('/');
+        result.append(entry);
     }
     return result.empty() ? "/" : result;
 }
@@ -84,16 +95,48 @@ FILE* OpenGameFile(const char* gamePath, const char* mode) {
     return std::fopen(ResolvePath(gamePath).c_str(), mode);
 }
 
-void ReadAheadFolder(const char* gamePath) {
+static void AdviseWillNeed(const std::filesystem::path& file) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
+}
+
+// Every regular file under the host folder `root`, or `root` itself when it
+// is a file; the folders in `skip` are passed over (links to folders are
+// never followed).
+static void ReadAheadHostPath(const std::filesystem::path& root, const std::vector<std::filesystem::path>& skip) {
     std::error_code error;
-    std::filesystem::recursive_directory_iterator it(ResolvePath(gamePath), error), end;
-    for (; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error)) continue;
-        int fd = open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-        close(fd);
+    if (std::filesystem::is_regular_file(root, error)) {
+        AdviseWillNeed(root);
+        return;
     }
+    std::filesystem::recursive_directory_iterator it(root, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        if (it->is_regular_file(unreadable))
+            AdviseWillNeed(it->path());
+        else if (std::find(skip.begin(), skip.end(), it->path()) != skip.end())
+            it.disable_recursion_pending();
+    }
+}
+
+void ReadAheadFolder(const char* gamePath) { ReadAheadHostPath(ResolvePath(gamePath), {}); }
+
+ReadAhead::ReadAhead(std::initializer_list<const char*> gamePaths) {
+    std::vector<std::filesystem::path> paths;
+    for (const char* gamePath : gamePaths) paths.push_back(ResolvePath(gamePath));
+    try {
+        thread_ = std::thread([paths = std::move(paths)] {
+            for (const std::filesystem::path& path : paths) ReadAheadHostPath(path, paths);
+        });
+    } catch (const std::system_error&) {
+        // No thread: the start reads as it would without the hint.
+    }
+}
+
+ReadAhead::~ReadAhead() {
+    if (thread_.joinable()) thread_.join();
 }
 
 static bool WriteAll(int fd, const void* data, size_t size) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <thread>
 
 namespace qvr {
 
@@ -31,6 +33,25 @@ FILE* OpenGameFile(const char* gamePath, const char* mode);
 // instead of waiting on the disk one file at a time. Only a hint: a missing
 // folder or a file that cannot be opened is passed over.
 void ReadAheadFolder(const char* gamePath);
+
+// ReadAheadFolder over a list of game files and folders, in the list's
+// order, on a thread of its own while the caller goes on. Asking the kernel
+// for a file can block while it queues the reads, so the caller's own reads
+// overlap those waits. A folder named in the list is read ahead in its own
+// turn, not within a folder named before it, so the list says which files
+// come first. The paths are resolved before the thread starts; the thread
+// touches nothing else of the program. The thread is joined when the object
+// goes (a start that cannot make a thread reads nothing ahead).
+class ReadAhead {
+public:
+    explicit ReadAhead(std::initializer_list<const char*> gamePaths);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 // Replaces the file at the host path `path` with `size` bytes so that a
 // reader sees either the old file or the whole new one, never a part:

@@ -10,6 +10,11 @@
 #include "platform/files.h"
 #include "platform/font.h"
 
+#if defined(__SSE2__) && !defined(QVR_PLAIN_PIXELS)
+#define QVR_GDI_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace qvr {
 
 struct Bitmap {
@@ -278,6 +283,40 @@ bool DeleteDC(HDC dc) {
     return true;
 }
 
+// A row of 0x00RRGGBB colours as pixels, RgbToPixel's rule for each; eight
+// at a time in SSE2 lanes. Defining QVR_PLAIN_PIXELS at build time keeps the
+// plain loop only.
+#if QVR_GDI_SSE2
+template <bool Is555>
+static __m128i FourPixels(const uint32_t* from) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const int red = Is555 ? 9 : 8, green = Is555 ? 6 : 5;
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(c, red), _mm_set1_epi32(Is555 ? 0x7C00 : 0xF800));
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(c, green), _mm_set1_epi32(Is555 ? 0x03E0 : 0x07E0));
+    const __m128i b = _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x1F));
+    // Sign-extended from 16 bits, so that the signed pack keeps every bit.
+    return _mm_srai_epi32(_mm_slli_epi32(_mm_or_si128(_mm_or_si128(r, g), b), 16), 16);
+}
+
+template <bool Is555>
+static size_t EightsToPixels(const uint32_t* from, uint16_t* to, size_t count) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i pixels = _mm_packs_epi32(FourPixels<Is555>(from + i), FourPixels<Is555>(from + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pixels);
+    }
+    return i;
+}
+#endif
+
+static void RgbRowToPixels(const uint32_t* from, uint16_t* to, size_t count, bool is555) {
+    size_t i = 0;
+#if QVR_GDI_SSE2
+    i = is555 ? EightsToPixels<true>(from, to, count) : EightsToPixels<false>(from, to, count);
+#endif
+    for (; i < count; ++i) to[i] = RgbToPixel(from[i], is555);
+}
+
 bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 uint32_t rop) {
     if (!dst || !dst->surface || !src || !src->selected || rop != SRCCOPY) return false;
@@ -285,15 +324,26 @@ bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     const DecodedImage& image = src->selected->image;
     Surface* s = dst->surface;
     // The columns on the surface whose source column lies in the picture. The
-    // source column only grows along a row, so they form one run from `first`.
-    int col = std::max(0, -x), colEnd = std::min(w, s->Width() - x), first = 0;
+    // source column only grows along a row, so they form one run of `count`
+    // from `first`. One to one across, the run's source columns follow each
+    // other from `sourceFirst`; otherwise `columns` holds them.
+    int col = std::max(0, -x), colEnd = std::min(w, s->Width() - x), first = 0, sourceFirst = 0, count = 0;
+    const bool straight = sw == w;
     std::vector<int> columns;
-    for (StretchStep px(sx, sw, w, col); col < colEnd && px.value < image.width; ++col, px.Next()) {
-        if (px.value < 0) continue;
-        if (columns.empty()) first = col;
-        columns.push_back(px.value);
+    if (straight) {
+        const int64_t from = std::max<int64_t>(col, -int64_t(sx));
+        count = int(std::clamp<int64_t>(std::min<int64_t>(colEnd, int64_t(image.width) - sx) - from, 0, w));
+        first = count ? int(from) : 0;
+        sourceFirst = sx + first;
+    } else {
+        for (StretchStep px(sx, sw, w, col); col < colEnd && px.value < image.width; ++col, px.Next()) {
+            if (px.value < 0) continue;
+            if (columns.empty()) first = col;
+            columns.push_back(px.value);
+        }
+        count = int(columns.size());
     }
-    if (columns.empty()) return true;
+    if (count <= 0) return true;
     bool is555 = DisplayIs555();
     const uint16_t* previous = nullptr;  // the last row drawn, and its source row
     int previousSource = -1;
@@ -301,12 +351,14 @@ bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     for (StretchStep py(sy, sh, h, row); row < rowEnd && py.value < image.height; ++row, py.Next()) {
         if (py.value < 0) continue;
         uint16_t* to = s->Pixels() + size_t(y + row) * size_t(s->PitchPixels()) + size_t(x + first);
+        const uint32_t* from = &image.pixels[size_t(py.value) * size_t(image.width)];
         if (py.value == previousSource) {
             // An enlarged picture repeats its rows: copy the one just drawn.
-            std::memcpy(to, previous, columns.size() * sizeof *to);
+            std::memcpy(to, previous, size_t(count) * sizeof *to);
+        } else if (straight) {
+            RgbRowToPixels(from + sourceFirst, to, size_t(count), is555);
         } else {
-            const uint32_t* from = &image.pixels[size_t(py.value) * size_t(image.width)];
-            for (size_t i = 0; i < columns.size(); ++i) to[i] = RgbToPixel(from[columns[i]], is555);
+            for (int i = 0; i < count; ++i) to[i] = RgbToPixel(from[columns[size_t(i)]], is555);
         }
         previous = to;
         previousSource = py.value;

@@ -9,7 +9,14 @@
 namespace qvr {
 
 // Whether any of `count` player-colour bytes is above 7: a word at a time.
-static bool AnyPlayerByteAbove7(const uint8_t* p, int count) {
+// A short run with a word's room before `end` is one word, its bytes past
+// the run masked off.
+static bool AnyPlayerByteAbove7(const uint8_t* p, int count, const uint8_t* end) {
+    if (count < 8 && end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        return (word & ((uint64_t(1) << (8 * count)) - 1) & 0xF8F8F8F8F8F8F8F8ull) != 0;
+    }
     uint64_t seen = 0;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -33,7 +40,7 @@ static const char* ValidateRow(const uint8_t* p, const uint8_t* end, int width) 
         // The palette and player-colour runs (ops 1 and 3) carry a byte a pixel.
         if (!(control & 0x40)) continue;
         if (end - p < count) return "run past the end of its row";
-        if (control >> 6 == kRunPlayer && AnyPlayerByteAbove7(p, count)) return "player-colour byte above 7";
+        if (control >> 6 == kRunPlayer && AnyPlayerByteAbove7(p, count, end)) return "player-colour byte above 7";
         p += count;
     }
     return nullptr;

@@ -306,6 +306,8 @@ const Layout kLayouts[] = {
     {12, 1, 0, {}, 0, 15, 2},      {12, 4, 0, {}, 0, 7, 3},       {12, 8, 0, {}, 0, 5, 4},
     {12, 24, 0, {}, 0, 6, 3},      {40, 24, 0, {}, 0, 1, 1},      {40, 24, 0, {}, 0, 3, -2},
     {40, 24, 0, {}, 0, 4, 3},      {40, 24, 0, {}, 0, 5, 2},      {40, 24, 0, {}, 0, 37, -6},
+    {40, 24, 0, {}, 0, 6, 2},      {40, 24, 0, {}, 0, 8, 3},      {40, 24, 0, {}, 0, 11, -2},
+    {40, 24, 0, {}, 0, 16, 2},     {40, 24, 0, {}, 0, 21, 3},     {40, 24, 0, {}, 0, 67, -2},
     {40, 16, 0, {}, 0, 3, 2},      {40, 16, 0, {}, 0, 8, -3},
     {40, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, 5, 3},
     {40, 16, 3, {0xF000, 0x0F00, 0x00FF}, 0, 7, -2},
@@ -344,6 +346,10 @@ TEST(Bmp, DecodesEveryLayoutAsTheReference) {
         std::string error;
         ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &image, &error)) << what << ": " << error;
         ExpectAsTheReference(file, what);
+        // The last row without its padding, the file ending on its last pixel.
+        const size_t rowBytes = (size_t(l.width) * size_t(l.bits) + 7) / 8;
+        const size_t padding = (size_t(l.width) * size_t(l.bits) + 31) / 32 * 4 - rowBytes;
+        ExpectAsTheReference(std::vector<uint8_t>(file.begin(), file.end() - long(padding)), what + ", unpadded");
     }
 }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +30,10 @@ TEST(Resolver, MatchesEachComponentWithoutRegardToCase) {
     EXPECT_EQ(ResolvePath("Data\\graphics\\fogtiles.raw"), root / "Data/Graphics/FogTiles.raw");
     EXPECT_EQ(ResolvePath("data\\GRAPHICS\\FOGTILES.RAW"), root / "Data/Graphics/FogTiles.raw");
     EXPECT_EQ(ResolvePath("data/graphics/fogtiles.raw"), root / "Data/Graphics/FogTiles.raw");
+    // A path in the stored case keeps every component, empty ones dropped.
+    EXPECT_EQ(ResolvePath("Data\\\\Graphics/FogTiles.raw/"), root / "Data/Graphics/FogTiles.raw");
+    EXPECT_EQ(ResolvePath("Data/Graphics/../Graphics/./FogTiles.raw"), root / "Data/Graphics/../Graphics/./FogTiles.raw");
+    EXPECT_EQ(ResolvePath("Data/graphics/../Graphics/FOGTILES.raw"), root / "Data/Graphics/../Graphics/FogTiles.raw");
     // A file not there yet keeps its own case, under the matched folders.
     EXPECT_EQ(ResolvePath("data\\graphics\\Screen01.tga"), root / "Data/Graphics/Screen01.tga");
     FILE* f = OpenGameFile("DATA\\Graphics\\fogtiles.RAW", "rb");
@@ -49,9 +56,83 @@ TEST(ReadAheadFolder, PassesOverWhatItCannotRead) {
     SetDataRoot(root.path());
     for (const char* path : {"data\\graphics", "data\\graphics\\units\\peon.spr", "data\\missing", ""})
         ReadAheadFolder(path);
+    // The same list on the read-ahead thread, twice at once.
+    {
+        const ReadAhead first({"data\\graphics", "data\\graphics\\units\\peon.spr", "data\\missing", ""});
+        const ReadAhead second({"data\\missing", "data\\graphics\\units", "data\\graphics"});
+    }
     std::ifstream in(root / "Data/Graphics/Units/Peon.spr");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "sprite");
     SetDataRoot("");
+}
+
+// The share of a file's pages in the page cache, or -1 if it cannot be told.
+double Cached(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st;
+    double share = -1;
+    void* map = fstat(fd, &st) == 0 ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (map != MAP_FAILED) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE)), pages = (size_t(st.st_size) + page - 1) / page;
+        std::vector<unsigned char> in(pages);
+        if (mincore(map, size_t(st.st_size), in.data()) == 0)
+            share = double(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) / double(pages);
+        munmap(map, size_t(st.st_size));
+    }
+    close(fd);
+    return share;
+}
+
+void DropFromCache(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
+// Every file a listed path names or holds comes into the page cache, a
+// folder listed after the folder that holds it included, and nothing
+// beside them; paths that name nothing are passed over.
+TEST(ReadAhead, BringsInWhatTheListNamesAndNothingElse) {
+    TempFolder root;
+    struct File {
+        const char* name;
+        bool named;
+    };
+    const File files[] = {
+        {"Data/Graphics/mask.bmp", true},           // in the first folder listed
+        {"Data/Graphics/Tileset/tileset.bmp", true},  // in a folder listed after its own
+        {"Data/Graphics/Units/Peon/peon.spr", true},  // two folders down
+        {"Data/Script/main.def", true},             // in a folder of its own
+        {"Maps/Map1/demo1.ktw", true},              // named itself
+        {"Maps/Map1/map1.bmp", false},              // beside a file named
+        {"Data/Music/menu.wav", false},             // in a folder not listed
+    };
+    const std::string block(256 * 1024, 'x');
+    for (const File& f : files) {
+        std::filesystem::create_directories(std::filesystem::path(root / f.name).parent_path());
+        std::ofstream(root / f.name) << block;
+        DropFromCache(root / f.name);
+        if (Cached(root / f.name) != 0) GTEST_SKIP() << "this file system keeps " << f.name << " in memory";
+    }
+    SetDataRoot(root.path());
+    {
+        const ReadAhead readAhead({"data\\graphics", "data\\missing", "maps\\map1\\demo1.ktw",
+                                   "data\\graphics\\tileset", "data\\script"});
+    }
+    SetDataRoot("");
+    // The kernel may still be reading what it was asked for.
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        double cached = Cached(root / f.name);
+        for (int wait = 0; f.named && cached < 1 && wait < 500; ++wait) {
+            usleep(10000);
+            cached = Cached(root / f.name);
+        }
+        EXPECT_EQ(cached, f.named ? 1 : 0);
+    }
 }
 
 std::string Contents(const std::string& path) {

@@ -40,6 +40,43 @@ protected:
         return box;
     }
     uint16_t White() { return GetParam() ? 0x7FFF : 0xFFFF; }
+    // The picture in the file at `path` stretched as `c` says onto a surface
+    // of one colour: each destination pixel inside the rectangle takes the
+    // source pixel at its proportional place, if that lies in the picture
+    // (its colour source(x, y)); the rest of the surface keeps its pixels.
+    void ExpectStretched(const std::string& path, const auto& c, auto source) {
+        SCOPED_TRACE(testing::Message() << c.imageW << "x" << c.imageH << " to (" << c.x << "," << c.y << ") "
+                                        << c.w << "x" << c.h << " from (" << c.sx << "," << c.sy << ") " << c.sw
+                                        << "x" << c.sh);
+        HBITMAP bitmap = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        ASSERT_NE(bitmap, nullptr) << LastImageError();
+        HDC memory = CreateCompatibleDC(nullptr);
+        SelectObject(memory, bitmap);
+        const uint16_t untouched = 0x1234;
+        for (int py = 0; py < surface_->Height(); ++py)
+            for (int px = 0; px < surface_->Width(); ++px)
+                surface_->Pixels()[py * surface_->PitchPixels() + px] = untouched;
+        ASSERT_TRUE(StretchBlt(dc_, c.x, c.y, c.w, c.h, memory, c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+        int wrong = 0;
+        for (int py = 0; py < surface_->Height() && wrong < 5; ++py) {
+            for (int px = 0; px < surface_->Width() && wrong < 5; ++px) {
+                uint16_t expected = untouched;
+                int col = px - c.x, row = py - c.y;
+                if (col >= 0 && col < c.w && row >= 0 && row < c.h) {
+                    int ix = c.sx + int(int64_t(col) * c.sw / c.w);
+                    int iy = c.sy + int(int64_t(row) * c.sh / c.h);
+                    if (ix >= 0 && ix < c.imageW && iy >= 0 && iy < c.imageH)
+                        expected = RgbToPixel(source(ix, iy), GetParam());
+                }
+                if (At(px, py) != expected) {
+                    ++wrong;
+                    ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << At(px, py) << ", not " << expected;
+                }
+            }
+        }
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+    }
     Surface* surface_ = nullptr;
     HDC dc_ = nullptr;
 };
@@ -263,45 +300,70 @@ TEST_P(Gdi, StretchPicksTheSourcePixelOfPlainScaling) {
         {40, 30, 0, 0, 120, 70, 25, 20, 31, 17},    // source partly past the picture
         {40, 30, 0, 0, 120, 70, 100, 0, 10, 10},    // source wholly past the picture
         {33, 21, 1, 1, 198, 78, 3, 2, 29, 17},      // a window of the picture
+        // One to one at odd widths, each picture at its own size (as every
+        // picture loaded without a size is), whole and clipped at each edge.
+        {1, 1, 0, 0, 1, 1, 0, 0, 1, 1},
+        {3, 2, 7, 1, 3, 2, 0, 0, 3, 2},
+        {7, 3, 0, 0, 7, 3, 0, 0, 7, 3},
+        {9, 4, 191, 76, 9, 4, 0, 0, 9, 4},          // ending on the last column and row
+        {15, 5, 2, 3, 15, 5, 0, 0, 15, 5},
+        {17, 6, 3, 9, 17, 6, 0, 0, 17, 6},
+        {31, 3, 1, 2, 31, 3, 0, 0, 31, 3},
+        {199, 79, 1, 1, 199, 79, 0, 0, 199, 79},
+        {37, 11, -5, 3, 37, 11, 0, 0, 37, 11},      // clipped at the left
+        {37, 11, 170, 3, 37, 11, 0, 0, 37, 11},     // at the right
+        {37, 11, 10, -4, 37, 11, 0, 0, 37, 11},     // at the top
+        {37, 11, 10, 75, 37, 11, 0, 0, 37, 11},     // at the bottom
+        {211, 83, -3, -2, 211, 83, 0, 0, 211, 83},  // at every edge
+        {333, 3, -61, 40, 333, 3, 0, 0, 333, 3},    // at both sides
+        {50, 20, 9, 4, 23, 9, 5, 3, 23, 9},         // a window of the picture, one to one
+        {40, 30, 0, 0, 45, 35, -3, -2, 45, 35},     // one to one from partly outside the picture
+        {40, 30, -7, -1, 45, 35, 2, 1, 45, 35},     // clipped, and from partly past the picture
+        // Scaled at odd widths, clipped.
+        {9, 7, 3, 3, 19, 11, 0, 0, 9, 7},
+        {21, 5, -4, 70, 43, 17, 0, 0, 21, 5},
+        {23, 9, 185, -3, 23, 19, 0, 0, 23, 9},      // rows doubled, clipped at the right
     };
-    bool is555 = GetParam();
     for (const StretchCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.imageW << "x" << c.imageH << " to (" << c.x << ","
-                                        << c.y << ") " << c.w << "x" << c.h << " from (" << c.sx
-                                        << "," << c.sy << ") " << c.sw << "x" << c.sh);
         std::string path = test::WriteFile("stretch.bmp", test::MakeBmp({c.imageW, c.imageH, 24}, Pattern));
-        HBITMAP bitmap = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
-        ASSERT_NE(bitmap, nullptr) << LastImageError();
-        HDC memory = CreateCompatibleDC(nullptr);
-        SelectObject(memory, bitmap);
-        const uint16_t untouched = 0x1234;
-        for (int py = 0; py < surface_->Height(); ++py)
-            for (int px = 0; px < surface_->Width(); ++px)
-                surface_->Pixels()[py * surface_->PitchPixels() + px] = untouched;
-        ASSERT_TRUE(StretchBlt(dc_, c.x, c.y, c.w, c.h, memory, c.sx, c.sy, c.sw, c.sh, SRCCOPY));
-        // Each destination pixel inside the rectangle takes the source pixel
-        // at its proportional place, if that lies in the picture; the rest of
-        // the surface keeps its pixels.
-        int wrong = 0;
-        for (int py = 0; py < surface_->Height() && wrong < 5; ++py) {
-            for (int px = 0; px < surface_->Width() && wrong < 5; ++px) {
-                uint16_t expected = untouched;
-                int col = px - c.x, row = py - c.y;
-                if (col >= 0 && col < c.w && row >= 0 && row < c.h) {
-                    int ix = c.sx + int(int64_t(col) * c.sw / c.w);
-                    int iy = c.sy + int(int64_t(row) * c.sh / c.h);
-                    if (ix >= 0 && ix < c.imageW && iy >= 0 && iy < c.imageH)
-                        expected = RgbToPixel(Pattern(ix, iy), is555);
-                }
-                if (At(px, py) != expected) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << At(px, py)
-                                  << ", not " << expected;
-                }
-            }
-        }
-        DeleteDC(memory);
-        DeleteObject(bitmap);
+        ExpectStretched(path, c, Pattern);
+    }
+}
+
+// The colours of the indexed pictures below, in a diagonal pattern.
+constexpr uint32_t kFourColours[] = {0x000000, 0xFF8040, 0x10E0C0, 0xFFFFFF};
+uint32_t FourColours(int x, int y) { return kFourColours[(x + y) % 4]; }
+uint32_t TwoColours(int x, int y) { return kFourColours[(x + y) % 2]; }
+
+// Every depth the decoder takes, stored either way up, draws the pixels it
+// decodes to, at its own size and stretched, clipped.
+TEST_P(Gdi, EveryDepthStretchesAsItDecodes) {
+    const std::vector<uint32_t> four(std::begin(kFourColours), std::end(kFourColours)), two(four.begin(), four.begin() + 2);
+    const struct {
+        test::BmpLayout layout;
+        test::PixelFn pixel;
+    } pictures[] = {
+        {{37, 11, 24, true}, Pattern},         {{21, 9, 32}, Pattern},
+        {{19, 7, 32, true, true}, Pattern},    {{23, 5, 16}, Pattern},
+        {{17, 6, 16, true, true}, Pattern},    {{13, 8, 8, false, false, four}, FourColours},
+        {{11, 4, 4, true, false, four}, FourColours}, {{29, 3, 1, false, false, two}, TwoColours},
+    };
+    for (const auto& [l, pixel] : pictures) {
+        SCOPED_TRACE(testing::Message() << l.bits << " bits, " << l.width << "x" << l.height
+                                        << (l.topDown ? " top-down" : ""));
+        const std::vector<uint8_t> file = test::MakeBmp(l, pixel);
+        DecodedImage decoded;
+        std::string error;
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), &decoded, &error)) << error;
+        const std::string path = test::WriteFile("depth.bmp", file);
+        const auto source = [&](int x, int y) { return decoded.pixels[size_t(y) * size_t(l.width) + size_t(x)]; };
+        const StretchCase cases[] = {
+            {l.width, l.height, 3, 2, l.width, l.height, 0, 0, l.width, l.height},
+            {l.width, l.height, -2, -1, l.width, l.height, 0, 0, l.width, l.height},
+            {l.width, l.height, 190, 75, 3 * l.width, 2 * l.height, 0, 0, l.width, l.height},
+            {l.width, l.height, 5, 5, l.width / 2 + 1, l.height, 1, 0, l.width - 1, l.height},
+        };
+        for (const StretchCase& c : cases) ExpectStretched(path, c, source);
     }
 }
 
