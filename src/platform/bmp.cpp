@@ -269,7 +269,10 @@ static bool ReadWhole(int fd, std::vector<uint8_t, UninitialisedAllocator<uint8_
     while (done < bytes->size()) {
         const ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Fail(error, "short read");
+        // A folder, or a device that refuses, is no picture; a file cut
+        // while it is read ends short.
+        if (n < 0) return Fail(error, "cannot read file");
+        if (n == 0) return Fail(error, "short read");
         done += size_t(n);
     }
     return true;

@@ -121,8 +121,6 @@ static void ReadAheadHostPath(const std::filesystem::path& root, const std::vect
     }
 }
 
-void ReadAheadFolder(const char* gamePath) { ReadAheadHostPath(ResolvePath(gamePath), {}); }
-
 ReadAhead::ReadAhead(std::initializer_list<const char*> gamePaths) {
     std::vector<std::filesystem::path> paths;
     for (const char* gamePath : gamePaths) paths.push_back(ResolvePath(gamePath));

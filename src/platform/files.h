@@ -28,18 +28,15 @@ bool IsFolder(const std::string& path);
 // fopen of a resolved game path.
 FILE* OpenGameFile(const char* gamePath, const char* mode);
 
-// Asks the kernel to start reading every file under the game folder into
-// the page cache, so that the reads that follow find their bytes there
-// instead of waiting on the disk one file at a time. Only a hint: a missing
-// folder or a file that cannot be opened is passed over.
-void ReadAheadFolder(const char* gamePath);
-
-// ReadAheadFolder over a list of game files and folders, in the list's
-// order, on a thread of its own while the caller goes on. Asking the kernel
-// for a file can block while it queues the reads, so the caller's own reads
-// overlap those waits. A folder named in the list is read ahead in its own
-// turn, not within a folder named before it, so the list says which files
-// come first. The paths are resolved before the thread starts; the thread
+// Asks the kernel to start reading a list of game files and every file
+// under a list of game folders into the page cache, so that the reads that
+// follow find their bytes there instead of waiting on the disk one file at
+// a time. Only a hint: a missing path or a file that cannot be opened is
+// passed over. It runs in the list's order, on a thread of its own while
+// the caller goes on: asking the kernel for a file can block while it
+// queues the reads, so the caller's own reads overlap those waits. A folder
+// named in the list is read ahead in its own turn, not within a folder
+// named before it, so the list says which files come first. The paths are resolved before the thread starts; the thread
 // touches nothing else of the program. The thread is joined when the object
 // goes (a start that cannot make a thread reads nothing ahead).
 class ReadAhead {

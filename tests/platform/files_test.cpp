@@ -47,7 +47,7 @@ TEST(Resolver, MatchesEachComponentWithoutRegardToCase) {
 // Reading ahead is a hint: whatever the folder holds, or if it is not a
 // folder at all, it returns and leaves every file as it was (a link back to
 // its own folder is not walked round and round).
-TEST(ReadAheadFolder, PassesOverWhatItCannotRead) {
+TEST(ReadAhead, PassesOverWhatItCannotRead) {
     TempFolder root;
     std::filesystem::create_directories(root / "Data/Graphics/Units");
     std::ofstream(root / "Data/Graphics/Units/Peon.spr") << "sprite";
@@ -55,8 +55,8 @@ TEST(ReadAheadFolder, PassesOverWhatItCannotRead) {
     std::filesystem::create_symlink(root / "gone", root / "Data/Graphics/Dangling");
     SetDataRoot(root.path());
     for (const char* path : {"data\\graphics", "data\\graphics\\units\\peon.spr", "data\\missing", ""})
-        ReadAheadFolder(path);
-    // The same list on the read-ahead thread, twice at once.
+        const ReadAhead one({path});
+    // The same list at once, twice over.
     {
         const ReadAhead first({"data\\graphics", "data\\graphics\\units\\peon.spr", "data\\missing", ""});
         const ReadAhead second({"data\\missing", "data\\graphics\\units", "data\\graphics"});
