@@ -84,6 +84,7 @@ struct ViewWorld {
     std::vector<uint16_t> terrain = std::vector<uint16_t>(kScreenWidth * kScreenHeight);
     std::vector<uint8_t> cliffs;
     std::vector<uint8_t> marker;
+    SpriteFrameImage ring{0, 0, 40, 16, std::vector<uint16_t>(40 * 16, kClearPixel)};
     Palette palette;
 
     ViewWorld() {
@@ -104,7 +105,6 @@ struct ViewWorld {
         for (int f = 0; f < 20; ++f) frames.push_back(UnitPicture(seed));
         cliffs = EncodeGrp(kBox, kBox, kBox / 2, kBox / 2, frames);
         // Selection rings: ellipse outlines 40 x 16, one frame per size class.
-        SpriteFrameImage ring{0, 0, 40, 16, std::vector<uint16_t>(40 * 16, kClearPixel)};
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 40; ++x) {
                 double dx = (x - 19.5) / 20, dy = (y - 7.5) / 8, d = dx * dx + dy * dy;

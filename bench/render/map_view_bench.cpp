@@ -21,6 +21,10 @@
 namespace qvr {
 namespace {
 
+// Every unit's size class, armour and hit points (its health bar's width
+// and fill).
+constexpr uint32_t kUnitSize = 2, kUnitArmor = 100, kUnitHitPoints = 60;
+
 struct Crowd {
     MapView view;
     ViewInput input;
@@ -37,8 +41,8 @@ struct Crowd {
             ObjectType& type = g_objectTypes[1 + t];
             type.grp = const_cast<Grp*>(s.Sprite(t));
             type.palette = &w.palette;
-            type.size = 2;
-            type.armor = 100;
+            type.size = kUnitSize;
+            type.armor = kUnitArmor;
         }
         g_viewX = 2000;
         g_viewY = 1640;
@@ -69,13 +73,19 @@ struct Crowd {
     }
     // What a frame writes: the cache copied whole, the view once more for
     // the fog (and, after a scroll, once more for the cache moved with the
-    // view), and every unit's picture twice (body and shadow).
+    // view), every unit's picture twice (body and shadow), and each unit's
+    // selection ring and health bar (its frame of five rows, then the
+    // three rows of its fill).
     static size_t FrameBytes(bool scrolled) {
-        size_t view = size_t(kViewWidth) * kViewHeight * 2;
+        auto opaque = [](const std::vector<uint16_t>& px) {
+            return size_t(std::count_if(px.begin(), px.end(), [](uint16_t p) { return p != kClearPixel; }));
+        };
+        const size_t view = size_t(kViewWidth) * kViewHeight * 2;
+        const size_t barWidth = 24 * kUnitSize, barFill = (barWidth - 2) * kUnitHitPoints / kUnitArmor;
         size_t bytes = size_t(g_backBufferPitch) * kScreenHeight + (scrolled ? 2 : 1) * view;
         for (int i = 0; i < kDraws; ++i) {
-            const std::vector<uint16_t>& px = TheScene().pictures[i % kSprites].pixels;
-            bytes += 2 * 2 * size_t(std::count_if(px.begin(), px.end(), [](uint16_t p) { return p != kClearPixel; }));
+            bytes += 2 * 2 * opaque(TheScene().pictures[i % kSprites].pixels);
+            bytes += 2 * (opaque(TheViewWorld().ring.pixels) + 5 * barWidth + 3 * barFill);
         }
         return bytes;
     }
@@ -91,7 +101,7 @@ struct Crowd {
         p.setY(uint32_t(y));
         p.setOnMap(true);
         p.setMirrored(id % 2);
-        p.setHitPoints(60);
+        p.setHitPoints(kUnitHitPoints);
         g_objectFlags[id].setTypeId(type);
         CellInsertObject(x / kCellPixels, y / kCellPixels, id);
     }
@@ -144,6 +154,7 @@ void BM_MapViewFrame(benchmark::State& state, bool turned, bool scrolled) {
     }
     StandHome();
     times.Report(state, "frame", "memcpy", scrolled ? 1500 : 1000, 2.5);
+    state.counters["memcpy_kb"] = double(to.size()) / 1024;
 }
 BENCHMARK_CAPTURE(BM_MapViewFrame, Still, false, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MapViewFrame, StillTurned, true, false)->Unit(benchmark::kMicrosecond);
