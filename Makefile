@@ -56,12 +56,13 @@ sanitize: setup
 	cmake --build $(SANITIZE) --target data -j $(JOBS)
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
 
-# The sound device's tests under ThreadSanitizer: SDL's callback thread
-# mixes while the main thread plays, stops and locks buffers.
+# The tests of the platform's threads under ThreadSanitizer: SDL's callback
+# thread mixes while the main thread plays, stops and locks buffers; the
+# game start's read-ahead thread works beside the start.
 tsan: setup
 	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVR_TSAN=ON
 	cmake --build $(TSAN) --target test_platform -j $(JOBS)
-	$(TSAN)/tests/test_platform --gtest_filter='AudioOutput.*:AudioDevice.*'
+	$(TSAN)/tests/test_platform --gtest_filter='AudioOutput.*:AudioDevice.*:ReadAhead.*'
 
 # Every test again with the interpreter collecting on every allocation.
 gc-stress: setup
