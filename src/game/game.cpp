@@ -184,10 +184,10 @@ void Game::StartGame() {
     // sprites and the interface's pictures while the start decodes. The
     // thread is joined as the start returns.
     const ReadAhead readAhead({"data\\graphics", "data\\interface\\font", "data\\interface\\toolbar",
-                               "data\\graphics\\tileset", "maps\\map1\\demo1.ktw", "data\\script",
+                               "data\\graphics\\tileset", kMapFile, "data\\script",
                                "data\\interface\\buttons", "data\\interface\\icons", "data\\graphics\\units",
                                "data\\interface\\portraits", "data\\graphics\\effects", "data\\graphics\\buildings",
-                               "data\\graphics\\walls", "data\\graphics\\decor", "maps\\map1\\units.dat"});
+                               "data\\graphics\\walls", "data\\graphics\\decor", kUnitsFile});
     // Fog on, with its shapes.
     g_fogEnabled = 1;
     LoadFogTables("Data\\graphics\\fogtiles.raw");
@@ -201,7 +201,7 @@ void Game::StartGame() {
     // The player colour rows.
     LoadPlayerColours("data\\graphics\\id.bmp");
     // The map; a refused one has said so, and there is no game.
-    if (!LoadMapFile("maps\\map1\\demo1.ktw")) {
+    if (!LoadMapFile(kMapFile)) {
         CloseAfterFailure(kExitMapRefused);
         return;
     }
@@ -242,7 +242,7 @@ void Game::StartGame() {
     ConnectMapViewSeams(&view);
     ConnectSoundHooks();
     // Map features, players and their objects.
-    if (LoadUnitsFile("maps\\map1\\units.dat") == UNITS_FILE_REFUSED) {
+    if (LoadUnitsFile(kUnitsFile) == UNITS_FILE_REFUSED) {
         CloseAfterFailure(kExitUnitsRefused);
         return;
     }

@@ -22,6 +22,11 @@ struct CommandButton;
 
 constexpr int kAnimalsAtStart = 30;
 
+// The map a game is played on, and the units file that places its players'
+// objects at the start (and that the save command writes back).
+constexpr const char* kMapFile = "maps\\map1\\demo1.ktw";
+constexpr const char* kUnitsFile = "maps\\map1\\units.dat";
+
 // Exit codes of a game that cannot start.
 enum : int {
     kExitScriptFailed = 1,     // the script could not be loaded

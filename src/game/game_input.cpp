@@ -171,7 +171,7 @@ bool Game::MenuStep() {
     menuWindow->HandleEvent(g_frameEvent);
     if (g_frameEvent->kind != EVENT_COMMAND) return true;
     const uint16_t command = g_frameEvent->command;
-    if (command == COMMAND_SAVE && !SaveUnitsFile("maps\\map1\\units.dat")) {
+    if (command == COMMAND_SAVE && !SaveUnitsFile(kUnitsFile)) {
         LogPrintf(&g_log, "The units file could not be saved\n");
     }
     if (command == COMMAND_MENU_BACK || command == COMMAND_EXIT || command == COMMAND_SAVE) {

@@ -9,11 +9,7 @@
 #include <iterator>
 #include <memory>
 
-// Defining QVR_PLAIN_PIXELS at build time keeps the plain row loops only.
-#if defined(__SSE2__) && !defined(QVR_PLAIN_PIXELS)
-#define QVR_BMP_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "platform/pixel_lanes.h"
 
 namespace qvr {
 
@@ -183,7 +179,7 @@ void Row8(const uint8_t* row, int width, const uint32_t* table, uint32_t* dst) {
 // four bytes past them.
 void Row24(const uint8_t* row, int width, uint32_t* dst) {
     int x = 0;
-#if QVR_BMP_SSE2
+#if QVR_PIXELS_SSE2
     const __m128i low24 = _mm_set1_epi64x(0xFFFFFF);
     for (; x * 3 + 16 <= width * 3; x += 4, row += 12) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));

@@ -9,11 +9,7 @@
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "platform/font.h"
-
-#if defined(__SSE2__) && !defined(QVR_PLAIN_PIXELS)
-#define QVR_GDI_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "platform/pixel_lanes.h"
 
 namespace qvr {
 
@@ -286,7 +282,7 @@ bool DeleteDC(HDC dc) {
 // A row of 0x00RRGGBB colours as pixels, RgbToPixel's rule for each; eight
 // at a time in SSE2 lanes. Defining QVR_PLAIN_PIXELS at build time keeps the
 // plain loop only.
-#if QVR_GDI_SSE2
+#if QVR_PIXELS_SSE2
 template <bool Is555>
 static __m128i FourPixels(const uint32_t* from) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
@@ -311,7 +307,7 @@ static size_t EightsToPixels(const uint32_t* from, uint16_t* to, size_t count) {
 
 static void RgbRowToPixels(const uint32_t* from, uint16_t* to, size_t count, bool is555) {
     size_t i = 0;
-#if QVR_GDI_SSE2
+#if QVR_PIXELS_SSE2
     i = is555 ? EightsToPixels<true>(from, to, count) : EightsToPixels<false>(from, to, count);
 #endif
     for (; i < count; ++i) to[i] = RgbToPixel(from[i], is555);

@@ -89,7 +89,9 @@ static void DrawFogOverlay() {
     ForEachViewCellRow<Turned>([&](int py, int rows, int row, int v) {
         uint16_t* line = g_drawPixels + static_cast<ptrdiff_t>(py) * g_backBufferPitchPixels;
         // The even run waiting for its neighbours: from screen column
-        // runX, runN pixels at runLevel (n 0 for none).
+        // runX, runN pixels at runLevel (n 0 for none). The cells of a
+        // band come left to right with no gap, so a cell of the same
+        // level extends it.
         int runX = 0, runN = 0;
         uint32_t runLevel = FOG_UNEXPLORED;
         auto flush = [&] {
@@ -100,7 +102,7 @@ static void DrawFogOverlay() {
             uint32_t level = InGrid(col, row) ? map[row][col].fog() : FOG_UNEXPLORED;
             if (EvenLevel(level)) {
                 uint32_t even = level == FOG_UNEXPLORED ? FOG_UNEXPLORED : FOG_EXPLORED;
-                if (runN > 0 && even == runLevel && runX + runN == px) {
+                if (runN > 0 && even == runLevel) {
                     runN += n;
                     return;
                 }

@@ -8,12 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/pixel_lanes.h"
 #include "render/pixel.h"
-
-#if defined(__SSE2__) && !defined(QVR_PLAIN_PIXELS)
-#define QVR_PIXELS_SSE2 1
-#include <emmintrin.h>
-#endif
 
 namespace qvr {
 
